@@ -1,0 +1,71 @@
+#pragma once
+// The backend-neutral part of a running application: event listeners, deep links, the state
+// registry and the routing of invocations from pages (permission check, built-in operations,
+// the host's command table). Backends derive from it and supply the platform pieces.
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "window_shell/shell.hpp"
+
+namespace window_shell {
+
+// The native event that carries URLs opened while running (payload: JSON list of strings).
+inline constexpr std::string_view open_url_event = "deep-link://new-url";
+
+class app_core : public app_handle {
+public:
+    app_core(app_spec spec, const context& ctx, std::vector<std::string> start_args);
+
+    const context& config() const override { return m_context; }
+    result<void> emit(std::string_view event, const json& payload) override;
+    listener_id listen(std::string event, event_handler handler) override;
+    void unlisten(listener_id id) override;
+    std::optional<std::vector<std::string>> deep_link_current() const override;
+    listener_id on_open_url(event_handler handler) override;
+    state_registry& states() override { return *m_spec.states; }
+
+    // Routes one invocation made by a page shown in window `label`. The caller has already
+    // established that the page belongs to a trusted origin.
+    command_result invoke(std::string_view label, const std::string& name, const json& args);
+
+    // A URL of a registered scheme was opened while running (e.g. a navigation to it).
+    void open_urls(std::vector<std::string> urls);
+    // A second start handed over its arguments; calls the handler on the main loop.
+    void second_launch(std::vector<std::string> args, std::string working_directory);
+    // Runs the setup hook once (no hook: success).
+    result<void> run_setup();
+
+    const app_spec& spec() const { return m_spec; }
+    // The app origin, and the development origin when the UI comes from a dev server.
+    bool is_trusted_origin(std::string_view origin) const;
+    // Whether a URL belongs to one of the deep-link schemes.
+    bool is_deep_link(std::string_view url) const;
+
+protected:
+    // Hands the event to every page's listeners; may be called from any thread.
+    virtual void deliver_to_pages(std::string_view event, const json& payload) = 0;
+    // Opens an address with the system's default handler (scope already checked).
+    virtual result<void> open_with_system(const std::string& address) = 0;
+    virtual std::vector<std::shared_ptr<window>> all_windows() = 0;
+
+private:
+    command_result invoke_builtin(std::string_view label, const std::string& name,
+                                  const command_args& args);
+    void notify_native(const std::string& event, const json& payload);
+
+    app_spec m_spec;
+    const context m_context;  // a copy: the caller's context need not outlive the app
+    std::vector<std::string> m_start_args;
+    std::string m_dev_origin;
+
+    std::mutex m_listeners_mutex;
+    std::map<listener_id, std::pair<std::string, event_handler>> m_listeners;
+    std::atomic<listener_id> m_next_listener{1};
+};
+
+// The origin ("scheme://host[:port]") of an absolute URL; empty when it has none.
+std::string origin_of(std::string_view url);
+
+}  // namespace window_shell

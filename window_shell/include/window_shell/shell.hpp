@@ -1,0 +1,506 @@
+#pragma once
+// The window shell: the platform layer beneath the host. It owns the event loop, the native
+// windows and their web views, the command transport between the page and the host, events,
+// a registry of shared state, single instance, deep links, shell-open, the asset protocol and the
+// permission check for the UI. Nothing here mentions GTK; the backends live in gtk/ and fake/.
+//
+// Operations the UI reaches through `window.__TAVRIN__.invoke(name, args)`:
+//   - the host's own commands (registered with `command_table`), always allowed;
+//   - the shell's built-in operations, named "plugin:<area>|<operation>" (see `namespace ops`),
+//     allowed only when the context's permission grant for the calling window lists them.
+// Arguments of the built-in window operations: none, except "plugin:window|set_size"
+// {width, height} (physical pixels) and "plugin:window|set_decorations" {decorations: bool}.
+// Every window operation acts on the calling window unless the args carry {label: "<label>"}.
+// "plugin:shell|open" takes {path: "<address>"}; "plugin:deep-link|get_current" answers the
+// start URLs (array of strings) or null; "plugin:event|emit" takes {event, payload}.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "window_shell/result.hpp"
+
+namespace window_shell {
+
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------------------------------------
+// Names of the built-in operations. A grant entry may also be "plugin:<area>|*" (the whole area).
+namespace ops {
+// application
+inline constexpr std::string_view app_name = "plugin:app|name";
+inline constexpr std::string_view app_version = "plugin:app|version";
+inline constexpr std::string_view app_identifier = "plugin:app|identifier";
+inline constexpr std::string_view app_bundle_type = "plugin:app|bundle_type";
+inline constexpr std::string_view app_shell_version = "plugin:app|shell_version";
+inline constexpr std::string_view app_register_listener = "plugin:app|register_listener";
+inline constexpr std::string_view app_remove_listener = "plugin:app|remove_listener";
+// launch links
+inline constexpr std::string_view deep_link_get_current = "plugin:deep-link|get_current";
+// events
+inline constexpr std::string_view event_emit = "plugin:event|emit";
+inline constexpr std::string_view event_emit_to = "plugin:event|emit_to";
+inline constexpr std::string_view event_listen = "plugin:event|listen";
+inline constexpr std::string_view event_unlisten = "plugin:event|unlisten";
+// shell
+inline constexpr std::string_view shell_open = "plugin:shell|open";
+inline constexpr std::string_view shell_execute = "plugin:shell|execute";
+// windows: queries
+inline constexpr std::string_view window_get_all = "plugin:window|get_all_windows";
+inline constexpr std::string_view window_available_monitors = "plugin:window|available_monitors";
+inline constexpr std::string_view window_current_monitor = "plugin:window|current_monitor";
+inline constexpr std::string_view window_primary_monitor = "plugin:window|primary_monitor";
+inline constexpr std::string_view window_monitor_from_point = "plugin:window|monitor_from_point";
+inline constexpr std::string_view window_cursor_position = "plugin:window|cursor_position";
+inline constexpr std::string_view window_inner_position = "plugin:window|inner_position";
+inline constexpr std::string_view window_outer_position = "plugin:window|outer_position";
+inline constexpr std::string_view window_inner_size = "plugin:window|inner_size";
+inline constexpr std::string_view window_outer_size = "plugin:window|outer_size";
+inline constexpr std::string_view window_scale_factor = "plugin:window|scale_factor";
+inline constexpr std::string_view window_theme = "plugin:window|theme";
+inline constexpr std::string_view window_title = "plugin:window|title";
+inline constexpr std::string_view window_is_always_on_top = "plugin:window|is_always_on_top";
+inline constexpr std::string_view window_is_closable = "plugin:window|is_closable";
+inline constexpr std::string_view window_is_decorated = "plugin:window|is_decorated";
+inline constexpr std::string_view window_is_enabled = "plugin:window|is_enabled";
+inline constexpr std::string_view window_is_focused = "plugin:window|is_focused";
+inline constexpr std::string_view window_is_fullscreen = "plugin:window|is_fullscreen";
+inline constexpr std::string_view window_is_maximizable = "plugin:window|is_maximizable";
+inline constexpr std::string_view window_is_maximized = "plugin:window|is_maximized";
+inline constexpr std::string_view window_is_minimizable = "plugin:window|is_minimizable";
+inline constexpr std::string_view window_is_minimized = "plugin:window|is_minimized";
+inline constexpr std::string_view window_is_resizable = "plugin:window|is_resizable";
+inline constexpr std::string_view window_is_visible = "plugin:window|is_visible";
+// windows: actions
+inline constexpr std::string_view window_center = "plugin:window|center";
+inline constexpr std::string_view window_close = "plugin:window|close";
+inline constexpr std::string_view window_hide = "plugin:window|hide";
+inline constexpr std::string_view window_show = "plugin:window|show";
+inline constexpr std::string_view window_minimize = "plugin:window|minimize";
+inline constexpr std::string_view window_unminimize = "plugin:window|unminimize";
+inline constexpr std::string_view window_set_focus = "plugin:window|set_focus";
+inline constexpr std::string_view window_set_size = "plugin:window|set_size";
+inline constexpr std::string_view window_set_decorations = "plugin:window|set_decorations";
+inline constexpr std::string_view window_start_dragging = "plugin:window|start_dragging";
+inline constexpr std::string_view window_toggle_maximize = "plugin:window|toggle_maximize";
+// windows: never granted to the UI by this product, listed so the refusal is testable
+inline constexpr std::string_view window_set_title = "plugin:window|set_title";
+inline constexpr std::string_view window_maximize = "plugin:window|maximize";
+inline constexpr std::string_view window_unmaximize = "plugin:window|unmaximize";
+inline constexpr std::string_view window_set_position = "plugin:window|set_position";
+inline constexpr std::string_view window_set_fullscreen = "plugin:window|set_fullscreen";
+// web views
+inline constexpr std::string_view webview_get_all = "plugin:webview|get_all_webviews";
+inline constexpr std::string_view webview_position = "plugin:webview|webview_position";
+inline constexpr std::string_view webview_size = "plugin:webview|webview_size";
+inline constexpr std::string_view webview_toggle_devtools = "plugin:webview|internal_toggle_devtools";
+// whole areas this shell exposes no operations of (yet); a grant may still list them
+inline constexpr std::string_view image_all = "plugin:image|*";
+inline constexpr std::string_view menu_all = "plugin:menu|*";
+inline constexpr std::string_view path_all = "plugin:path|*";
+inline constexpr std::string_view resources_close = "plugin:resources|close";
+inline constexpr std::string_view tray_all = "plugin:tray|*";
+}  // namespace ops
+
+// ---------------------------------------------------------------------------------------------
+// Static application context: built once at startup and handed to the backend read-only.
+
+struct app_identity {
+    std::string product_name;
+    std::string version;
+    std::string identifier;  // bundle identifier, e.g. "com.tavrin.ads"; names data dirs too
+    std::string package_name;
+    std::string authors;
+    std::string description;
+};
+
+enum class window_theme { system, light, dark };
+
+// A window definition. Sizes are logical pixels (multiplied by the monitor's scale factor).
+struct window_config {
+    std::string label;
+    std::string title;
+    std::string url = "index.html";  // a path of the app origin, or an absolute URL
+    double width = 800;
+    double height = 600;
+    std::optional<double> min_width;
+    std::optional<double> min_height;
+    bool visible = true;
+    bool resizable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool decorations = true;
+    bool shadow = true;
+    bool focus = true;
+    bool center = false;
+    bool fullscreen = false;
+    bool maximized = false;
+    bool transparent = false;
+    bool always_on_top = false;
+    bool always_on_bottom = false;
+    bool drag_drop_enabled = true;
+    window_theme theme = window_theme::system;
+};
+
+// One file of the UI, Brotli-compressed; `path` is the request path ("/index.html").
+struct embedded_asset {
+    std::string_view path;
+    std::span<const std::uint8_t> brotli;
+};
+
+struct asset_table {
+    std::span<const embedded_asset> entries;
+    const embedded_asset* find(std::string_view path) const;
+};
+
+// Operations of `ops` (or "plugin:<area>|*") that pages of the app origin in the named windows
+// may invoke.
+struct permission_grant {
+    std::vector<std::string> windows;
+    std::vector<std::string> operations;
+};
+
+struct context {
+    app_identity identity;
+    std::vector<window_config> windows;
+    std::vector<std::string> deep_link_schemes;  // e.g. {"tavrin-ads"}
+    std::string open_scope;                      // ECMAScript regex matched against the whole address
+    std::vector<permission_grant> grants;
+    asset_table assets;
+};
+
+// The app's own origin; the embedded asset table is served here.
+inline constexpr std::string_view app_scheme = "tavrin-app";
+inline constexpr std::string_view app_origin = "tavrin-app://localhost";
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+struct physical_size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const physical_size&) const = default;
+};
+
+struct physical_position {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const physical_position&) const = default;
+};
+
+struct rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const rect&) const = default;
+};
+
+struct monitor {
+    std::string name;
+    rect bounds;     // physical pixels
+    rect work_area;  // physical pixels, without panels and docks
+    double scale_factor = 1.0;
+};
+
+enum class window_kind { webview, plain };
+
+enum class window_event_kind {
+    moved,
+    resized,
+    scale_factor_changed,
+    focused,
+    unfocused,
+    close_requested,
+    destroyed,
+    theme_changed,
+    drag_drop,
+};
+
+struct window_event {
+    window_event_kind kind;
+    physical_position position;  // moved
+    physical_size size;          // resized
+    double scale_factor = 1.0;   // scale_factor_changed
+};
+
+using window_event_handler = std::function<void(const window_event&)>;
+using subscription_id = std::uint64_t;
+
+// A native window. Queries and actions are called on the main loop; events are delivered there.
+// Operations a backend does not support answer a failure rather than crashing.
+class window {
+public:
+    virtual ~window() = default;
+
+    virtual const std::string& label() const = 0;
+    virtual window_kind kind() const = 0;
+
+    virtual result<bool> is_maximized() = 0;
+    virtual result<bool> is_fullscreen() = 0;
+    virtual result<std::optional<monitor>> current_monitor() = 0;
+    virtual result<std::optional<monitor>> primary_monitor() = 0;
+    virtual result<physical_size> inner_size() = 0;
+    virtual result<physical_size> outer_size() = 0;
+    virtual result<void> set_min_size(physical_size size) = 0;
+    virtual result<void> set_size(physical_size size) = 0;
+    virtual result<void> set_outer_position(physical_position position) = 0;
+    virtual result<void> show() = 0;
+    virtual result<void> unminimize() = 0;
+    virtual result<void> set_focus() = 0;
+
+    virtual subscription_id on_window_event(window_event_handler handler) = 0;
+    virtual void remove_window_event_handler(subscription_id id) = 0;
+
+    // Further queries and actions the UI may be granted; defaults answer "not supported".
+    virtual result<std::vector<monitor>> available_monitors();
+    virtual result<physical_position> inner_position();
+    virtual result<physical_position> outer_position();
+    virtual result<double> scale_factor();
+    virtual result<std::string> title();
+    virtual result<bool> is_minimized();
+    virtual result<bool> is_visible();
+    virtual result<bool> is_focused();
+    virtual result<bool> is_decorated();
+    virtual result<bool> is_resizable();
+    virtual result<void> hide();
+    virtual result<void> minimize();
+    virtual result<void> maximize();
+    virtual result<void> unmaximize();
+    virtual result<void> center();
+    virtual result<void> close();
+    virtual result<void> set_title(const std::string& title);
+    virtual result<void> set_decorations(bool decorated);
+    virtual result<void> start_dragging();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shared state by type. A lookup of a type that was never registered is a programming error and
+// stops the process with the shell's missing-state message.
+
+class state_registry {
+public:
+    template <class T>
+    void manage(T value) {
+        std::lock_guard lock(m_mutex);
+        m_states.try_emplace(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)));
+    }
+
+    template <class T>
+    T& get() const {
+        return *static_cast<T*>(find(std::type_index(typeid(T))));
+    }
+
+    template <class T>
+    bool has() const {
+        std::lock_guard lock(m_mutex);
+        return m_states.contains(std::type_index(typeid(T)));
+    }
+
+private:
+    void* find(std::type_index type) const;  // stops the process when missing
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The application as handlers see it.
+
+using listener_id = std::uint64_t;
+using event_handler = std::function<void(const json& payload)>;
+
+class app_handle {
+public:
+    virtual ~app_handle() = default;
+
+    virtual const context& config() const = 0;
+    virtual std::shared_ptr<window> get_window(std::string_view label) = 0;
+
+    // Sends an event to every listener: the pages' `listen` handlers and native listeners.
+    // Callable from any thread.
+    virtual result<void> emit(std::string_view event, const json& payload) = 0;
+    // Native listener; called on the main loop.
+    virtual listener_id listen(std::string event, event_handler handler) = 0;
+    virtual void unlisten(listener_id id) = 0;
+
+    // Runs `work` on the main loop (at once when called there). Callable from any thread.
+    virtual void run_on_main(std::function<void()> work) = 0;
+
+    // Deep links: the URLs of a registered scheme the first start received as arguments, or none
+    // when it received none.
+    virtual std::optional<std::vector<std::string>> deep_link_current() const = 0;
+    // URLs opened while running arrive as a JSON list of strings. On this platform they come from
+    // navigations of a web view to a registered scheme; a second start's arguments are NOT
+    // delivered here, only to the second-launch handler, so each URL is routed once.
+    virtual listener_id on_open_url(event_handler handler) = 0;
+
+    virtual state_registry& states() = 0;
+
+    template <class T>
+    T& state() {
+        return states().get<T>();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+// Named arguments of one invocation. Extraction rejects a missing or mistyped argument with the
+// shell's own argument error, so a command decodes everything before it runs.
+class command_args {
+public:
+    command_args(std::string command, json args);
+
+    const std::string& command() const { return m_command; }
+    const json& raw() const { return m_args; }
+
+    result<std::string> required_string(std::string_view key) const;
+    result<std::optional<std::string>> optional_string(std::string_view key) const;
+    result<std::int64_t> required_int64(std::string_view key) const;
+    result<bool> required_bool(std::string_view key) const;
+    result<double> required_number(std::string_view key) const;
+    result<std::vector<std::string>> required_string_array(std::string_view key) const;
+    // Present and not null: the object; null or absent: none; anything else: argument error.
+    result<std::optional<json>> optional_object(std::string_view key) const;
+    result<json> required_any(std::string_view key) const;
+
+private:
+    failure missing(std::string_view key) const;
+    failure mistyped(std::string_view key, std::string_view expected) const;
+
+    std::string m_command;
+    json m_args;
+};
+
+using command_result = result<json>;  // failure message: the plain-string error the page sees
+using command_handler = std::function<command_result(app_handle& app, const command_args& args)>;
+
+// Exact-name dispatch of the host's own commands.
+class command_table {
+public:
+    command_table& add(std::string name, command_handler handler);
+    bool contains(std::string_view name) const;
+    // None when the name is not in the table (the shell then answers its not-found error).
+    std::optional<command_result> dispatch(app_handle& app, const std::string& name,
+                                           const json& args) const;
+
+private:
+    std::unordered_map<std::string, command_handler> m_handlers;
+};
+
+// The not-found error text for a command name.
+std::string command_not_found(std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Building and running
+
+using second_launch_handler = std::function<void(app_handle& app, std::vector<std::string> args,
+                                                 std::string working_directory)>;
+using setup_hook = std::function<result<void>(app_handle& app)>;
+
+enum class facility {
+    single_instance,
+    deep_link,
+    shell_open,
+    state,
+    invoke_handler,
+    setup,
+};
+
+struct registration {
+    facility kind;
+    std::string name;  // state: the registered type's name; otherwise the facility's name
+};
+
+// Where the main window's document comes from.
+struct frontend_source {
+    std::string dev_url;  // empty: the embedded asset table; else e.g. "http://127.0.0.1:5110"
+};
+
+// Everything a backend needs to build the application, collected by the builder in order.
+struct app_spec {
+    std::vector<registration> registrations;
+    std::optional<second_launch_handler> single_instance;
+    bool deep_link = false;
+    bool shell_open = false;
+    std::shared_ptr<state_registry> states = std::make_shared<state_registry>();
+    command_table commands;
+    std::optional<setup_hook> setup;
+    frontend_source frontend;
+};
+
+class backend;
+
+// A readable type name for messages and the registration list.
+std::string demangle(const char* mangled_name);
+
+class builder {
+public:
+    builder& plugin_single_instance(second_launch_handler handler);
+    builder& plugin_deep_link();
+    builder& plugin_shell_open();
+    builder& invoke_handler(command_table commands);
+    builder& setup(setup_hook hook);
+    builder& frontend(frontend_source source);
+
+    template <class T>
+    builder& manage(T value) {
+        m_spec.states->manage<T>(std::move(value));
+        m_spec.registrations.push_back({facility::state, demangle(typeid(T).name())});
+        return *this;
+    }
+
+    const std::vector<registration>& registrations() const { return m_spec.registrations; }
+
+    // Builds the application from the registrations and the context, runs the setup hook and the
+    // event loop until the last window closes. Answers the process exit status, or the shell's
+    // error when building or running failed.
+    result<int> run(backend& target, const context& ctx) &&;
+
+private:
+    app_spec m_spec;
+};
+
+// A platform implementation (gtk/ or fake/).
+class backend {
+public:
+    virtual ~backend() = default;
+    virtual result<int> run(app_spec spec, const context& ctx) = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Helpers shared by the backends (plain C++, tested without a display)
+
+// Whether `address` matches the open scope as a whole string. An invalid pattern matches nothing.
+bool open_scope_allows(const std::string& scope, const std::string& address);
+
+// Whether `operation` is granted to window `label` by any of `grants`.
+bool is_granted(const std::vector<permission_grant>& grants, std::string_view label,
+                std::string_view operation);
+
+// The refusal text of an operation the grant does not list.
+std::string not_allowed(std::string_view operation, std::string_view label);
+
+// Arguments of a first start that are URLs of one of `schemes` (scheme compared ignoring case).
+std::vector<std::string> deep_link_urls(std::span<const std::string> args,
+                                        std::span<const std::string> schemes);
+
+// A served UI file: decompressed bytes and a content type chosen by extension.
+struct served_asset {
+    std::string bytes;
+    std::string content_type;
+};
+result<served_asset> serve_asset(const asset_table& table, std::string_view path);
+
+}  // namespace window_shell

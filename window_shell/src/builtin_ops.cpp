@@ -1,0 +1,162 @@
+// The shell's built-in operations, reached by pages through `invoke("plugin:<area>|<op>")`
+// once the permission grant allowed them.
+#include <functional>
+
+#include "window_shell/app_core.hpp"
+
+namespace window_shell {
+namespace {
+
+json to_json(const physical_size& size) { return {{"width", size.width}, {"height", size.height}}; }
+json to_json(const physical_position& pos) { return {{"x", pos.x}, {"y", pos.y}}; }
+json to_json(const rect& area) {
+    return {{"position", to_json(physical_position{area.x, area.y})},
+            {"size", to_json(physical_size{area.width, area.height})}};
+}
+json to_json(const monitor& m) {
+    json bounds = to_json(m.bounds);
+    return {{"name", m.name},
+            {"position", bounds["position"]},
+            {"size", bounds["size"]},
+            {"workArea", to_json(m.work_area)},
+            {"scaleFactor", m.scale_factor}};
+}
+json to_json(const std::optional<monitor>& m) { return m ? to_json(*m) : json(nullptr); }
+json to_json(bool value) { return value; }
+json to_json(double value) { return value; }
+json to_json(const std::string& value) { return value; }
+json to_json(const std::vector<monitor>& list) {
+    json out = json::array();
+    for (const auto& m : list) out.push_back(to_json(m));
+    return out;
+}
+
+template <class T>
+command_result answer(result<T> value) {
+    if (!value) return fail(value.error());
+    return to_json(*value);
+}
+command_result answer(result<void> value) {
+    if (!value) return fail(value.error());
+    return json(nullptr);
+}
+
+using window_op = std::function<command_result(window&, const command_args&)>;
+
+const std::unordered_map<std::string_view, window_op>& window_ops() {
+    static const std::unordered_map<std::string_view, window_op> table{
+        {ops::window_current_monitor, [](window& w, const command_args&) { return answer(w.current_monitor()); }},
+        {ops::window_primary_monitor, [](window& w, const command_args&) { return answer(w.primary_monitor()); }},
+        {ops::window_available_monitors, [](window& w, const command_args&) { return answer(w.available_monitors()); }},
+        {ops::window_inner_position, [](window& w, const command_args&) { return answer(w.inner_position()); }},
+        {ops::window_outer_position, [](window& w, const command_args&) { return answer(w.outer_position()); }},
+        {ops::window_inner_size, [](window& w, const command_args&) { return answer(w.inner_size()); }},
+        {ops::window_outer_size, [](window& w, const command_args&) { return answer(w.outer_size()); }},
+        {ops::window_scale_factor, [](window& w, const command_args&) { return answer(w.scale_factor()); }},
+        {ops::window_title, [](window& w, const command_args&) { return answer(w.title()); }},
+        {ops::window_is_fullscreen, [](window& w, const command_args&) { return answer(w.is_fullscreen()); }},
+        {ops::window_is_maximized, [](window& w, const command_args&) { return answer(w.is_maximized()); }},
+        {ops::window_is_minimized, [](window& w, const command_args&) { return answer(w.is_minimized()); }},
+        {ops::window_is_visible, [](window& w, const command_args&) { return answer(w.is_visible()); }},
+        {ops::window_is_focused, [](window& w, const command_args&) { return answer(w.is_focused()); }},
+        {ops::window_is_decorated, [](window& w, const command_args&) { return answer(w.is_decorated()); }},
+        {ops::window_is_resizable, [](window& w, const command_args&) { return answer(w.is_resizable()); }},
+        {ops::window_show, [](window& w, const command_args&) { return answer(w.show()); }},
+        {ops::window_hide, [](window& w, const command_args&) { return answer(w.hide()); }},
+        {ops::window_minimize, [](window& w, const command_args&) { return answer(w.minimize()); }},
+        {ops::window_unminimize, [](window& w, const command_args&) { return answer(w.unminimize()); }},
+        {ops::window_set_focus, [](window& w, const command_args&) { return answer(w.set_focus()); }},
+        {ops::window_center, [](window& w, const command_args&) { return answer(w.center()); }},
+        {ops::window_close, [](window& w, const command_args&) { return answer(w.close()); }},
+        {ops::window_start_dragging, [](window& w, const command_args&) { return answer(w.start_dragging()); }},
+        {ops::window_maximize, [](window& w, const command_args&) { return answer(w.maximize()); }},
+        {ops::window_unmaximize, [](window& w, const command_args&) { return answer(w.unmaximize()); }},
+        {ops::window_toggle_maximize,
+         [](window& w, const command_args&) -> command_result {
+             auto maximized = w.is_maximized();
+             if (!maximized) return fail(maximized.error());
+             return answer(*maximized ? w.unmaximize() : w.maximize());
+         }},
+        {ops::window_set_size,
+         [](window& w, const command_args& args) -> command_result {
+             auto width = args.required_int64("width");
+             if (!width) return fail(width.error());
+             auto height = args.required_int64("height");
+             if (!height) return fail(height.error());
+             if (*width < 1 || *height < 1 || *width > 100000 || *height > 100000) {
+                 return fail("invalid window size " + std::to_string(*width) + "x" +
+                             std::to_string(*height));
+             }
+             return answer(w.set_size({static_cast<std::uint32_t>(*width),
+                                       static_cast<std::uint32_t>(*height)}));
+         }},
+        {ops::window_set_title,
+         [](window& w, const command_args& args) -> command_result {
+             auto title = args.required_string("title");
+             if (!title) return fail(title.error());
+             return answer(w.set_title(*title));
+         }},
+        {ops::window_set_decorations,
+         [](window& w, const command_args& args) -> command_result {
+             auto decorated = args.required_bool("decorations");
+             if (!decorated) return fail(decorated.error());
+             return answer(w.set_decorations(*decorated));
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+command_result app_core::invoke_builtin(std::string_view label, const std::string& name,
+                                        const command_args& args) {
+    const app_identity& id = m_context.identity;
+    if (name == ops::app_name) return json(id.product_name);
+    if (name == ops::app_version) return json(id.version);
+    if (name == ops::app_identifier) return json(id.identifier);
+    if (name == ops::app_bundle_type) return json(nullptr);
+    if (name == ops::app_shell_version) return json(WINDOW_SHELL_VERSION);
+    if (name == ops::deep_link_get_current) {
+        auto urls = deep_link_current();
+        return urls ? json(*urls) : json(nullptr);
+    }
+    if (name == ops::event_listen || name == ops::event_unlisten ||
+        name == ops::app_register_listener || name == ops::app_remove_listener) {
+        // Page listeners live in the bridge itself; these only acknowledge.
+        return json(nullptr);
+    }
+    if (name == ops::event_emit || name == ops::event_emit_to) {
+        auto event = args.required_string("event");
+        if (!event) return fail(event.error());
+        const json payload = args.raw().value("payload", json(nullptr));
+        return answer(emit(*event, payload));
+    }
+    if (name == ops::shell_open) {
+        if (!m_spec.shell_open) return fail(command_not_found(name));
+        auto address = args.required_string("path");
+        if (!address) return fail(address.error());
+        if (!open_scope_allows(m_context.open_scope, *address)) {
+            return fail("address not allowed by the open scope: " + *address);
+        }
+        return answer(open_with_system(*address));
+    }
+    if (name == ops::window_get_all) {
+        json labels = json::array();
+        for (const auto& w : all_windows()) labels.push_back(w->label());
+        return labels;
+    }
+    if (auto op = window_ops().find(name); op != window_ops().end()) {
+        std::string target(label);
+        if (args.raw().contains("label")) {
+            auto given = args.required_string("label");
+            if (!given) return fail(given.error());
+            target = *given;
+        }
+        auto w = get_window(target);
+        if (!w) return fail("window not found: " + target);
+        return op->second(*w, args);
+    }
+    return fail(command_not_found(name));
+}
+
+}  // namespace window_shell
