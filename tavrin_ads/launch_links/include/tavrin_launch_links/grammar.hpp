@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The two kinds of value a launch link can carry.
+namespace tavrin::launch_links {
+
+inline constexpr std::size_t handoff_ticket_length = 40;
+
+// Exactly 40 hexadecimal digits, either letter case.
+bool is_handoff_ticket(std::string_view value);
+
+// The query of a "tavrin-ads://sso/result?..." link (possibly empty), as the URL parser
+// serialises it, or nothing when the string is not such a link. The host is compared as
+// written: "SSO" is not "sso".
+std::optional<std::string> parse_sso_result_query(std::string_view value);
+
+// A handoff ticket from, in this order: the first valid "ticket" pair of any absolute URL's
+// query, a "--handoff=<ticket>" argument, or a bare ticket. Letter case is kept.
+std::optional<std::string> parse_handoff_ticket(std::string_view value);
+
+}  // namespace tavrin::launch_links
