@@ -1,0 +1,13 @@
+export { initI18n, interfaceLanguage, type InitI18nOptions } from './init';
+export { LANGUAGE_STORAGE_KEY, readStoredLanguage, isChinese } from './language';
+export {
+  ALL_NAMESPACES,
+  DEFAULT_NAMESPACE,
+  FALLBACK_LANGUAGE,
+  LANGUAGES,
+  LOCALE_PATH,
+  ON_DEMAND_NAMESPACES,
+  START_NAMESPACES,
+  type Language,
+  type Namespace,
+} from './namespaces';
