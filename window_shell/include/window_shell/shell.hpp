@@ -31,7 +31,8 @@
 
 namespace window_shell {
 
-using json = nlohmann::json;
+// Insertion-ordered, so command results keep their members in the documented order.
+using json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------------------------------------
 // Names of the built-in operations. A grant entry may also be "plugin:<area>|*" (the whole area).
