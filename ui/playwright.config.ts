@@ -4,6 +4,8 @@ import { defineConfig } from '@playwright/test';
 // started by e2e/global-setup.ts. Debian's Chromium is used, never a downloaded browser.
 export default defineConfig({
   testDir: './e2e',
+  globalSetup: './e2e/global-setup.ts',
+  outputDir: './test-results',
   timeout: 30_000,
   expect: { timeout: 10_000 },
   fullyParallel: false,

@@ -1,0 +1,146 @@
+// Starts a fresh sandbox platform service and serves the built UI for the end-to-end tests;
+// the function it returns stops both again.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { SANDBOX_PORT, UI_PORT } from './sandbox';
+
+const UI_DIR = resolve(import.meta.dirname, '..');
+const DIST_DIR = join(UI_DIR, 'dist');
+const READY_TIMEOUT_MS = 20_000;
+
+const CONTENT_TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+};
+
+function assertPortFree(port: number, owner: string): Promise<void> {
+  return new Promise((done, fail) => {
+    const probe = createNetServer();
+    probe.once('error', (error: NodeJS.ErrnoException) => {
+      fail(
+        new Error(
+          error.code === 'EADDRINUSE'
+            ? `Port ${port} on 127.0.0.1 is already in use; stop what listens there before running the end-to-end tests (it is needed for ${owner}).`
+            : `Cannot check port ${port} for ${owner}: ${error.message}`,
+        ),
+      );
+    });
+    probe.listen(port, '127.0.0.1', () => probe.close(() => done()));
+  });
+}
+
+function startSandbox(binary: string): Promise<ChildProcess> {
+  return new Promise((done, fail) => {
+    const child = spawn(
+      binary,
+      ['--port', String(SANDBOX_PORT), '--db', ':memory:', '--seed', 'demo', '--enable-control'],
+      { stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    let output = '';
+    let settled = false;
+    const settle = (error?: Error) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      if (error) {
+        child.kill('SIGTERM');
+        fail(error);
+      } else {
+        done(child);
+      }
+    };
+    const timer = setTimeout(
+      () =>
+        settle(
+          new Error(
+            `The sandbox service did not report "listening" within ${READY_TIMEOUT_MS} ms:\n${output}`,
+          ),
+        ),
+      READY_TIMEOUT_MS,
+    );
+    const watch = (chunk: Buffer) => {
+      output += chunk.toString();
+      if (/listening on http:\/\//.test(output)) settle();
+    };
+    child.stdout?.on('data', watch);
+    child.stderr?.on('data', watch);
+    child.once('error', (error) =>
+      settle(new Error(`Cannot start the sandbox service ${binary}: ${error.message}`)),
+    );
+    child.once('exit', (code, signal) =>
+      settle(
+        new Error(
+          `The sandbox service ended before it was ready (code ${code}, signal ${signal}):\n${output}`,
+        ),
+      ),
+    );
+  });
+}
+
+// Serves ui/dist; any path that is not a file gets the document, as the app's router expects.
+function serveDist(): Promise<Server> {
+  const index = join(DIST_DIR, 'index.html');
+  const server = createServer((request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
+    const candidate = normalize(join(DIST_DIR, pathname));
+    const inside = candidate === DIST_DIR || candidate.startsWith(DIST_DIR + sep);
+    const isFile = inside && existsSync(candidate) && statSync(candidate).isFile();
+    if (!isFile && extname(pathname) !== '' && !pathname.endsWith('.html')) {
+      response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found');
+      return;
+    }
+    const file = isFile ? candidate : index;
+    response.writeHead(200, {
+      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(UI_PORT, '127.0.0.1', () => done(server));
+  });
+}
+
+export default async function globalSetup(): Promise<() => Promise<void>> {
+  const binary = resolve(
+    UI_DIR,
+    process.env.TAVRIN_SANDBOX_BIN ?? '../build/sandbox/tavrin-sandbox',
+  );
+  if (!existsSync(binary)) {
+    throw new Error(
+      `The sandbox service binary ${binary} does not exist. Build the C++ tree first, or point TAVRIN_SANDBOX_BIN at it.`,
+    );
+  }
+  if (!existsSync(join(DIST_DIR, 'index.html'))) {
+    throw new Error(`The built UI is missing (${DIST_DIR}/index.html); run "npm run build" first.`);
+  }
+  await assertPortFree(SANDBOX_PORT, 'the sandbox service');
+  await assertPortFree(UI_PORT, 'the built UI');
+  const sandbox = await startSandbox(binary);
+  let server: Server;
+  try {
+    server = await serveDist();
+  } catch (error) {
+    sandbox.kill('SIGTERM');
+    throw error;
+  }
+  return async () => {
+    await new Promise<void>((done) => server.close(() => done()));
+    if (sandbox.exitCode === null && sandbox.signalCode === null) {
+      const exited = new Promise<void>((done) => sandbox.once('exit', () => done()));
+      sandbox.kill('SIGTERM');
+      await Promise.race([exited, new Promise((done) => setTimeout(done, 5_000))]);
+      if (sandbox.exitCode === null && sandbox.signalCode === null) sandbox.kill('SIGKILL');
+    }
+  };
+}
