@@ -1,0 +1,17 @@
+export {
+  hasHostBridge,
+  hostErrorText,
+  HostUnavailableError,
+  invoke,
+  listen,
+  type TavrinBridge,
+  type Unlisten,
+} from './bridge';
+export { HOST_COMMANDS, HOST_EVENTS, SHELL_OPERATIONS } from './names';
+export {
+  appVersion,
+  bringWindowForward,
+  onUrlsOpened,
+  openExternal,
+  startUrls,
+} from './shell_operations';

@@ -1,0 +1,28 @@
+/** Commands of the desktop host itself. */
+export const HOST_COMMANDS = {
+  readSessionCredential: 'read_session_credential',
+  writeSessionCredential: 'write_session_credential',
+  clearSessionCredential: 'clear_session_credential',
+  takePendingSsoResults: 'take_pending_sso_results',
+  takePendingLauncherHandoffs: 'take_pending_launcher_handoffs',
+} as const;
+
+/** Events the host sends to the page. */
+export const HOST_EVENTS = {
+  sessionChanged: 'tavrin-session-changed',
+  identityChanged: 'tavrin-identity-changed',
+  launcherHandoff: 'launcher-handoff',
+  ssoResult: 'sso-result',
+  /** URLs the system opened with the program while it runs (payload: list of strings). */
+  deepLinkOpened: 'deep-link://new-url',
+} as const;
+
+/** The window shell's built-in operations the UI is granted; a rename is one line here. */
+export const SHELL_OPERATIONS = {
+  windowShow: 'plugin:window|show',
+  windowUnminimize: 'plugin:window|unminimize',
+  windowSetFocus: 'plugin:window|set_focus',
+  shellOpen: 'plugin:shell|open',
+  deepLinkGetCurrent: 'plugin:deep-link|get_current',
+  appVersion: 'plugin:app|version',
+} as const;
