@@ -1,0 +1,65 @@
+#pragma once
+// The host's startup: which shell facilities it switches on and in which order, the shared state,
+// the command table, the setup step, the static context built on its own thread, and how the
+// process fails. Plain C++ over the window shell, so tests drive it with the fake backend.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tavrin_ads/commands.hpp"
+#include "window_shell/shell.hpp"
+
+namespace tavrin_ads {
+
+inline constexpr std::string_view main_window_label = "main";
+inline constexpr std::string_view dev_server_url = "http://127.0.0.1:5110";
+inline constexpr int startup_failure_status = 101;
+inline constexpr std::size_t context_thread_stack_bytes = 8 * 1024 * 1024;
+inline constexpr std::chrono::milliseconds session_watch_interval{2000};
+
+enum class ui_source { embedded, dev_server };
+
+struct host_options {
+    ui_source source = ui_source::embedded;
+};
+
+// Parses the host's own switches ("--dev-server"); every other argument is left for the
+// launch-link doors.
+host_options parse_host_options(int argc, char** argv);
+
+using context_factory = std::function<window_shell::result<window_shell::context>()>;
+
+// The parts of the setup step that reach outside the shell, replaceable in tests.
+struct host_services {
+    session_service session = default_session_service();
+    // Installs window fitting on the main web-view window; a failure fails the start.
+    std::function<window_shell::result<void>(window_shell::window&)> install_window_fit;
+    // Starts the session watcher; the callback receives each event (name, payload) to emit.
+    // Answers an owner that keeps the watcher running, or null when it could not start.
+    std::function<std::shared_ptr<void>(
+        std::chrono::milliseconds interval,
+        std::function<void(std::string event, window_shell::json payload)> emit)>
+        spawn_session_watcher;
+};
+
+host_services default_host_services();
+
+// Builds the context on a dedicated thread with an 8 MiB stack and waits for it.
+enum class context_failure { thread_not_created, build_failed };
+struct context_outcome {
+    std::optional<window_shell::context> context;
+    context_failure failure = context_failure::build_failed;
+    std::string message;
+};
+context_outcome build_context_on_thread(const context_factory& make_context);
+
+// The whole start: registration in order, context, build and run. Answers the exit status.
+int run_host(window_shell::backend& backend, const host_options& options,
+             const context_factory& make_context, host_services services);
+
+// The setup step alone (window fitting, session watcher, launch-link subscriptions).
+window_shell::result<void> setup_step(window_shell::app_handle& app, const host_services& services);
+
+}  // namespace tavrin_ads

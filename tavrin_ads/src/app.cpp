@@ -1,0 +1,161 @@
+#include "tavrin_ads/app.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "tavrin_ads/focus.hpp"
+#include "tavrin_launch_links/pending.hpp"
+#include "tavrin_launch_links/routing.hpp"
+
+namespace tavrin_ads {
+
+namespace ws = window_shell;
+namespace links = tavrin::launch_links;
+
+host_options parse_host_options(int argc, char** argv) {
+    host_options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dev-server") == 0) options.source = ui_source::dev_server;
+    }
+    return options;
+}
+
+namespace {
+
+struct context_job {
+    const context_factory* make_context;
+    std::optional<ws::result<ws::context>> outcome;
+};
+
+void* build_context_job(void* raw) {
+    auto* job = static_cast<context_job*>(raw);
+    job->outcome.emplace((*job->make_context)());
+    return nullptr;
+}
+
+// Keeps the session watcher alive for as long as the application; the registry owns it.
+struct session_watcher_owner {
+    std::shared_ptr<void> watcher;
+};
+
+// Everything a launch-link door needs; the adapter outlives every subscription that uses it.
+struct link_doors {
+    explicit link_doors(ws::app_handle& app)
+        : target(std::make_shared<shell_link_target>(app)),
+          links{*target, app.state<links::PendingSsoResults>(),
+                app.state<links::PendingHandoffTickets>()} {}
+
+    std::shared_ptr<shell_link_target> target;
+    links::LaunchLinks links;
+};
+
+}  // namespace
+
+context_outcome build_context_on_thread(const context_factory& make_context) {
+    context_outcome out;
+    pthread_attr_t attr;
+    if (const int rc = pthread_attr_init(&attr); rc != 0) {
+        out.failure = context_failure::thread_not_created;
+        out.message = std::strerror(rc);
+        return out;
+    }
+    struct attr_guard {
+        pthread_attr_t* attr;
+        ~attr_guard() { pthread_attr_destroy(attr); }
+    } attr_owner{&attr};
+    context_job job{&make_context, std::nullopt};
+    pthread_t thread{};
+    int rc = pthread_attr_setstacksize(&attr, context_thread_stack_bytes);
+    if (rc == 0) rc = pthread_create(&thread, &attr, &build_context_job, &job);
+    if (rc != 0) {
+        out.failure = context_failure::thread_not_created;
+        out.message = std::strerror(rc);
+        return out;
+    }
+    pthread_setname_np(thread, "tavrin-context");
+    pthread_join(thread, nullptr);
+    if (job.outcome && *job.outcome) {
+        out.context = std::move(**job.outcome);
+    } else {
+        out.failure = context_failure::build_failed;
+        out.message = job.outcome ? job.outcome->error() : "no context was produced";
+    }
+    return out;
+}
+
+ws::result<void> setup_step(ws::app_handle& app, const host_services& services) {
+    // 1. Window fitting on "main", when it is a web-view window.
+    if (auto main = app.get_window(main_window_label);
+        main && main->kind() == ws::window_kind::webview && services.install_window_fit) {
+        if (auto installed = services.install_window_fit(*main); !installed) {
+            return ws::fail("window fitting could not be installed on window main: " +
+                            installed.error());
+        }
+    }
+
+    // 2. The session watcher; its events reach the page from the main loop.
+    if (services.spawn_session_watcher) {
+        auto watcher = services.spawn_session_watcher(
+            session_watch_interval, [&app](std::string event, ws::json payload) {
+                app.run_on_main([&app, event = std::move(event), payload = std::move(payload)] {
+                    (void)app.emit(event, payload);  // a failed send is ignored
+                });
+            });
+        if (watcher) app.states().manage(session_watcher_owner{std::move(watcher)});
+    }
+
+    // 3.-5. Launch links: subscribe to URLs opened while running, then queue the start URLs.
+    auto doors = std::make_shared<link_doors>(app);
+    app.on_open_url([doors](const ws::json& payload) {
+        links::route_url_open_notification(doors->links, payload);
+    });
+    if (auto urls = app.deep_link_current()) links::route_start_urls(doors->links, *urls);
+    return ws::success();
+}
+
+int run_host(ws::backend& backend, const host_options& options,
+             const context_factory& make_context, host_services services) {
+    ws::builder builder;
+    builder.plugin_single_instance([](ws::app_handle& app, std::vector<std::string> args,
+                                      std::string /*working directory: unused*/) {
+        link_doors doors(app);
+        links::route_second_start(doors.links, args);
+    });
+    builder.plugin_deep_link();
+    builder.plugin_shell_open();
+    builder.manage(links::PendingSsoResults{});
+    builder.manage(links::PendingHandoffTickets{});
+    builder.invoke_handler(make_command_table(services.session));
+    builder.setup([services = std::move(services)](ws::app_handle& app) {
+        return setup_step(app, services);
+    });
+    if (options.source == ui_source::dev_server) {
+        builder.frontend(ws::frontend_source{std::string(dev_server_url)});
+    }
+
+    auto built = build_context_on_thread(make_context);
+    if (!built.context) {
+        if (built.failure == context_failure::thread_not_created) {
+            std::fprintf(stderr,
+                         "fatal: failed to spawn the context thread: a thread with an 8 MiB "
+                         "stack cannot be created (%s)\n",
+                         built.message.c_str());
+        } else {
+            std::fprintf(stderr, "the generated application context failed during creation: %s\n",
+                         built.message.c_str());
+        }
+        return startup_failure_status;
+    }
+
+    auto ran = std::move(builder).run(backend, *built.context);
+    if (!ran) {
+        std::fprintf(stderr, "fatal: error while running the Tavrin Ads application: %s\n",
+                     ran.error().c_str());
+        return startup_failure_status;
+    }
+    return *ran;
+}
+
+}  // namespace tavrin_ads

@@ -1,0 +1,96 @@
+#include "tavrin_ads/commands.hpp"
+
+#include "tavrin_launch_links/pending.hpp"
+#include "tavrin_session/ipc.hpp"
+
+namespace tavrin_ads {
+
+namespace ws = window_shell;
+namespace links = tavrin::launch_links;
+
+namespace {
+
+ws::command_result from_session(const tavrin_session::ipc::CommandResult& answer) {
+    if (!answer) return ws::fail(answer.error());
+    return ws::json(*answer);
+}
+
+// The write command's arguments, checked before the command runs. Only the shape is checked
+// here; the session library decides what the values mean.
+ws::result<void> check_write_arguments(const ws::command_args& args) {
+    for (const char* key : {"accessToken", "refreshToken", "updatedBy"}) {
+        if (auto v = args.required_string(key); !v) return ws::fail(v.error());
+    }
+    for (const char* key : {"idToken", "orgId", "userKey"}) {
+        if (auto v = args.optional_string(key); !v) return ws::fail(v.error());
+    }
+    if (auto v = args.required_int64("expiresAt"); !v) return ws::fail(v.error());
+    if (auto v = args.required_string_array("scopes"); !v) return ws::fail(v.error());
+    auto guard = args.optional_object("expectedSession");
+    if (!guard) return ws::fail(guard.error());
+    if (*guard) {
+        const ws::command_args members(args.command() + ".expectedSession", **guard);
+        for (const char* key : {"accessToken", "refreshToken", "userKey"}) {
+            if (auto v = members.optional_string(key); !v) return ws::fail(v.error());
+        }
+        if ((*guard)->contains("updatedAt") && !(**guard)["updatedAt"].is_null()) {
+            if (auto v = members.required_int64("updatedAt"); !v) return ws::fail(v.error());
+        }
+    }
+    return ws::success();
+}
+
+ws::json as_array(std::vector<std::string> values) {
+    ws::json out = ws::json::array();
+    for (auto& v : values) out.push_back(std::move(v));
+    return out;
+}
+
+}  // namespace
+
+session_service default_session_service() {
+    return session_service{
+        [](const ws::json& args) {
+            return from_session(tavrin_session::ipc::read_session_credential(args));
+        },
+        [](const ws::json& args) {
+            return from_session(tavrin_session::ipc::write_session_credential(args));
+        },
+        [](const ws::json& args) {
+            return from_session(tavrin_session::ipc::clear_session_credential(args));
+        },
+    };
+}
+
+ws::command_table make_command_table(session_service session) {
+    ws::command_table table;
+    table.add("read_session_credential",
+              [read = session.read](ws::app_handle&, const ws::command_args& args) {
+                  return read(args.raw());
+              });
+    table.add("write_session_credential",
+              [write = session.write](ws::app_handle&,
+                                      const ws::command_args& args) -> ws::command_result {
+                  if (auto checked = check_write_arguments(args); !checked) {
+                      return ws::fail(checked.error());
+                  }
+                  return write(args.raw());
+              });
+    table.add("clear_session_credential",
+              [clear = session.clear](ws::app_handle&, const ws::command_args& args) {
+                  return clear(args.raw());
+              });
+    table.add("take_pending_sso_results",
+              [](ws::app_handle& app, const ws::command_args&) -> ws::command_result {
+                  return as_array(
+                      links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
+              });
+    table.add("take_pending_launcher_handoffs",
+              [](ws::app_handle& app, const ws::command_args&) -> ws::command_result {
+                  return as_array(links::take_pending_launcher_handoffs(
+                      app.state<links::PendingHandoffTickets>()));
+              });
+    return table;
+}
+
+}  // namespace tavrin_ads

@@ -1,0 +1,117 @@
+#include <pthread.h>
+
+#include "host_fixture.hpp"
+
+namespace tavrin_ads::testing {
+namespace {
+
+TEST(Startup, RegistersFacilitiesInOrder) {
+    host_run run;
+    start_host(run);
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> names;
+    for (const auto& r : run.backend.registrations()) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "single-instance", "deep-link", "shell-open",
+                         "tavrin::launch_links::PendingSsoResults",
+                         "tavrin::launch_links::PendingHandoffTickets", "invoke-handler", "setup"}));
+}
+
+TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
+    std::size_t stack = 0;
+    char name[32] = {};
+    const context_factory factory = [&]() -> ws::result<ws::context> {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        return test_context();
+    };
+    const auto built = build_context_on_thread(factory);
+    ASSERT_TRUE(built.context.has_value());
+    EXPECT_GE(stack, context_thread_stack_bytes);
+    EXPECT_STREQ(name, "tavrin-context");
+}
+
+TEST(Startup, ContextFailureExitsWith101AndSaysSo) {
+    ws::fake::backend backend;
+    host_run run;
+    ::testing::internal::CaptureStderr();
+    const int status = run_host(
+        backend, host_options{}, [] { return ws::result<ws::context>(ws::fail("bad table")); },
+        recording_services(run));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 101);
+    EXPECT_NE(err.find("the generated application context failed during creation: bad table"),
+              std::string::npos);
+    EXPECT_EQ(backend.app(), nullptr) << "the application must not be built";
+}
+
+TEST(Startup, SetupFitsAndShowsTheHiddenMainWindow) {
+    host_run run;
+    start_host(run);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.main()->state.visible);
+}
+
+TEST(Startup, FailingWindowFitStopsTheStart) {
+    host_run run;
+    ::testing::internal::CaptureStderr();
+    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+        services.install_window_fit = [](ws::window&) {
+            return ws::result<void>(ws::fail("no monitor"));
+        };
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.status, 101);
+    EXPECT_NE(err.find("error while running the Tavrin Ads application"), std::string::npos);
+    EXPECT_NE(err.find("no monitor"), std::string::npos);
+}
+
+TEST(Startup, PlainMainWindowSkipsFittingButRunsTheRest) {
+    host_run run;
+    bool fitted = false;
+    ws::fake::options opts;
+    opts.main_kind = ws::window_kind::plain;
+    opts.start_args = {"tavrin-ads", "tavrin-ads://sso/result?code=1"};
+    run.backend = ws::fake::backend(opts);
+    auto services = recording_services(run);
+    services.install_window_fit = [&](ws::window&) {
+        fitted = true;
+        return ws::success();
+    };
+    run.status = run_host(run.backend, host_options{}, [] { return ws::result(test_context()); },
+                          std::move(services));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(fitted);
+    EXPECT_TRUE(run.watcher_emit) << "the session watcher still starts";
+    auto taken = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
+    ASSERT_TRUE(taken.ok());
+    EXPECT_EQ(*taken, ws::json::array({"code=1"}));
+}
+
+TEST(Startup, WatcherEventsAreEmittedFromTheMainLoop) {
+    host_run run;
+    start_host(run);
+    ASSERT_TRUE(run.watcher_emit);
+    run.watcher_emit("tavrin-session-changed", nullptr);
+    run.watcher_emit("tavrin-identity-changed", "u1:o1");
+    EXPECT_TRUE(run.app()->emitted().empty()) << "nothing is sent before the main loop runs";
+    run.app()->pump();
+    const auto emitted = run.app()->emitted();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(emitted[0].event, "tavrin-session-changed");
+    EXPECT_TRUE(emitted[0].payload.is_null());
+    EXPECT_EQ(emitted[1].event, "tavrin-identity-changed");
+    EXPECT_EQ(emitted[1].payload, "u1:o1");
+}
+
+TEST(Startup, DevServerSwitchIsRecognised) {
+    const char* argv[] = {"tavrin-ads", "--dev-server", "tavrin-ads://x"};
+    EXPECT_EQ(parse_host_options(3, const_cast<char**>(argv)).source, ui_source::dev_server);
+    EXPECT_EQ(parse_host_options(1, const_cast<char**>(argv)).source, ui_source::embedded);
+}
+
+}  // namespace
+}  // namespace tavrin_ads::testing
