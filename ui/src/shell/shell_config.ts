@@ -1,0 +1,46 @@
+import type { ReactNode } from 'react';
+import type { NavGroup } from './nav_types';
+import type { TabRoute } from './tab_routes';
+
+export interface ShellUser {
+  name: string;
+  username: string;
+  email?: string;
+}
+
+export interface ShellIdentity {
+  displayName?: string;
+  email?: string;
+  avatarUrl?: string;
+}
+
+export interface AvatarMenuEntry {
+  key: string;
+  label: string;
+  onSelect: () => void;
+  requiredScopes?: string[];
+}
+
+/** What the product hands the workspace shell. */
+export interface ShellConfig {
+  brand: { productTheme: string; appName: string; logo: string };
+  navGroups: NavGroup[];
+  tabRoutes: TabRoute[];
+  i18nNs: string;
+  auth: {
+    /** Subscribes to token changes; answers the unsubscribe function. */
+    onAuthChanged: (listener: () => void) => () => void;
+    getUser: () => ShellUser | null;
+    logout: () => Promise<boolean>;
+    hasAnyScope: (scopes: string[]) => boolean;
+  };
+  identityApi?: { getMe: () => Promise<ShellIdentity> };
+  /** Scope carry-over for a navigation target, given the query of the active tab. */
+  resolveNavigation?: (path: string, activeQuery: string) => string;
+  avatarMenu?: AvatarMenuEntry[];
+  /** Top-bar controls placed before the theme switch (update pill, notification bell). */
+  topBarExtras?: ReactNode;
+  onChangeAvatar?: () => void;
+  showThemeToggle?: boolean;
+  scopeKeyed?: (page: ReactNode) => ReactNode;
+}

@@ -1,0 +1,108 @@
+import { Center, Loader } from '@mantine/core';
+import {
+  createContext,
+  Suspense,
+  useCallback,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
+import {
+  createMemoryRouter,
+  Navigate,
+  Outlet,
+  RouterProvider,
+  useLocation,
+  type RouteObject,
+} from 'react-router';
+import type { TabRecord } from './tab_state';
+import type { TabRoute } from './tab_routes';
+
+export interface TabPanelProps {
+  tab: TabRecord;
+  active: boolean;
+  routes: TabRoute[];
+  titleOf: (path: string) => string;
+  onPathChange: (id: string, path: string, title: string) => void;
+  /** Wraps a page that is rebuilt on scope change; identity until the advertising scope exists. */
+  scopeKeyed?: (page: ReactNode) => ReactNode;
+}
+
+function EmptyPanel() {
+  return <div className="tavrin-empty-panel" />;
+}
+
+// Reports the tab's own location to the workspace, so redirects and query changes inside a tab
+// rewrite its path and title.
+const ReportContext = createContext<(path: string) => void>(() => {});
+
+function PathTracker() {
+  const report = useContext(ReportContext);
+  const location = useLocation();
+  const current = `${location.pathname}${location.search}`;
+  const last = useRef<string | null>(null);
+  useEffect(() => {
+    if (last.current === current) return;
+    last.current = current;
+    report(current);
+  }, [current, report]);
+  return <Outlet />;
+}
+
+function buildRoutes(
+  routes: TabRoute[],
+  scopeKeyed: (page: ReactNode) => ReactNode,
+): RouteObject[] {
+  const fallback = (
+    <Center p="xl">
+      <Loader size="sm" />
+    </Center>
+  );
+  return [
+    {
+      element: <PathTracker />,
+      children: [
+        { path: '/', element: <Navigate to="/dashboard" replace /> },
+        ...routes.map(({ path, page: Page, remountOnScope }) => {
+          const element = Page ? (
+            <Suspense fallback={fallback}>{<Page />}</Suspense>
+          ) : (
+            <EmptyPanel />
+          );
+          return { path, element: remountOnScope ? scopeKeyed(element) : element };
+        }),
+        { path: '*', element: <EmptyPanel /> },
+      ],
+    },
+  ];
+}
+
+const identity = (page: ReactNode) => page;
+
+export function TabPanel({
+  tab,
+  active,
+  routes,
+  titleOf,
+  onPathChange,
+  scopeKeyed = identity,
+}: TabPanelProps) {
+  // One history per tab, created once: it keeps the tab's route while the tab is hidden.
+  const [router] = useState(() =>
+    createMemoryRouter(buildRoutes(routes, scopeKeyed), { initialEntries: [tab.path] }),
+  );
+  const report = useCallback(
+    (path: string) => onPathChange(tab.id, path, titleOf(path)),
+    [onPathChange, tab.id, titleOf],
+  );
+  useEffect(() => () => router.dispose(), [router]);
+  return (
+    <div className="tavrin-tab-panel" data-tab-panel={tab.id} hidden={!active}>
+      <ReportContext.Provider value={report}>
+        <RouterProvider router={router} />
+      </ReportContext.Provider>
+    </div>
+  );
+}

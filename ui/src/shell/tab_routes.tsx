@@ -1,0 +1,47 @@
+import type { ComponentType, LazyExoticComponent } from 'react';
+
+export type PageComponent = ComponentType | LazyExoticComponent<ComponentType>;
+
+export interface TabRoute {
+  path: string;
+  /** The page; pages not yet plugged in show an empty panel. */
+  page: PageComponent | null;
+  /** Rebuilt from scratch whenever the tab's advertising scope changes. */
+  remountOnScope: boolean;
+}
+
+const route = (path: string, remountOnScope = false): TabRoute => ({
+  path,
+  page: null,
+  remountOnScope,
+});
+
+/** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
+export const TAB_ROUTES: TabRoute[] = [
+  route('/business'),
+  route('/dashboard'),
+  route('/ad-accounts'),
+  route('/campaigns/new'),
+  route('/sp', true),
+  route('/sb', true),
+  route('/sd', true),
+  route('/sp/campaigns/:id', true),
+  route('/sb/campaigns/:id', true),
+  route('/sd/campaigns/:id', true),
+  route('/portfolios'),
+  route('/creatives'),
+  route('/stores'),
+  route('/sb-creatives'),
+  route('/placements', true),
+  route('/operation-log'),
+  route('/search-terms'),
+  route('/bid-rules'),
+  route('/automation'),
+  route('/schedule'),
+  route('/alerts'),
+  route('/warnings'),
+  route('/snapshots'),
+  route('/reports/sp', true),
+  route('/reports/sb', true),
+  route('/reports/sd', true),
+];

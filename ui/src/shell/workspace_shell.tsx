@@ -1,0 +1,212 @@
+import { Tooltip, UnstyledButton } from '@mantine/core';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AvatarMenu, avatarDisplayName } from './avatar_menu';
+import { breadcrumbsOf, findMatch, parseLocation, titleOfPath } from './location_match';
+import { filterNavGroups } from './nav_groups';
+import { groupItems, type NavGroup } from './nav_types';
+import type { ShellConfig, ShellIdentity } from './shell_config';
+import { TabPanel } from './tab_panel';
+import { TabStrip } from './tab_strip';
+import { ThemeSwitch } from './theme_switch';
+import { useWorkspace } from './workspace_context';
+
+// Re-reads whatever depends on the stored tokens (navigation filter, user) on every change.
+function useAuthVersion(onAuthChanged: ShellConfig['auth']['onAuthChanged']): number {
+  const [version, setVersion] = useState(0);
+  useEffect(() => onAuthChanged(() => setVersion((v) => v + 1)), [onAuthChanged]);
+  return version;
+}
+
+function useIdentity(config: ShellConfig, authVersion: number): ShellIdentity | null {
+  const [me, setMe] = useState<ShellIdentity | null>(null);
+  const getMe = config.identityApi?.getMe;
+  useEffect(() => {
+    if (!getMe) return undefined;
+    let live = true;
+    getMe().then(
+      (value) => {
+        if (live) setMe(value);
+      },
+      () => undefined, // the avatar simply keeps its initial
+    );
+    return () => {
+      live = false;
+    };
+  }, [getMe, authVersion]);
+  return me;
+}
+
+export function WorkspaceShell({ config }: { config: ShellConfig }) {
+  const { t } = useTranslation(config.i18nNs);
+  const { tabs, activeId, openTab, closeTab, activateTab, updateTabPath } = useWorkspace();
+  const authVersion = useAuthVersion(config.auth.onAuthChanged);
+  const me = useIdentity(config, authVersion);
+  const label = useCallback((key: string) => t(key, { defaultValue: key }), [t]);
+
+  const { hasAnyScope, getUser } = config.auth;
+  const groups = useMemo(
+    () => filterNavGroups(config.navGroups, hasAnyScope),
+    // authVersion: scopes are re-read after every token change
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [config.navGroups, hasAnyScope, authVersion],
+  );
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const user = useMemo(() => getUser(), [getUser, authVersion]);
+  const titleOf = useCallback((path: string) => titleOfPath(groups, path, label), [groups, label]);
+
+  const activeTab = tabs.find((tab) => tab.id === activeId) ?? null;
+  const activePath = activeTab?.path ?? '/';
+  const location = useMemo(() => parseLocation(activePath), [activePath]);
+  const match = findMatch(groups, location);
+
+  // The active group follows the location, and a rail click sets it directly.
+  const groupsKey = groups.map((g) => g.id).join(',');
+  const followKey = `${activePath}|${groupsKey}`;
+  const [selected, setSelected] = useState({ key: followKey, id: match?.group.id ?? null });
+  if (selected.key !== followKey) setSelected({ key: followKey, id: match?.group.id ?? null });
+  const activeGroup = groups.find((g) => g.id === selected.id) ?? null;
+
+  const navigate = useCallback(
+    (path: string) => {
+      const query = activePath.includes('?') ? activePath.slice(activePath.indexOf('?') + 1) : '';
+      const target = config.resolveNavigation ? config.resolveNavigation(path, query) : path;
+      openTab(target, titleOf(path));
+    },
+    [activePath, config, openTab, titleOf],
+  );
+
+  const onRail = (group: NavGroup) => {
+    setSelected({ key: followKey, id: group.id });
+    const first = groupItems(group)[0];
+    if (first) navigate(first.path);
+  };
+
+  const panelItems = activeGroup ? activeGroup.children : [];
+  const showPanel =
+    activeGroup !== null &&
+    !activeGroup.hidePanel &&
+    panelItems.filter((e) => e.kind !== 'divider').length > 1;
+  const crumbs = breadcrumbsOf(groups, location, label);
+  const name = avatarDisplayName(me, user);
+  const entries = (config.avatarMenu ?? []).filter(
+    (e) => !e.requiredScopes || hasAnyScope(e.requiredScopes),
+  );
+  const topGroups = groups.filter((_, i) => i < firstBottom(groups));
+  const bottomGroups = groups.filter((_, i) => i >= firstBottom(groups));
+
+  const railButton = (group: NavGroup) => (
+    <Tooltip key={group.id} label={label(group.labelKey)} position="right">
+      <UnstyledButton
+        className="tavrin-rail-item"
+        aria-label={label(group.labelKey)}
+        data-active={group.id === activeGroup?.id || undefined}
+        onClick={() => onRail(group)}
+      >
+        <group.icon size={20} stroke={1.6} />
+        {group.badge && group.badge > 0 ? (
+          <span className="tavrin-badge">{group.badge}</span>
+        ) : null}
+      </UnstyledButton>
+    </Tooltip>
+  );
+
+  return (
+    <div className="tavrin-shell">
+      <nav className="tavrin-rail" aria-label={config.brand.appName}>
+        <UnstyledButton className="tavrin-logo" aria-label="回到主页" onClick={() => navigate('/')}>
+          <img src={config.brand.logo} alt={config.brand.appName} width={30} height={30} />
+        </UnstyledButton>
+        <div className="tavrin-rail-groups">{topGroups.map(railButton)}</div>
+        <div className="tavrin-rail-foot">
+          {bottomGroups.map(railButton)}
+          <AvatarMenu
+            name={name}
+            avatarUrl={me?.avatarUrl}
+            entries={entries}
+            onChangeAvatar={config.onChangeAvatar}
+            logout={config.auth.logout}
+          />
+        </div>
+      </nav>
+      {showPanel && activeGroup ? (
+        <aside className="tavrin-panel" aria-label={label(activeGroup.labelKey)}>
+          <h2 className="tavrin-panel-title">{label(activeGroup.labelKey)}</h2>
+          {panelItems.map((entry, index) =>
+            entry.kind === 'divider' ? (
+              <div key={`divider-${index}`} className="tavrin-panel-divider">
+                {entry.label}
+              </div>
+            ) : (
+              <UnstyledButton
+                key={entry.path}
+                className="tavrin-panel-item"
+                data-active={match?.item.path === entry.path || undefined}
+                aria-current={match?.item.path === entry.path ? 'page' : undefined}
+                onClick={() => navigate(entry.path)}
+              >
+                <span>{label(entry.labelKey)}</span>
+                {entry.count && entry.count > 0 ? (
+                  <span className="tavrin-count">{entry.count}</span>
+                ) : null}
+              </UnstyledButton>
+            ),
+          )}
+        </aside>
+      ) : null}
+      <div className="tavrin-main">
+        <header className="tavrin-top-bar">
+          <div className="tavrin-identity">
+            {config.brand.productTheme ? (
+              <span className="tavrin-identity-mark" aria-hidden />
+            ) : null}
+            <span className="tavrin-app-name">{config.brand.appName}</span>
+          </div>
+          <nav className="tavrin-breadcrumbs" aria-label="breadcrumb">
+            {crumbs.map((crumb, index) => {
+              const last = index === crumbs.length - 1;
+              return (
+                <span key={`${crumb.label}-${index}`} className="tavrin-crumb">
+                  {index > 0 ? <span className="tavrin-crumb-sep">›</span> : null}
+                  {last || !crumb.to ? (
+                    <span aria-current={last ? 'page' : undefined}>{crumb.label}</span>
+                  ) : (
+                    <UnstyledButton
+                      className="tavrin-crumb-link"
+                      onClick={() => crumb.to && navigate(crumb.to)}
+                    >
+                      {crumb.label}
+                    </UnstyledButton>
+                  )}
+                </span>
+              );
+            })}
+          </nav>
+          <div className="tavrin-top-bar-right">
+            {config.topBarExtras}
+            {config.showThemeToggle === false ? null : <ThemeSwitch />}
+          </div>
+        </header>
+        <TabStrip tabs={tabs} activeId={activeId} onActivate={activateTab} onClose={closeTab} />
+        <main className="tavrin-content">
+          {tabs.map((tab) => (
+            <TabPanel
+              key={tab.id}
+              tab={tab}
+              active={tab.id === activeId}
+              routes={config.tabRoutes}
+              titleOf={titleOf}
+              onPathChange={updateTabPath}
+              scopeKeyed={config.scopeKeyed}
+            />
+          ))}
+        </main>
+      </div>
+    </div>
+  );
+}
+
+function firstBottom(groups: NavGroup[]): number {
+  const index = groups.findIndex((g) => g.railPlacement === 'bottom');
+  return index < 0 ? groups.length : index;
+}
