@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tavrin_assets/tavrin_config_fixture_assets.hpp"
+#include "tavrin_assets/tavrin_ui_assets.hpp"
+#include "tavrin_config/config.hpp"
+
+namespace tavrin::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+// Every file under `dir` is in `table` under "/<relative path>" and is served decompressed
+// with exactly its bytes; the table holds nothing else.
+void expect_round_trip(const window_shell::asset_table& table, const fs::path& dir) {
+    std::set<std::string> on_disk;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            on_disk.insert("/" + fs::relative(entry.path(), dir).generic_string());
+        }
+    }
+    std::set<std::string> in_table;
+    for (const window_shell::embedded_asset& asset : table.entries) {
+        in_table.emplace(asset.path);
+        const auto served = window_shell::serve_asset(table, asset.path);
+        ASSERT_TRUE(served) << served.error();
+        EXPECT_EQ(served->bytes, read_file(dir / std::string(asset.path.substr(1)))) << asset.path;
+    }
+    EXPECT_EQ(in_table, on_disk);
+}
+
+TEST(EmbeddedAssets, EveryUiFileIsServedDecompressed) {
+    expect_round_trip(embedded_assets(), TAVRIN_UI_ASSET_DIR);
+}
+
+TEST(EmbeddedAssets, GeneratorKeepsArbitraryBytesAndEmptyFiles) {
+    const auto& table = tavrin::assets::tavrin_config_fixture_assets();
+    expect_round_trip(table, TAVRIN_FIXTURE_ASSET_DIR);
+    const auto binary = window_shell::serve_asset(table, "/nested/bytes.bin");
+    ASSERT_TRUE(binary) << binary.error();
+    EXPECT_EQ(binary->bytes.size(), 768u);
+    const auto empty = window_shell::serve_asset(table, "/nested/empty.txt");
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_EQ(empty->bytes, "");
+}
+
+TEST(EmbeddedAssets, DocumentScriptsAndStyleSheetsAreInTheTable) {
+    const auto document = find_asset("/index.html");
+    ASSERT_TRUE(document) << document.error();
+    EXPECT_EQ(document->content_type, "text/html; charset=utf-8");
+
+    // Every same-origin script, preload and style sheet the document names.
+    const std::regex reference(R"re(<(script|link)\b[^>]*?\b(src|href)="([^"]+)")re");
+    int scripts = 0;
+    const std::string& html = document->bytes;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), reference);
+         it != std::sregex_iterator(); ++it) {
+        std::string path = (*it)[3];
+        if (path.find("://") != std::string::npos || path.starts_with("data:")) continue;
+        if (path.starts_with("./")) path.erase(0, 1);
+        if (!path.starts_with("/")) path.insert(0, "/");
+        const auto served = find_asset(path);
+        ASSERT_TRUE(served) << served.error();
+        if (path.ends_with(".js")) {
+            ++scripts;
+            EXPECT_EQ(served->content_type, "text/javascript; charset=utf-8");
+        }
+        if (path.ends_with(".css")) {
+            EXPECT_EQ(served->content_type, "text/css; charset=utf-8");
+        }
+    }
+    EXPECT_GE(scripts, 1);
+}
+
+TEST(EmbeddedAssets, UnknownPathIsAnError) {
+    const auto missing = find_asset("/assets/missing.js");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "asset not found: /assets/missing.js");
+}
+
+}  // namespace
+}  // namespace tavrin::config
