@@ -1,0 +1,203 @@
+import { useCallback, useDeferredValue, useId, useMemo, useState } from 'react';
+import { Alert, Center, Loader, Pagination, Stack } from '@mantine/core';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { activeFilters, listArgument, rowsQueryKey } from './active_filters';
+import { BulkBar } from './bulk_bar';
+import { ColumnsMenu } from './columns_menu';
+import { CreateDialog } from './create_dialog';
+import { errorMessage } from './error_message';
+import { RowsTable } from './rows_table';
+import {
+  EMPTY_SELECTION,
+  isRowSelected,
+  selectAllState,
+  selectedRows,
+  type Selection,
+  toggleAll,
+  toggleRow,
+} from './selection';
+import { TableHeader } from './table_header';
+import { useTexts } from './texts';
+import type { ResourceRow, ResourceTableProps, RowActionContext, RowId, SortState } from './types';
+import { useColumnPrefs } from './use_column_prefs';
+import { useVisibleRows } from './use_visible_rows';
+
+const NO_ROWS: readonly never[] = [];
+
+// Unsorted, then ascending, then descending, then unsorted again.
+function nextSort(current: SortState | null, key: string): SortState | null {
+  if (current?.key !== key) return { key, direction: 'ascending' };
+  return current.direction === 'ascending' ? { key, direction: 'descending' } : null;
+}
+
+/**
+ * The list screen section for one kind of record: header tools, bulk-action bar, the current page
+ * of rows, page control and the create dialog. Filtering is the loader's job; search, sorting and
+ * paging happen here on the loaded rows.
+ */
+export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T>) {
+  const { title, queryKey, list, columns, searchKeys, filters, toolbar, columnPrefs } = props;
+  const { sortable = false, pagination, selectionMode = 'none', bulkActions, rowActions } = props;
+  const { createForm, emptyContent } = props;
+  const texts = useTexts();
+  const headingId = useId();
+  const queryClient = useQueryClient();
+
+  const [searchText, setSearchText] = useState('');
+  const [filterValues, setFilterValues] = useState<Record<string, string>>({});
+  const [sort, setSort] = useState<SortState | null>(null);
+  const [page, setPage] = useState(1);
+  const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
+  const [createOpen, setCreateOpen] = useState(false);
+
+  const active = useMemo(() => activeFilters(filterValues), [filterValues]);
+  const query = useQuery({
+    queryKey: rowsQueryKey(queryKey, active),
+    queryFn: () => list(listArgument(active)),
+  });
+  const rows: readonly T[] = query.data ?? NO_ROWS;
+
+  const invalidate = useCallback(
+    () => queryClient.invalidateQueries({ queryKey: [...queryKey] }),
+    [queryClient, queryKey],
+  );
+  const context = useMemo<RowActionContext>(() => ({ invalidate }), [invalidate]);
+
+  const prefs = useColumnPrefs(queryKey, columnPrefs === true);
+  const shownColumns = useMemo(() => {
+    const hidden = new Set(prefs.hidden);
+    return columns.filter((column) => !hidden.has(column.key));
+  }, [columns, prefs.hidden]);
+
+  // Typing stays responsive with big lists: the rows follow the text at lower priority.
+  const deferredSearch = useDeferredValue(searchText);
+  const view = useVisibleRows({
+    rows,
+    searchText: deferredSearch,
+    searchKeys,
+    sort: sortable ? sort : null,
+    columns,
+    pageSize: pagination?.pageSize,
+    page,
+  });
+
+  const selecting = selectionMode === 'multiple';
+  const selected = useMemo(
+    () => (selecting ? selectedRows(rows, selection) : []),
+    [selecting, rows, selection],
+  );
+  const isSelected = useCallback((id: RowId) => isRowSelected(selection, id), [selection]);
+  const onToggle = useCallback(
+    (id: RowId) => setSelection((current) => toggleRow(current, id, rows)),
+    [rows],
+  );
+  const onToggleAll = useCallback(
+    () => setSelection((current) => toggleAll(rows, current)),
+    [rows],
+  );
+  const onSort = useCallback((key: string) => setSort((current) => nextSort(current, key)), []);
+
+  const onSearch = useCallback((text: string) => {
+    setSearchText(text);
+    setPage(1);
+  }, []);
+  const onFilter = useCallback((key: string, value: string) => {
+    setFilterValues((current) => ({ ...current, [key]: value }));
+    setPage(1);
+  }, []);
+
+  return (
+    <Stack gap="sm">
+      <TableHeader
+        title={title}
+        headingId={headingId}
+        search={searchKeys ? { text: searchText, onChange: onSearch } : undefined}
+        filters={filters ?? []}
+        filterValues={filterValues}
+        onFilter={onFilter}
+        toolbar={toolbar}
+        columnsMenu={
+          columnPrefs ? (
+            <ColumnsMenu
+              columns={columns}
+              hidden={prefs.hidden}
+              onChange={prefs.setHidden}
+              texts={texts}
+            />
+          ) : null
+        }
+        create={
+          createForm
+            ? { label: createForm.buttonLabel ?? texts('new'), onOpen: () => setCreateOpen(true) }
+            : undefined
+        }
+        texts={texts}
+      />
+      {selecting && bulkActions && bulkActions.length > 0 && selected.length > 0 && (
+        <BulkBar
+          actions={bulkActions}
+          selected={selected}
+          onDone={() => {
+            setSelection(EMPTY_SELECTION);
+            void invalidate();
+          }}
+          onClear={() => setSelection(EMPTY_SELECTION)}
+          texts={texts}
+        />
+      )}
+      {query.isError ? (
+        <Alert color="red" variant="light">
+          {texts('loadFailed', { error: errorMessage(query.error) })}
+        </Alert>
+      ) : query.isPending ? (
+        <Center py="xl">
+          <Loader size="sm" />
+        </Center>
+      ) : (
+        <RowsTable
+          labelledBy={headingId}
+          rows={view.shown}
+          columns={shownColumns}
+          sortable={sortable}
+          sort={sort}
+          onSort={onSort}
+          selectAll={selecting ? selectAllState(rows, selection) : undefined}
+          onToggleAll={onToggleAll}
+          isSelected={isSelected}
+          onToggle={onToggle}
+          rowActions={rowActions}
+          context={context}
+          emptyContent={emptyContent ?? texts('empty')}
+          texts={texts}
+        />
+      )}
+      {view.pages > 1 && (
+        <Pagination
+          total={view.pages}
+          value={view.page}
+          onChange={setPage}
+          getControlProps={(control) =>
+            control === 'previous'
+              ? { 'aria-label': texts('previousPage') }
+              : control === 'next'
+                ? { 'aria-label': texts('nextPage') }
+                : {}
+          }
+          style={{ alignSelf: 'flex-end' }}
+        />
+      )}
+      {createForm && createOpen && (
+        <CreateDialog
+          title={title}
+          form={createForm}
+          onClose={() => setCreateOpen(false)}
+          onCreated={() => {
+            setCreateOpen(false);
+            void invalidate();
+          }}
+          texts={texts}
+        />
+      )}
+    </Stack>
+  );
+}

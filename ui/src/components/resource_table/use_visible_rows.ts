@@ -1,0 +1,49 @@
+import { useMemo } from 'react';
+import { clampPage, pageCount, pageRows } from './paging';
+import { fieldValue } from './row_fields';
+import { searchRows } from './search';
+import { sortRows } from './sort';
+import type { ResourceColumn, ResourceRow, SortState } from './types';
+
+export interface VisibleRowsInput<T extends ResourceRow> {
+  rows: readonly T[];
+  searchText: string;
+  searchKeys: readonly string[] | undefined;
+  sort: SortState | null;
+  columns: readonly ResourceColumn<T>[];
+  pageSize: number | undefined;
+  page: number;
+}
+
+export interface VisibleRows<T extends ResourceRow> {
+  /** The rows of the current page: the only ones rendered. */
+  shown: readonly T[];
+  page: number;
+  pages: number;
+}
+
+/** Search, then sort, then page; each step is memoised so paging never re-sorts and so on. */
+export function useVisibleRows<T extends ResourceRow>(input: VisibleRowsInput<T>): VisibleRows<T> {
+  const { rows, searchText, searchKeys, sort, columns, pageSize, page } = input;
+  const searched = useMemo(
+    () => searchRows(rows, searchText, searchKeys),
+    [rows, searchText, searchKeys],
+  );
+  const sortColumn = sort
+    ? columns.find((column) => column.key === sort.key && column.sortable !== false)
+    : undefined;
+  const direction = sort?.direction;
+  const sorted = useMemo(() => {
+    if (!sortColumn || !direction) return searched;
+    const key = sortColumn.key;
+    const valueOf = sortColumn.sortValue ?? ((row: T) => fieldValue(row, key));
+    return sortRows(searched, valueOf, direction);
+  }, [searched, sortColumn, direction]);
+  const pages = pageSize === undefined ? 1 : pageCount(sorted.length, pageSize);
+  const current = clampPage(page, pages);
+  const shown = useMemo(
+    () => (pageSize === undefined ? sorted : pageRows(sorted, current, pageSize)),
+    [sorted, current, pageSize],
+  );
+  return { shown, page: current, pages };
+}
