@@ -1,0 +1,16 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "sandbox/app.hpp"
+#include "sandbox/http.hpp"
+#include "sandbox/result.hpp"
+
+namespace sandbox {
+
+// The account as the ads service answers it, or 404 when the organisation has no such account.
+result<json> account_json(app& a, const std::string& org_id, const std::string& account_id);
+// Moves a report task one stage on (waiting → requesting → downloading → ingesting → ready).
+result<json> advance_report_task(app& a, const std::string& task_id);
+
+}  // namespace sandbox

@@ -1,0 +1,37 @@
+#pragma once
+// The state every resource family works with: options, database, live-event hub, scripted faults
+// and the service clock (which the control endpoints can move forward).
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sandbox/database.hpp"
+#include "sandbox/faults.hpp"
+#include "sandbox/notification_hub.hpp"
+#include "sandbox/options.hpp"
+
+namespace sandbox {
+
+struct app {
+  app(service_options o, std::unique_ptr<database> d);
+
+  service_options options;
+  std::unique_ptr<database> db;
+  notification_hub hub;
+  fault_injector faults;
+  std::string token_secret;
+  std::atomic<bool> stopping{false};
+  std::atomic<std::int64_t> clock_offset_ms{0};
+  std::atomic<std::int64_t> authorization_step_ms{3000};
+  // Whether the platform holds Amazon Ads client credentials; tests turn it off.
+  std::atomic<bool> amazon_configured{true};
+
+  std::int64_t now_ms() const;
+  // The origin the client reached us at, for links the service hands out (avatars, consent pages).
+  std::string public_origin(const httplib::Request& req) const;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,110 @@
+#pragma once
+// SQLite behind one connection. Every statement is prepared (and cached), parameters are always
+// bound, and one recursive mutex serialises access so request threads can share the connection.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "sandbox/result.hpp"
+
+namespace sandbox {
+
+struct blob {
+  std::string bytes;
+};
+
+using sql_value = std::variant<std::nullptr_t, std::int64_t, double, std::string, blob>;
+
+// Makes an optional string bind as NULL when absent.
+inline sql_value nullable(const std::optional<std::string>& v) {
+  if (v) return *v;
+  return nullptr;
+}
+
+class row {
+ public:
+  explicit row(sqlite3_stmt* statement) : m_statement(statement) {}
+  std::string text(int column) const;
+  std::optional<std::string> optional_text(int column) const;
+  std::int64_t integer(int column) const;
+  double real(int column) const;
+  bool is_null(int column) const;
+  std::string bytes(int column) const;
+
+ private:
+  sqlite3_stmt* m_statement;
+};
+
+class database {
+ public:
+  static result<std::unique_ptr<database>> open(const std::string& path);
+
+  // Runs several statements without parameters (schema scripts only).
+  result<void> script(std::string_view sql);
+  // Runs one statement; answers the number of rows it changed.
+  result<std::int64_t> execute(std::string_view sql, std::initializer_list<sql_value> params = {});
+  result<void> each(std::string_view sql, std::initializer_list<sql_value> params,
+                    const std::function<void(const row&)>& on_row);
+  // The first row mapped by `map`, or none.
+  template <class T>
+  result<std::optional<T>> first(std::string_view sql, std::initializer_list<sql_value> params,
+                                 const std::function<T(const row&)>& map) {
+    std::optional<T> found;
+    auto r = each_until(sql, params, [&](const row& rw) {
+      found = map(rw);
+      return false;
+    });
+    if (!r) return r.error();
+    return found;
+  }
+  result<std::int64_t> scalar(std::string_view sql, std::initializer_list<sql_value> params = {});
+
+  // Holds the connection for a group of statements that must not interleave with other threads.
+  std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock(m_mutex); }
+
+  // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed.
+  class transaction {
+   public:
+    explicit transaction(database& db);
+    ~transaction();
+    transaction(const transaction&) = delete;
+    transaction& operator=(const transaction&) = delete;
+    result<void> commit();
+
+   private:
+    database& m_db;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    bool m_done = false;
+  };
+
+ private:
+  struct connection_closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  };
+  struct statement_finalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  using statement_ptr = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
+
+  explicit database(sqlite3* db) : m_db(db) {}
+  result<sqlite3_stmt*> prepare(std::string_view sql, std::initializer_list<sql_value> params);
+  result<void> each_until(std::string_view sql, std::initializer_list<sql_value> params,
+                          const std::function<bool(const row&)>& on_row);
+  api_error failure(std::string_view what) const;
+
+  std::unique_ptr<sqlite3, connection_closer> m_db;
+  std::recursive_mutex m_mutex;
+  std::unordered_map<std::string, statement_ptr> m_statements;
+};
+
+}  // namespace sandbox

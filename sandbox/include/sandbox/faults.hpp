@@ -1,0 +1,35 @@
+#pragma once
+// Scripted failures for tests: the next N requests of a path answer a given status or body, or
+// hang past the client's time-out.
+#include <cstdint>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct fault_rule {
+  std::string method;  // empty: any method
+  std::string path;    // exact path, or a prefix when it ends in "*"
+  std::int64_t remaining = 1;
+  int status = 500;
+  std::optional<nlohmann::json> body;
+  std::int64_t hang_ms = 0;
+};
+
+class fault_injector {
+ public:
+  void add(fault_rule rule);
+  void clear();
+  // Consumes one use of the first rule matching the request.
+  std::optional<fault_rule> take(const std::string& method, const std::string& path);
+  std::vector<fault_rule> list();
+
+ private:
+  std::mutex m_mutex;
+  std::vector<fault_rule> m_rules;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,39 @@
+#pragma once
+// Fan-out of live events to the open notification streams of each user.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+class notification_hub {
+ public:
+  struct subscriber {
+    std::string user_id;
+    std::deque<std::string> pending;
+  };
+  using subscription = std::shared_ptr<subscriber>;
+
+  subscription subscribe(const std::string& user_id);
+  void unsubscribe(const subscription& s);
+  // Queues one event (a JSON text) for every stream of the user.
+  void publish(const std::string& user_id, const std::string& event);
+  // The next event, an empty text when `wait` passed without one (time for a keep-alive), or none
+  // once the hub is shutting down.
+  std::optional<std::string> next(const subscription& s, std::chrono::milliseconds wait);
+  void shutdown();
+  std::size_t subscriber_count();
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::list<subscription> m_subscribers;
+  bool m_stopping = false;
+};
+
+}  // namespace sandbox

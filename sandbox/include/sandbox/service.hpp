@@ -1,0 +1,54 @@
+#pragma once
+// The whole service: opens and migrates the database, seeds it, registers every family and serves
+// HTTP until stopped. Tests run it in-process on a free port; the executable wraps it.
+#include <httplib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sandbox/app.hpp"
+#include "sandbox/options.hpp"
+#include "sandbox/result.hpp"
+
+namespace sandbox {
+
+class service {
+ public:
+  static result<std::unique_ptr<service>> create(service_options options);
+  ~service();
+  service(const service&) = delete;
+  service& operator=(const service&) = delete;
+
+  // Binds the listening socket; answers the port (the chosen one when the options say 0).
+  result<int> bind();
+  // Serves until stop(); call bind() first.
+  void serve();
+  // bind() and serve() on a background thread.
+  result<int> start_in_background();
+  // Ends open streams and stops accepting; safe to call from any thread, more than once.
+  void stop();
+
+  int port() const { return m_port; }
+  app& state() { return *m_app; }
+  // The demo sign-in, when the demo data is loaded, for the start banner.
+  std::string sign_in_hint() const;
+
+ private:
+  explicit service(std::unique_ptr<app> a);
+  void install_routes();
+  void run_notification_generator();
+
+  std::unique_ptr<app> m_app;
+  httplib::Server m_server;
+  int m_port = 0;
+  std::thread m_background;
+  std::thread m_generator;
+  std::mutex m_stop_mutex;
+  std::condition_variable m_stop_changed;
+  bool m_stopped = false;
+};
+
+}  // namespace sandbox
