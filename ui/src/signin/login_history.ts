@@ -1,4 +1,4 @@
-import { readItem, removeItem, writeItem } from './browser_storage';
+import { readItem, removeItem, writeItem } from '../auth/web_storage';
 
 export const LOGIN_HISTORY_KEY = 'tavrin_login_history';
 export const ENC_KEY_STORAGE = 'tavrin_enc_key';

@@ -1,6 +1,6 @@
 // Passwords are kept encrypted in the login history under a key that lives only in session
 // storage, so they become unreadable once the window session ends.
-import { readItem, writeItem } from './browser_storage';
+import { readItem, writeItem } from '../auth/web_storage';
 import { ENC_KEY_STORAGE, passwordKey, readLoginHistory, writeLoginHistory } from './login_history';
 
 const IV_BYTES = 12;
