@@ -127,7 +127,9 @@ int run_host(ws::backend& backend, const host_options& options,
     builder.plugin_shell_open();
     builder.manage(links::PendingSsoResults{});
     builder.manage(links::PendingHandoffTickets{});
-    builder.invoke_handler(make_command_table(services.session));
+    auto commands = make_command_table(services.session);
+    if (services.extend_commands) services.extend_commands(commands);
+    builder.invoke_handler(std::move(commands));
     builder.setup([services = std::move(services)](ws::app_handle& app) {
         return setup_step(app, services);
     });

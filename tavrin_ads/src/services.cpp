@@ -1,4 +1,5 @@
 #include <tavrin_session/watch.hpp>
+#include <tavrin_window_fit/window_fit.hpp>
 
 #include "tavrin_ads/app.hpp"
 
@@ -8,8 +9,9 @@ namespace ws = window_shell;
 
 host_services default_host_services() {
     host_services services;
-    // TODO(window-fit): replace with tavrin_window_fit::install once it lands.
-    services.install_window_fit = [](ws::window& main) { return main.show(); };
+    services.install_window_fit = [](ws::window& main) {
+        return tavrin::window_fit::install(main);
+    };
     services.spawn_session_watcher =
         [](std::chrono::milliseconds interval,
            std::function<void(std::string, ws::json)> emit) -> std::shared_ptr<void> {

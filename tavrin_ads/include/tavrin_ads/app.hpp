@@ -42,6 +42,8 @@ struct host_services {
         std::chrono::milliseconds interval,
         std::function<void(std::string event, window_shell::json payload)> emit)>
         spawn_session_watcher;
+    // Adds commands to the table (test hosts only; the product's table is fixed).
+    std::function<void(window_shell::command_table&)> extend_commands;
 };
 
 host_services default_host_services();

@@ -44,6 +44,10 @@ public:
     bool is_deep_link(std::string_view url) const;
 
 protected:
+    // Drops the shared state (and whatever threads it owns) while the backend is still whole;
+    // backends call it before tearing the application down.
+    void release_states() { m_spec.states = std::make_shared<state_registry>(); }
+
     // Hands the event to every page's listeners; may be called from any thread.
     virtual void deliver_to_pages(std::string_view event, const json& payload) = 0;
     // Opens an address with the system's default handler (scope already checked).

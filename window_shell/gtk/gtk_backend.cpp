@@ -1,0 +1,371 @@
+#include "window_shell/gtk_backend.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "gtk_handles.hpp"
+#include "gtk_window.hpp"
+#include "window_shell/app_core.hpp"
+#include "window_shell/bridge.hpp"
+#include "window_shell/single_instance.hpp"
+
+namespace window_shell::gtk {
+
+namespace {
+
+constexpr const char* message_channel = "tavrin";
+
+// Work handed to the main loop from any thread.
+gboolean run_work(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+void drop_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string user_dir(const char* base, const std::string& identifier) {
+    return (std::filesystem::path(base) / identifier / "webkit").string();
+}
+
+class gtk_app final : public app_core {
+public:
+    gtk_app(app_spec spec, const context& ctx, const options& opts)
+        : app_core(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
+
+    ~gtk_app() override {
+        release_states();
+        for (auto& w : m_windows) {
+            if (GtkWindow* native = w->native()) {
+                g_signal_handlers_disconnect_by_data(native, this);
+                if (WebKitWebView* view = w->view()) g_signal_handlers_disconnect_by_data(view, this);
+                if (WebKitWebView* view = w->view()) {
+                    g_signal_handlers_disconnect_by_data(
+                        webkit_web_view_get_user_content_manager(view), this);
+                }
+                gtk_widget_destroy(GTK_WIDGET(native));
+            }
+        }
+    }
+
+    result<void> create_web_context();
+    result<void> create_window(const window_config& config);
+
+    std::shared_ptr<window> get_window(std::string_view label) override {
+        for (auto& w : m_windows) {
+            if (w->label() == label && w->native() != nullptr) return w;
+        }
+        return nullptr;
+    }
+
+    void run_on_main(std::function<void()> work) override {
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_work,
+                                   new std::function<void()>(std::move(work)), &drop_work);
+    }
+
+    // Signal handlers
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+
+protected:
+    void deliver_to_pages(std::string_view event, const json& payload) override {
+        run_on_main([this, script = bridge_emit_script(event, payload)] {
+            for (auto& w : m_windows) {
+                WebKitWebView* view = w->view();
+                if (view == nullptr || !page_is_trusted(view)) continue;
+                webkit_web_view_evaluate_javascript(view, script.c_str(),
+                                                    static_cast<gssize>(script.size()), nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
+            }
+        });
+    }
+
+    result<void> open_with_system(const std::string& address) override {
+        GError* raw = nullptr;
+        const gboolean opened = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw);
+        gerror_ptr error(raw);
+        if (!opened) {
+            return fail("cannot open " + address + ": " +
+                        (error ? error->message : "no handler for it"));
+        }
+        return success();
+    }
+
+    std::vector<std::shared_ptr<window>> all_windows() override {
+        std::vector<std::shared_ptr<window>> out;
+        for (auto& w : m_windows) {
+            if (w->native() != nullptr) out.push_back(w);
+        }
+        return out;
+    }
+
+private:
+    bool page_is_trusted(WebKitWebView* view) const {
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri != nullptr && is_trusted_origin(origin_of(uri));
+    }
+
+    std::string document_url(const window_config& config) const {
+        const std::string& dev = spec().frontend.dev_url;
+        if (config.url.find("://") != std::string::npos) return config.url;
+        std::string path = config.url == "index.html" ? std::string() : config.url;
+        if (!dev.empty()) return dev + "/" + path;
+        return std::string(app_origin) + "/" + path;
+    }
+
+    gtk_shell_window* window_of_view(WebKitWebView* view) {
+        for (auto& w : m_windows) {
+            if (w->view() == view) return w.get();
+        }
+        return nullptr;
+    }
+
+    gtk_shell_window* window_of_manager(WebKitUserContentManager* manager) {
+        for (auto& w : m_windows) {
+            if (w->view() != nullptr && webkit_web_view_get_user_content_manager(w->view()) == manager) {
+                return w.get();
+            }
+        }
+        return nullptr;
+    }
+
+    const options& m_options;
+    std::string m_key;
+    gobject_ptr<WebKitWebContext> m_web_context;
+    std::vector<std::shared_ptr<gtk_shell_window>> m_windows;
+};
+
+result<void> gtk_app::create_web_context() {
+    const std::string& id = config().identity.identifier;
+    const std::string data = user_dir(g_get_user_data_dir(), id);
+    const std::string cache = user_dir(g_get_user_cache_dir(), id);
+    gobject_ptr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    if (!m_web_context) return fail("cannot create the web context");
+    // One document at a time; no need to keep pages of other documents around.
+    webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
+                                           &gtk_app::on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                std::string(app_scheme).c_str());
+    return success();
+}
+
+result<void> gtk_app::create_window(const window_config& config) {
+    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // owned by GTK's toplevel list
+    if (toplevel == nullptr) return fail("cannot create window " + config.label);
+    GtkWindow* native = GTK_WINDOW(toplevel);
+    gtk_window_set_title(native, config.title.c_str());
+    gtk_window_set_default_size(native, static_cast<int>(std::lround(config.width)),
+                                static_cast<int>(std::lround(config.height)));
+    if (config.min_width || config.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(std::lround(config.min_width.value_or(1)));
+        hints.min_height = static_cast<int>(std::lround(config.min_height.value_or(1)));
+        gtk_window_set_geometry_hints(native, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(native, config.resizable ? TRUE : FALSE);
+    gtk_window_set_decorated(native, config.decorations ? TRUE : FALSE);
+    gtk_window_set_deletable(native, config.closable ? TRUE : FALSE);
+    gtk_window_set_focus_on_map(native, config.focus ? TRUE : FALSE);
+    gtk_window_set_keep_above(native, config.always_on_top ? TRUE : FALSE);
+    gtk_window_set_keep_below(native, config.always_on_bottom ? TRUE : FALSE);
+    if (config.center) gtk_window_set_position(native, GTK_WIN_POS_CENTER);
+    if (config.maximized) gtk_window_maximize(native);
+    if (config.fullscreen) gtk_window_fullscreen(native);
+
+    gobject_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const std::string script = bridge_script(m_key);
+    std::vector<std::string> patterns{std::string(app_origin) + "/*"};
+    if (!spec().frontend.dev_url.empty()) patterns.push_back(origin_of(spec().frontend.dev_url) + "/*");
+    std::vector<const char*> allow;
+    for (const auto& p : patterns) allow.push_back(p.c_str());
+    allow.push_back(nullptr);
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+    webkit_user_content_manager_add_script(content.get(), user_script);
+    webkit_user_script_unref(user_script);
+    g_signal_connect(content.get(), "script-message-with-reply-received::tavrin",
+                     G_CALLBACK(&gtk_app::on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                            message_channel, nullptr);
+
+    gobject_ptr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_hardware_acceleration_policy(
+        settings.get(), m_options.acceleration == hardware_acceleration::always
+                            ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                            : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings.get(),
+                                                spec().frontend.dev_url.empty() ? FALSE : TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+
+    GtkWidget* view_widget = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(), "user-content-manager",
+        content.get(), "settings", settings.get(), nullptr));  // floating; the window sinks it
+    WebKitWebView* view = WEBKIT_WEB_VIEW(view_widget);
+    gtk_container_add(GTK_CONTAINER(native), view_widget);
+    gtk_widget_show(view_widget);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&gtk_app::on_decide_policy), this);
+    if (!m_options.title_log_path.empty()) {
+        g_signal_connect(view, "notify::title", G_CALLBACK(&gtk_app::on_title), this);
+    }
+    g_signal_connect(native, "destroy", G_CALLBACK(&gtk_app::on_destroy), this);
+
+    // Realised while hidden, so monitor queries work before the first show.
+    gtk_widget_realize(toplevel);
+    m_windows.push_back(std::make_shared<gtk_shell_window>(config.label, native, view));
+    webkit_web_view_load_uri(view, document_url(config).c_str());
+    if (config.visible) gtk_widget_show(toplevel);
+    return success();
+}
+
+void gtk_app::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+    auto* app = static_cast<gtk_app*>(self);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto fail_request = [request](GIOErrorEnum code, const std::string& message) {
+        gerror_ptr error(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
+    };
+    if (uri == nullptr || origin_of(uri) != app_origin) {
+        fail_request(G_IO_ERROR_NOT_FOUND, "unknown host in " + std::string(uri ? uri : ""));
+        return;
+    }
+    auto served = serve_asset(app->config().assets, path != nullptr ? path : "/");
+    if (!served) {
+        fail_request(G_IO_ERROR_NOT_FOUND, served.error());
+        return;
+    }
+    const auto size = static_cast<gint64>(served->bytes.size());
+    auto* body = new std::string(std::move(served->bytes));
+    GBytes* raw_bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        body);
+    gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(raw_bytes));
+    g_bytes_unref(raw_bytes);
+    gobject_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean gtk_app::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self) {
+    auto* app = static_cast<gtk_app*>(self);
+    auto answer = [&](const command_result& outcome) {
+        const std::string text = bridge_reply(outcome);
+        gobject_ptr<JSCValue> js(jsc_value_new_string(jsc_value_get_context(value), text.c_str()));
+        webkit_script_message_reply_return_value(reply, js.get());
+    };
+    gtk_shell_window* w = app->window_of_manager(manager);
+    if (w == nullptr || w->view() == nullptr || !app->page_is_trusted(w->view())) {
+        answer(fail("invocation refused: this page may not call the host"));
+        return TRUE;
+    }
+    if (!jsc_value_is_string(value)) {
+        answer(fail("invocation refused: malformed message"));
+        return TRUE;
+    }
+    gchar_ptr text(jsc_value_to_string(value));
+    auto message = parse_bridge_message(text.get());
+    if (!message || message->key != app->m_key) {
+        answer(fail("invocation refused: malformed message"));
+        return TRUE;
+    }
+    answer(app->invoke(w->label(), message->command, message->args));
+    return TRUE;
+}
+
+gboolean gtk_app::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+    auto* app = static_cast<gtk_app*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && app->is_deep_link(uri)) {
+        // Our own links never load in the page; they are delivered as opened URLs.
+        webkit_policy_decision_ignore(decision);
+        app->open_urls({uri});
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);  // no second window inside the app
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void gtk_app::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+    auto* app = static_cast<gtk_app*>(self);
+    const char* title = webkit_web_view_get_title(view);
+    if (std::FILE* log = std::fopen(app->m_options.title_log_path.c_str(), "a")) {
+        std::fprintf(log, "%s\n", title != nullptr ? title : "");
+        std::fclose(log);
+    }
+}
+
+void gtk_app::on_destroy(GtkWidget* widget, gpointer self) {
+    auto* app = static_cast<gtk_app*>(self);
+    bool any_left = false;
+    for (auto& w : app->m_windows) {
+        if (GTK_WIDGET(w->native()) == widget) w->forget_native();
+        if (w->native() != nullptr) any_left = true;
+    }
+    if (!any_left) gtk_main_quit();
+}
+
+}  // namespace
+
+backend::backend(options opts) : m_options(std::move(opts)) {}
+
+result<int> backend::run(app_spec spec, const context& ctx) {
+    std::unique_ptr<single_instance> instance;
+    if (spec.single_instance) {
+        auto dir = runtime_directory();
+        if (!dir) return fail("single instance: " + dir.error());
+        auto claimed = single_instance::claim(*dir, ctx.identity.identifier);
+        if (!claimed) return fail("single instance: " + claimed.error());
+        instance = std::move(*claimed);
+        if (instance->current_role() == single_instance::role::secondary) {
+            auto forwarded = instance->forward({m_options.args, m_options.working_directory});
+            if (!forwarded) return fail("single instance: " + forwarded.error());
+            return 0;
+        }
+    }
+
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
+
+    auto app = std::make_unique<gtk_app>(std::move(spec), ctx, m_options);
+    if (auto made = app->create_web_context(); !made) return fail(made.error());
+    for (const auto& config : ctx.windows) {
+        if (auto made = app->create_window(config); !made) return fail(made.error());
+    }
+    if (instance) {
+        auto listening = instance->listen([target = app.get()](launch_message message) {
+            target->second_launch(std::move(message.args), std::move(message.working_directory));
+        });
+        if (!listening) return fail("single instance: " + listening.error());
+    }
+    if (auto setup = app->run_setup(); !setup) return fail("setup failed: " + setup.error());
+
+    gtk_main();
+    instance.reset();  // stop taking launches before the application goes away
+    return 0;
+}
+
+}  // namespace window_shell::gtk

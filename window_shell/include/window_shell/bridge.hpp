@@ -1,0 +1,37 @@
+#pragma once
+// The page side of the command transport: the user script that defines `window.__TAVRIN__`, the
+// messages it posts and the replies it expects. Plain text in and out, so it is tested without
+// a web view.
+
+#include <string>
+#include <string_view>
+
+#include "window_shell/shell.hpp"
+
+namespace window_shell {
+
+// The script injected at document start into pages of trusted origins. `key` is a per-process
+// secret the host requires in every message, so a page that merely finds the message handler
+// (another origin, a frame) cannot speak for the app.
+std::string bridge_script(std::string_view key);
+
+// A fresh random key (hex); falls back to a clock-derived value only if the system has no
+// random source.
+std::string bridge_key();
+
+struct bridge_message {
+    std::string key;
+    std::string command;
+    json args;
+};
+
+// Parses what the bridge posts; garbage answers a failure.
+result<bridge_message> parse_bridge_message(std::string_view text);
+
+// The reply text the bridge unwraps: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+std::string bridge_reply(const command_result& answer);
+
+// Script that hands one event to the page's listeners.
+std::string bridge_emit_script(std::string_view event, const json& payload);
+
+}  // namespace window_shell
