@@ -30,3 +30,20 @@ export {
   type TokenStoreOptions,
   type UserHandler,
 } from './token_store';
+export {
+  ACCESS_CHECK_TIMEOUT_MS,
+  ACCESS_RECHECK_INTERVAL_MS,
+  AppAccessGate,
+  GATE_TEXTS,
+} from './app_access_gate';
+export { useAuth, type AuthState } from './auth_context';
+export { AuthProvider } from './auth_provider';
+export { passwordSignIn, type Credentials } from './password_sign_in';
+export {
+  createPermissionChecker,
+  hasAnyScope,
+  usePermissions,
+  type PermissionChecker,
+} from './permissions';
+export { answerScopes, recordFromSignInAnswer, type SignInAnswer } from './sign_in_answer';
+export { placeholderRecord } from './token_store';

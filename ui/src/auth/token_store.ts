@@ -95,7 +95,7 @@ function sameRecord(a: TokenRecord | null, b: TokenRecord): boolean {
 export class TokenStore {
   readonly apiBase: string;
   readonly productId: string;
-  private readonly m_mockAuth: boolean;
+  readonly mockAuth: boolean;
   private readonly m_navigate: (address: string) => void;
   private readonly m_host = new HostSessionChannel();
   private readonly m_tokenHandlers = new Set<TokenHandler>();
@@ -106,7 +106,7 @@ export class TokenStore {
   constructor(options: TokenStoreOptions = {}) {
     this.apiBase = options.apiBase ?? API_BASE;
     this.productId = options.productId ?? PRODUCT_ID;
-    this.m_mockAuth = options.mockAuth ?? MOCK_AUTH;
+    this.mockAuth = options.mockAuth ?? MOCK_AUTH;
     this.m_navigate = options.navigate ?? ((address) => window.location.assign(address));
   }
 
@@ -364,7 +364,7 @@ export class TokenStore {
   }
 
   private async renewOnce(org: string): Promise<TokenRecord> {
-    if (this.m_mockAuth) return this.current() ?? placeholderRecord();
+    if (this.mockAuth) return this.current() ?? placeholderRecord();
     let refreshToken = this.refreshTokenInUse();
     if (hasHostBridge()) {
       const epoch = this.m_epoch;
@@ -466,7 +466,7 @@ export class TokenStore {
     removeItem('local', STORAGE_KEYS.refreshToken);
     options.afterClear?.();
     if (this.m_epoch !== cleared) return;
-    if (!this.m_mockAuth) {
+    if (!this.mockAuth) {
       await fetch(`${this.apiBase}/auth/logout`, { method: 'POST', credentials: 'include' }).catch(
         () => undefined,
       );

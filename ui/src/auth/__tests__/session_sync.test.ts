@@ -1,4 +1,5 @@
 import { HttpResponse } from 'msw';
+import type { Mock } from 'vitest';
 import { FakeBridge, installFakeBridge, uninstallFakeBridge } from '../../testing/fake_bridge';
 import { logoutHandler, refreshAnswer, refreshHandler } from '../../testing/handlers/auth';
 import { server } from '../../testing/msw_server';
@@ -6,7 +7,7 @@ import { makeAccessToken, makeRecord } from '../../testing/tokens';
 import { AUTH_MESSAGES, TokenStore, type TokenRecord } from '..';
 
 const API = 'https://platform.test/api/v1';
-let navigate: ReturnType<typeof vi.fn>;
+let navigate: Mock<(address: string) => void>;
 let host: FakeBridge;
 
 function newStore(): TokenStore {

@@ -50,6 +50,9 @@ export function logoutHandler(apiBase = API_BASE): {
 }
 
 /** "/platform/products/:id/access" with a fixed answer. */
-export function appAccessHandler(answer: () => Response | Promise<Response>, apiBase = API_BASE) {
+export function appAccessHandler(
+  answer: (info: { request: Request }) => Response | Promise<Response>,
+  apiBase = API_BASE,
+) {
   return http.get(`${apiBase}/platform/products/:id/access`, answer);
 }

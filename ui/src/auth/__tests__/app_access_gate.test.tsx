@@ -1,0 +1,91 @@
+import { act, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { delay, HttpResponse } from 'msw';
+import { appAccessHandler } from '../../testing/handlers/auth';
+import { server } from '../../testing/msw_server';
+import { makeRecord } from '../../testing/tokens';
+import { AppAccessGate, TokenStore } from '..';
+
+const API = 'https://platform.test/api/v1';
+
+async function renderSignedIn() {
+  const store = new TokenStore({ apiBase: API, navigate: vi.fn(), mockAuth: false });
+  await store.store(makeRecord(), { write: 'local-only' });
+  render(
+    <AppAccessGate store={store}>
+      <p>workspace</p>
+    </AppAccessGate>,
+  );
+  return store;
+}
+
+afterEach(() => vi.useRealTimers());
+
+describe('app-access gate', () => {
+  it('lets a signed-out user through to the sign-in screen', async () => {
+    render(
+      <AppAccessGate store={new TokenStore({ apiBase: API })}>
+        <p>sign-in</p>
+      </AppAccessGate>,
+    );
+    expect(await screen.findByText('sign-in')).toBeInTheDocument();
+  });
+
+  it('shows the app once the platform approves, with the token and organisation sent', async () => {
+    const seen: Headers[] = [];
+    server.use(
+      appAccessHandler(({ request }) => {
+        seen.push(request.headers);
+        return HttpResponse.json({ productId: 'ads', authorized: true });
+      }, API),
+    );
+    await renderSignedIn();
+    expect(screen.getByRole('heading', { name: '正在验证应用授权' })).toBeInTheDocument();
+    expect(await screen.findByText('workspace')).toBeInTheDocument();
+    expect(seen[0].get('authorization')).toMatch(/^Bearer h\./);
+    expect(seen[0].get('x-enterprise-id')).toBe('org-1');
+  });
+
+  it.each([
+    [
+      'a 403',
+      () => HttpResponse.json({}, { status: 403 }),
+      '当前账号未获授权使用此应用，请联系管理员单独授权。',
+    ],
+    ['a 500', () => HttpResponse.json({}, { status: 500 }), '暂时无法验证应用授权，请重试。'],
+    [
+      'another product id',
+      () => HttpResponse.json({ productId: 'launcher', authorized: true }),
+      '应用授权验证失败，请重试。',
+    ],
+  ])('refuses on %s', async (_name, answer, message) => {
+    server.use(appAccessHandler(answer, API));
+    await renderSignedIn();
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
+    expect(screen.getByRole('heading', { name: '无法进入此应用' })).toBeInTheDocument();
+    expect(screen.queryByText('workspace')).not.toBeInTheDocument();
+  });
+
+  it('times out after 10 seconds, and "重新检查" starts a new check', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    let calls = 0;
+    server.use(
+      appAccessHandler(async () => {
+        calls += 1;
+        if (calls === 1) await delay('infinite');
+        return HttpResponse.json({ productId: 'ads', authorized: true });
+      }, API),
+    );
+    await renderSignedIn();
+    await act(() => vi.advanceTimersByTimeAsync(0)); // initialised; the check is running
+    expect(calls).toBe(1);
+    await act(() => vi.advanceTimersByTimeAsync(9_999));
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.getByRole('alert')).toHaveTextContent('应用授权验证超时，请重试。');
+    vi.useRealTimers();
+    await userEvent.click(screen.getByRole('button', { name: '重新检查' }));
+    expect(await screen.findByText('workspace')).toBeInTheDocument();
+    expect(calls).toBe(2);
+  });
+});
