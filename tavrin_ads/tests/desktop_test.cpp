@@ -1,0 +1,227 @@
+// The real host under a real X server (the test runs under xvfb-run): the window appears at its
+// fitted size, the fixture page talks to the host through the real bridge, a second start hands
+// its ticket over, and a page of another origin cannot reach the host.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string ticket = "00112233445566778899aabbccddeeff00112233";
+
+fs::path make_temp_dir() {
+    std::string pattern = (fs::temp_directory_path() / "tavrin-desktop-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Serves one fixed page of another origin on loopback.
+class foreign_server {
+public:
+    foreign_server() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_fd, 8);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~foreign_server() {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    void serve() {
+        static const std::string page = R"(<!doctype html><html><head><title>foreign:loading</title>
+<script>
+var parts = [window.__TAVRIN__ ? 'bridge-present' : 'bridge-absent'];
+var handlers = window.webkit && window.webkit.messageHandlers;
+var channel = handlers && handlers.tavrin;
+if (!channel) {
+  document.title = 'foreign:' + parts.concat('no-channel').join(',');
+} else {
+  channel.postMessage(JSON.stringify({ key: 'guess', command: 'read_session_credential', args: {} }))
+    .then(function (reply) { document.title = 'foreign:' + parts.concat(reply).join(','); },
+          function (e) { document.title = 'foreign:' + parts.concat('rejected ' + e).join(','); });
+}
+</script></head><body>foreign</body></html>)";
+        while (!m_stop) {
+            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            char request[4096];
+            (void)!::read(client, request, sizeof request);
+            const std::string response =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+            (void)!::write(client, response.data(), response.size());
+            ::close(client);
+        }
+    }
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class DesktopHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        m_dir = make_temp_dir();
+        ASSERT_FALSE(m_dir.empty());
+        for (const char* sub : {"runtime", "data", "cache", "session"}) {
+            fs::create_directories(m_dir / sub);
+        }
+        fs::permissions(m_dir / "runtime", fs::perms::owner_all);
+        std::ofstream(m_dir / "session" / "tavrin-session.json")
+            << R"({"version":1,"accessToken":"fixture-access","refreshToken":"fixture-refresh",)"
+               R"("expiresAt":4102444800000,"orgId":"o1","scopes":["ads:campaign:read"],)"
+               R"("updatedAt":1,"updatedBy":"desktop-test"})";
+    }
+
+    void TearDown() override {
+        if (m_host > 0) {
+            ::kill(m_host, SIGTERM);
+            ::waitpid(m_host, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    pid_t spawn(const std::vector<std::string>& args) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (m_dir / "cache").c_str(), 1);
+            ::setenv("TAVRIN_SESSION_RUNTIME_DIR", (m_dir / "session").c_str(), 1);
+            ::setenv("TAVRIN_TEST_TITLE_LOG", (m_dir / "titles.log").c_str(), 1);
+            ::setenv("TAVRIN_TEST_FOREIGN_URL", m_server.url().c_str(), 1);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TAVRIN_FIXTURE_HOST, argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    std::vector<std::string> titles() const {
+        std::vector<std::string> lines;
+        std::ifstream in(m_dir / "titles.log");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Waits (with a deadline) for a title that starts with `prefix`; answers it or "".
+    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 30s) {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < until) {
+            for (const auto& line : titles()) {
+                if (line.rfind(prefix, 0) == 0) return line;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
+
+    foreign_server m_server;
+    fs::path m_dir;
+    pid_t m_host = -1;
+};
+
+TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
+    m_host = spawn({TAVRIN_FIXTURE_HOST});
+    ASSERT_GT(m_host, 0);
+
+    // The page's first script runs with the bridge in place.
+    EXPECT_EQ(wait_for_title("first-script:"), "first-script:bridge");
+
+    // The page reads the shared session through the real transport.
+    const std::string credential = wait_for_title("credential:");
+    EXPECT_NE(credential.find("credential:ok:"), std::string::npos) << credential;
+    EXPECT_NE(credential.find("\"accessToken\":\"fixture-access\""), std::string::npos);
+    EXPECT_NE(credential.find("\"userKey\":\":o1\""), std::string::npos);
+
+    // Errors reach the page as plain strings.
+    EXPECT_NE(wait_for_title("set-title:").find("set-title:error:string:"), std::string::npos);
+    EXPECT_NE(wait_for_title("unknown:").find("command Read_Session_Credential not found"),
+              std::string::npos);
+    EXPECT_NE(wait_for_title("bad-args:").find("bad-args:error:string:invalid args"),
+              std::string::npos);
+    EXPECT_EQ(wait_for_title("version:"), "version:ok:\"0.1.4\"");
+
+    // A navigation to our own scheme is cancelled and comes back as an opened URL.
+    EXPECT_EQ(wait_for_title("event:sso-result:"), "event:sso-result:code=9");
+
+    // The window was fitted to the 1280x1024 screen: 1152x800, centred.
+    const std::string geometry = run_command(
+        "xdotool search --onlyvisible --name 'Tavrin Ads' getwindowgeometry --shell | head -5");
+    EXPECT_NE(geometry.find("X=64"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=112"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("WIDTH=1152"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("HEIGHT=800"), std::string::npos) << geometry;
+
+    // The screen shows the page, not an empty window.
+    const fs::path shot = m_dir / "screen.png";
+    run_command("import -window root " + shot.string() + " 2>/dev/null");
+    const std::string colours = run_command("identify -format %k " + shot.string());
+    EXPECT_GT(std::atoi(colours.c_str()), 8) << "screenshot looks blank: " << colours;
+
+    // A second start hands its ticket to this process and ends at once.
+    ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty());
+    const pid_t second = spawn({TAVRIN_FIXTURE_HOST, "--handoff=" + ticket});
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (::waitpid(second, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket);
+    EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket + "\"]");
+
+    // A page of another origin has no bridge, and its messages are refused.
+    const std::string foreign = wait_for_title("foreign:bridge-", 30s);
+    EXPECT_NE(foreign.find("bridge-absent"), std::string::npos) << foreign;
+    EXPECT_NE(foreign.find("invocation refused"), std::string::npos) << foreign;
+    EXPECT_EQ(foreign.find("fixture-access"), std::string::npos) << foreign;
+}
+
+}  // namespace
