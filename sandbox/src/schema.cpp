@@ -219,6 +219,8 @@ result<void> clear_data(database& db) {
       "AND name <> 'schema_migrations'",
       {}, [&](const row& rw) { tables.push_back(rw.text(0)); });
   if (!r) return r;
+  // Tables empty in any order; the references are checked once everything is gone.
+  if (auto d = db.script("PRAGMA defer_foreign_keys = ON"); !d) return d;
   for (const auto& t : tables) {
     // Names come from the schema itself, never from a request.
     if (auto d = db.script("DELETE FROM \"" + t + "\""); !d) return d;

@@ -1,1 +1,257 @@
-#include <gtest/gtest.h>
+// Ad accounts, profiles, stores, brands, report tasks and the Amazon authorization flow.
+#include <regex>
+
+#include "support.hpp"
+
+namespace sandbox::testing {
+namespace {
+
+class accounts : public service_test {
+ protected:
+  // Authorization steps move only when a test says so.
+  accounts() { m_options.authorization_step_seconds = 0; }
+
+  json progress(const std::string& token, const std::string& shop, const std::string& request) const {
+    auto r = client().Get("/api/v1/ads/auth/amazon/shops/" + shop + "/requests/" + request + "/status", bearer(token));
+    EXPECT_TRUE(r);
+    return r ? body_of(r) : json();
+  }
+
+  std::string start(const std::string& token, const std::string& shop) const {
+    auto r = client().Get("/api/v1/ads/auth/amazon?shopId=" + shop, bearer(token));
+    EXPECT_TRUE(r);
+    if (!r) return "";
+    EXPECT_EQ(r->status, 200) << r->body;
+    return body_of(r).value("requestId", "");
+  }
+};
+
+TEST_F(accounts, TheDemoOrganisationHasAccountsInEveryState) {
+  auto r = get_as("analyst", "/api/v1/ads/accounts");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  json list = body_of(r);
+  ASSERT_TRUE(list.is_array());
+  EXPECT_EQ(list.size(), 6u);
+  std::set<std::string> states;
+  std::set<std::string> currencies;
+  for (const auto& a : list) {
+    states.insert(a["isActive"].get<bool>() ? a["authStatus"].get<std::string>() : "inactive");
+    currencies.insert(a["currencyCode"]);
+    EXPECT_FALSE(a["timezone"].get<std::string>().empty());
+  }
+  EXPECT_EQ(states, (std::set<std::string>{"active", "expired", "inactive"}));
+  EXPECT_GE(currencies.size(), 3u);
+  EXPECT_TRUE(currencies.count("USD"));
+
+  auto one = get_as("analyst", "/api/v1/ads/accounts/acct-0002");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(body_of(one)["authStatus"], "expired");
+  auto none = get_as("analyst", "/api/v1/ads/accounts/acct-9999");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+  auto outsider = get_as("outsider", "/api/v1/ads/accounts");
+  ASSERT_TRUE(outsider);
+  EXPECT_EQ(outsider->status, 403);
+}
+
+TEST_F(accounts, ShopsCoverSeveralMarketplacesAndNeedManagement) {
+  auto r = get_as("operator", "/api/v1/ads/auth/amazon/shops");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  std::set<std::string> marketplaces;
+  bool missing_seller = false;
+  for (const auto& s : body_of(r)) {
+    marketplaces.insert(s["marketplace"]);
+    missing_seller = missing_seller || s["sellerId"] == "";
+  }
+  EXPECT_TRUE(marketplaces.count("ATVPDKIKX0DER"));
+  EXPECT_GE(marketplaces.size(), 3u);
+  EXPECT_TRUE(missing_seller);
+  auto analyst = get_as("analyst", "/api/v1/ads/auth/amazon/shops");
+  ASSERT_TRUE(analyst);
+  EXPECT_EQ(analyst->status, 403);
+}
+
+TEST_F(accounts, ProfileSyncRevealsTheAccountsOtherProfiles) {
+  std::string token = token_for("operator");
+  auto listed = [&] { return body_of(client().Get("/api/v1/ads/profiles?accountId=acct-0001", bearer(token))).size(); };
+  EXPECT_EQ(listed(), 1u);
+  auto synced = post_json("/api/v1/ads/profiles/sync", {{"accountId", "acct-0001"}}, bearer(token));
+  ASSERT_TRUE(synced);
+  ASSERT_EQ(synced->status, 200) << synced->body;
+  EXPECT_EQ(body_of(synced)["synced"], 2);
+  EXPECT_EQ(listed(), 2u);
+
+  struct refusal {
+    const char* user;
+    const char* account;
+    int status;
+  };
+  for (auto c : {refusal{"analyst", "acct-0001", 403}, refusal{"operator", "acct-0002", 409},
+                 refusal{"operator", "acct-9999", 404}}) {
+    auto r = post_json("/api/v1/ads/profiles/sync", {{"accountId", c.account}}, bearer(token_for(c.user)));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status) << c.user << " " << c.account;
+  }
+  auto missing = post_json("/api/v1/ads/profiles/sync", json::object(), bearer(token));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 422);
+}
+
+TEST_F(accounts, StoresAndBrandsAreListedPerProfile) {
+  std::string token = token_for("analyst");
+  std::string profile = body_of(client().Get("/api/v1/ads/accounts/acct-0001", bearer(token)))["profileId"];
+  json stores = body_of(client().Get("/api/v1/ads/stores?profileId=" + profile, bearer(token)));
+  ASSERT_EQ(stores.size(), 2u);
+  EXPECT_EQ(stores[0]["storePageUrl"].get<std::string>().rfind("https://www.amazon.com/stores/page/", 0), 0u);
+  json brands = body_of(client().Get("/api/v1/ads/brands?profileId=" + profile, bearer(token)));
+  ASSERT_EQ(brands.size(), 1u);
+  EXPECT_EQ(brands[0]["brandEntityId"], stores[0]["brandEntityId"]);
+  EXPECT_EQ(brands[0]["brandName"], "Northwind Home");
+
+  struct bad {
+    const char* query;
+    int status;
+  };
+  for (auto c : {bad{"", 422}, bad{"?profileId=123", 404}, bad{"?accountId=acct-9999", 404}}) {
+    auto r = client().Get(std::string("/api/v1/ads/stores") + c.query, bearer(token));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status) << c.query;
+  }
+}
+
+TEST_F(accounts, DisconnectNeedsConfirmation) {
+  std::string token = token_for("operator");
+  auto unconfirmed = post_json("/api/v1/ads/accounts/acct-0001/disconnect", json::object(), bearer(token));
+  ASSERT_TRUE(unconfirmed);
+  EXPECT_EQ(unconfirmed->status, 422);
+  auto done = post_json("/api/v1/ads/accounts/acct-0001/disconnect", {{"confirmed", true}}, bearer(token));
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->status, 200);
+  EXPECT_EQ(body_of(done)["account"]["isActive"], false);
+  auto analyst = post_json("/api/v1/ads/accounts/acct-0003/disconnect", {{"confirmed", true}},
+                           bearer(token_for("analyst")));
+  ASSERT_TRUE(analyst);
+  EXPECT_EQ(analyst->status, 403);
+}
+
+TEST_F(accounts, AnAuthorizationMovesThroughItsStepsAndConnectsTheShop) {
+  std::string token = token_for("operator");
+  std::string id = start(token, "shop-0006");
+  EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9_-]{43}"))) << id;
+  EXPECT_EQ(progress(token, "shop-0006", id)["status"], "awaiting_seller");
+
+  for (const char* expected : {"awaiting_consent", "processing", "completed"}) {
+    auto moved = control("/authorizations/advance", {{"requestId", id}});
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->status, 200) << moved->body;
+    EXPECT_EQ(progress(token, "shop-0006", id)["status"], expected);
+  }
+  json done = progress(token, "shop-0006", id);
+  ASSERT_TRUE(done.contains("accountId"));
+  auto account = client().Get("/api/v1/ads/accounts/" + done["accountId"].get<std::string>(), bearer(token));
+  ASSERT_TRUE(account);
+  ASSERT_EQ(account->status, 200);
+  EXPECT_EQ(body_of(account)["shopId"], "shop-0006");
+  EXPECT_EQ(body_of(account)["currencyCode"], "JPY");
+  EXPECT_EQ(body_of(client().Get("/api/v1/ads/profiles?accountId=" + done["accountId"].get<std::string>(), bearer(token))).size(), 1u);
+
+  auto ended = control("/authorizations/advance", {{"requestId", id}});
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->status, 409);
+}
+
+TEST_F(accounts, ScheduledStepsExpiryAndReauthorization) {
+  std::string token = token_for("operator");
+  ASSERT_TRUE(control("/settings", {{"authorizationStepSeconds", 3}}));
+  std::string id = start(token, "shop-0002");
+  // Three steps of three seconds each, on the service clock.
+  ASSERT_TRUE(control("/clock/advance", {{"ms", 9'500}}));
+  json done = progress(token, "shop-0002", id);
+  EXPECT_EQ(done["status"], "completed");
+  EXPECT_EQ(done["accountId"], "acct-0002");
+  EXPECT_EQ(body_of(client().Get("/api/v1/ads/accounts/acct-0002", bearer(token)))["authStatus"], "active");
+
+  ASSERT_TRUE(control("/settings", {{"authorizationStepSeconds", 0}}));
+  std::string late = start(token, "shop-0001");
+  ASSERT_TRUE(control("/clock/advance", {{"ms", 16 * 60'000}}));
+  EXPECT_EQ(progress(token, "shop-0001", late)["status"], "expired");
+}
+
+TEST_F(accounts, TheConsentPageStandsInForAmazon) {
+  std::string token = token_for("operator");
+  std::string id = start(token, "shop-0001");
+  auto link = client().Get("/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + id, bearer(token));
+  ASSERT_TRUE(link);
+  ASSERT_EQ(link->status, 200);
+  std::string url = body_of(link)["url"];
+  std::string path = url.substr(url.find("/api/"));
+  auto page = client().Get(path);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(progress(token, "shop-0001", id)["status"], "awaiting_consent");
+
+  auto denied = client().Get(path + "/decision?answer=deny");
+  ASSERT_TRUE(denied);
+  json failed = progress(token, "shop-0001", id);
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_EQ(failed["message"], "the seller declined the Amazon Ads consent");
+  auto closed = client().Get("/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + id, bearer(token));
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->status, 409);
+}
+
+TEST_F(accounts, AuthorizationStartsAreValidated) {
+  std::string token = token_for("operator");
+  struct start_case {
+    const char* query;
+    int status;
+  };
+  for (auto c : {start_case{"", 422}, start_case{"?shopId=shop-9999", 404}, start_case{"?shopId=shop-0007", 422}}) {
+    auto r = client().Get(std::string("/api/v1/ads/auth/amazon") + c.query, bearer(token));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status) << c.query << " " << r->body;
+  }
+  std::string id = start(token, "shop-0001");
+  auto wrong_shop = client().Get("/api/v1/ads/auth/amazon/shops/shop-0002/requests/" + id + "/status", bearer(token));
+  ASSERT_TRUE(wrong_shop);
+  EXPECT_EQ(wrong_shop->status, 404);
+  // A second start replaces the first request.
+  std::string second = start(token, "shop-0001");
+  EXPECT_EQ(progress(token, "shop-0001", id)["status"], "failed");
+  EXPECT_EQ(progress(token, "shop-0001", second)["status"], "awaiting_seller");
+
+  ASSERT_TRUE(control("/settings", {{"amazonConfigured", false}}));
+  json status = body_of(client().Get("/api/v1/ads/auth/amazon/status", bearer(token)));
+  EXPECT_EQ(status["configured"], false);
+  EXPECT_FALSE(status["message"].get<std::string>().empty());
+  auto refused = client().Get("/api/v1/ads/auth/amazon?shopId=shop-0001", bearer(token));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+}
+
+TEST_F(accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
+  std::string token = token_for("analyst");
+  json tasks = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0001", bearer(token)));
+  ASSERT_EQ(tasks.size(), 4u);
+  EXPECT_EQ(tasks[0]["status"], "active");
+  EXPECT_EQ(tasks[0]["stage"], "downloading");
+  EXPECT_GE(tasks[0]["updatedAt"].get<std::int64_t>(), tasks[1]["updatedAt"].get<std::int64_t>());
+  json failing = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0002", bearer(token)));
+  EXPECT_EQ(failing[0]["status"], "failed");
+
+  auto moved = control("/report-tasks/advance", {{"accountId", "acct-0001"}});
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(body_of(moved)["tasks"][0]["stage"], "ingesting");
+
+  auto outsider = get_as("outsider", "/api/v1/ads/reports/tasks?accountId=acct-0001");
+  ASSERT_TRUE(outsider);
+  EXPECT_EQ(outsider->status, 403);
+  auto missing = client().Get("/api/v1/ads/reports/tasks", bearer(token));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 422);
+}
+
+}  // namespace
+}  // namespace sandbox::testing
