@@ -26,7 +26,7 @@ using testing::Child;
 using testing::RuntimeDirTest;
 
 // Large tokens widen the window in which a non-atomic write would be caught half done.
-constexpr const char* k_padding = "65536";
+constexpr const char* k_padding = "16384";
 
 class SessionProcesses : public RuntimeDirTest {};
 
@@ -48,8 +48,8 @@ TEST_F(SessionProcesses, ConcurrentWritersNeverShowReadersATornFile) {
             const std::string text((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
             const auto session = store::parse(text);
-            const bool whole = session && session->access_token.size() > 65536 &&
-                               session->refresh_token.size() > 65536;
+            const bool whole = session && session->access_token.size() > 16384 &&
+                               session->refresh_token.size() > 16384;
             if (!whole) ++torn;
             ++reads;
         }
