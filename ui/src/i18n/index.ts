@@ -11,3 +11,15 @@ export {
   type Language,
   type Namespace,
 } from './namespaces';
+export {
+  addDays,
+  DEFAULT_MAX_RANGE_DAYS,
+  formatDateTime,
+  isValidDate,
+  isValidRange,
+  presetRange,
+  setInterfaceLanguageSource,
+  todayInZone,
+  type DatePreset,
+  type DateRange,
+} from './dates';

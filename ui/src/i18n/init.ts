@@ -1,6 +1,7 @@
 import i18next, { type i18n as I18n } from 'i18next';
 import HttpBackend from 'i18next-http-backend';
 import { initReactI18next } from 'react-i18next';
+import { setInterfaceLanguageSource } from './dates';
 import { readStoredLanguage } from './language';
 import { DEFAULT_NAMESPACE, FALLBACK_LANGUAGE, LOCALE_PATH, START_NAMESPACES } from './namespaces';
 
@@ -32,6 +33,7 @@ export async function initI18n(options: InitI18nOptions = {}): Promise<I18n> {
     returnNull: false,
     react: { useSuspense: true },
   });
+  setInterfaceLanguageSource(() => interfaceLanguage(instance));
   return instance;
 }
 
