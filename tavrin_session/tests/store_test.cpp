@@ -175,6 +175,15 @@ TEST(SessionRead, AcceptsWhatTheRecordAllowsAndRejectsTheRest) {
     }
 }
 
+TEST(SessionRead, EveryTruncationOfAValidFileIsInvalid) {
+    const auto text = store::serialize(full_session());
+    ASSERT_TRUE(text);
+    for (std::size_t length = 0; length < text->size(); ++length) {
+        EXPECT_FALSE(store::parse(std::string_view(*text).substr(0, length))) << length;
+    }
+    EXPECT_TRUE(store::parse(*text));
+}
+
 TEST(SessionRead, DefaultsOfOptionalMembers) {
     const auto parsed = store::parse(minimal_with(R"(,"idToken":null)"));
     ASSERT_TRUE(parsed);

@@ -1,6 +1,9 @@
 #include "tavrin_session/watch.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -171,10 +174,29 @@ TEST_F(SessionWatcherTest, ACallbackThatThrowsDoesNotEndTheWatch) {
     EXPECT_EQ(recorder.next(), (SessionChange{"u2", IdentityChange::replaced}));
 }
 
-TEST_F(SessionWatcherTest, StopWakesTheThreadDuringALongInterval) {
+// The names of this process's threads as the system shows them.
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = testing::read_text(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(SessionWatcherTest, StopWakesTheNamedThreadDuringALongInterval) {
     Recorder recorder;
     auto watcher = watch::spawn_session_watcher(1h, std::ref(recorder));
     ASSERT_TRUE(watcher.running());
+    // Linux keeps 15 characters of "tavrin-session-watch".
+    bool named = false;
+    for (int i = 0; i < 400 && !named; ++i) {
+        const auto names = thread_names();
+        named = std::find(names.begin(), names.end(), "tavrin-session-") != names.end();
+        if (!named) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(named);
     watcher.stop();  // returns only once the thread has ended; the test's deadline guards it
     EXPECT_FALSE(watcher.running());
 }
