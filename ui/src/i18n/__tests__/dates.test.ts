@@ -75,7 +75,7 @@ describe('date-time text', () => {
   it('formats in the given zone and language', () => {
     const ms = Date.UTC(2024, 4, 6, 23, 0, 0);
     expect(formatDateTime(ms, { language: 'zh-CN', timeZone: 'Asia/Shanghai' })).toContain(
-      '2024/05/07',
+      '2024/5/7 07:00:00',
     );
   });
 });
