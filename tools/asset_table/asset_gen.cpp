@@ -1,9 +1,12 @@
 // tavrin_asset_gen: writes a C++ source that embeds the files listed in a list file (paths
 // relative to a base directory, one per line), each Brotli-compressed, keyed by the request
 // path "/<relative path>". Usage:
-//   tavrin_asset_gen <base-dir> <list-file> <symbol> <header-to-include> <out.cpp>
+//   tavrin_asset_gen <base-dir> <list-file> <symbol> <header-to-include> <out.cpp> [<manifest>]
 // The source defines `const window_shell::asset_table& tavrin::assets::<symbol>()`, declared
-// in the header (which the build writes itself).
+// in the header (which the build writes itself). The manifest, if asked for, lists each key
+// with the size and FNV-1a 64 hash of the original bytes, one "<key>\t<size>\t<hash>" a line,
+// so that tests can check the embedded files against what was read, even after the source
+// directory changed.
 
 #include <brotli/encode.h>
 
@@ -26,7 +29,17 @@ struct Entry {
     std::string key;
     std::string compressed;
     std::size_t original_size = 0;
+    std::uint64_t original_hash = 0;
 };
+
+std::uint64_t fnv1a64(const std::string& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
 
 std::optional<std::string> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -120,8 +133,9 @@ bool is_plain_key(const std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: tavrin_asset_gen <base-dir> <list-file> <symbol> <header> <out.cpp>\n";
+    if (argc != 6 && argc != 7) {
+        std::cerr << "usage: tavrin_asset_gen <base-dir> <list-file> <symbol> <header> <out.cpp>"
+                     " [<manifest>]\n";
         return 2;
     }
     const fs::path base = argv[1];
@@ -161,12 +175,25 @@ int main(int argc, char** argv) {
             return 1;
         }
         entry.original_size = data->size();
+        entry.original_hash = fnv1a64(*data);
         entry.compressed = std::move(*compressed);
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
+    if (argc == 7) {
+        std::ofstream manifest(argv[6], std::ios::binary | std::ios::trunc);
+        for (const Entry& e : entries) {
+            manifest << e.key << '\t' << e.original_size << '\t' << std::hex << e.original_hash
+                     << std::dec << '\n';
+        }
+        manifest.close();
+        if (!manifest) {
+            std::cerr << "tavrin_asset_gen: cannot write " << argv[6] << "\n";
+            return 1;
+        }
+    }
     std::ofstream out(out_cpp, std::ios::binary | std::ios::trunc);
     out << source_text(symbol, header_name, entries);
     out.close();

@@ -4,6 +4,8 @@
 # the request path "/<path relative to dir>". Include "tavrin_assets/<target>.hpp" and call
 # `tavrin::assets::<target>()` for the `window_shell::asset_table`. The table is regenerated when
 # a file under <dir> changes, appears or disappears (the glob is re-checked on every build).
+# The target's property TAVRIN_ASSET_MANIFEST names a file listing each key with the size and
+# FNV-1a 64 hash of the bytes that were embedded.
 function(tavrin_asset_table target dir)
   get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${dir}/*")
@@ -29,14 +31,15 @@ const window_shell::asset_table& ${target}();
 ")
 
   add_custom_command(
-    OUTPUT "${out}/${target}.cpp"
+    OUTPUT "${out}/${target}.cpp" "${out}/manifest.tsv"
     COMMAND tavrin_asset_gen "${dir}" "${out}/files.txt" ${target}
-            "tavrin_assets/${target}.hpp" "${out}/${target}.cpp"
+            "tavrin_assets/${target}.hpp" "${out}/${target}.cpp" "${out}/manifest.tsv"
     DEPENDS tavrin_asset_gen "${out}/files.txt" ${files}
     COMMENT "Embedding the files of ${dir} as ${target}"
     VERBATIM)
   add_library(${target} STATIC "${out}/${target}.cpp")
   target_include_directories(${target} PUBLIC "${out}/include")
   target_link_libraries(${target} PUBLIC window_shell)
-  set_target_properties(${target} PROPERTIES TAVRIN_ASSET_DIR "${dir}")
+  set_target_properties(${target} PROPERTIES TAVRIN_ASSET_DIR "${dir}"
+    TAVRIN_ASSET_MANIFEST "${out}/manifest.tsv")
 endfunction()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -42,8 +43,40 @@ void expect_round_trip(const window_shell::asset_table& table, const fs::path& d
     EXPECT_EQ(in_table, on_disk);
 }
 
+std::uint64_t fnv1a64(const std::string& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The UI directory may be rebuilt after this program was, so the embedded files are checked
+// against the generator's record of what it read, not against the directory as it is now.
 TEST(EmbeddedAssets, EveryUiFileIsServedDecompressed) {
-    expect_round_trip(embedded_assets(), TAVRIN_UI_ASSET_DIR);
+    std::ifstream manifest(TAVRIN_UI_ASSET_MANIFEST);
+    ASSERT_TRUE(manifest) << TAVRIN_UI_ASSET_MANIFEST;
+    std::set<std::string> recorded;
+    for (std::string line; std::getline(manifest, line);) {
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = line.find('\t', tab1 + 1);
+        ASSERT_NE(tab2, std::string::npos) << line;
+        const std::string key = line.substr(0, tab1);
+        const std::size_t size = std::stoull(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const std::uint64_t hash = std::stoull(line.substr(tab2 + 1), nullptr, 16);
+        recorded.insert(key);
+        const auto served = find_asset(key);
+        ASSERT_TRUE(served) << served.error();
+        EXPECT_EQ(served->bytes.size(), size) << key;
+        EXPECT_EQ(fnv1a64(served->bytes), hash) << key;
+    }
+    std::set<std::string> in_table;
+    for (const window_shell::embedded_asset& asset : embedded_assets().entries) {
+        in_table.emplace(asset.path);
+    }
+    EXPECT_EQ(in_table, recorded);
+    EXPECT_TRUE(in_table.contains("/index.html"));
 }
 
 TEST(EmbeddedAssets, GeneratorKeepsArbitraryBytesAndEmptyFiles) {
