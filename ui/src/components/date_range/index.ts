@@ -1,0 +1,2 @@
+export { DateRangeControl, type DateRangeControlProps } from './date_range_control';
+export { dateRangeTexts, presetLabel } from './labels';
