@@ -50,9 +50,19 @@ TEST(Startup, ContextFailureExitsWith101AndSaysSo) {
 
 TEST(Startup, SetupFitsAndShowsTheHiddenMainWindow) {
     host_run run;
-    start_host(run);
+    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+        services.install_window_fit = default_host_services().install_window_fit;
+    });
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(run.main()->state.visible);
+    const auto& state = run.main()->state;
+    EXPECT_TRUE(state.visible);
+    // Work area 1920x1053 at (0,27), frame 0x28: the window keeps 1280x800 and is centred.
+    EXPECT_EQ(state.inner, (ws::physical_size{1280, 800}));
+    EXPECT_EQ(state.min_size, (ws::physical_size{900, 560}));
+    EXPECT_EQ(state.position, (ws::physical_position{320, 139}));
+    const auto& calls = run.main()->calls;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "show") << "shown only after the first fit";
 }
 
 TEST(Startup, FailingWindowFitStopsTheStart) {

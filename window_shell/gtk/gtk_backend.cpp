@@ -209,6 +209,11 @@ result<void> gtk_app::create_window(const window_config& config) {
     webkit_settings_set_enable_developer_extras(settings.get(),
                                                 spec().frontend.dev_url.empty() ? FALSE : TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+    // Page console output goes to standard output where someone is looking: development and
+    // test hosts.
+    webkit_settings_set_enable_write_console_messages_to_stdout(
+        settings.get(),
+        spec().frontend.dev_url.empty() && m_options.title_log_path.empty() ? FALSE : TRUE);
 
     GtkWidget* view_widget = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(), "user-content-manager",

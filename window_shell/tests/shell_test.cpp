@@ -1,0 +1,122 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include "window_shell/fake.hpp"
+
+namespace {
+using namespace window_shell;
+
+TEST(Grant, ExactNamesAndWholeAreas) {
+    const std::vector<permission_grant> grants{
+        {{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
+    struct row {
+        std::string_view label;
+        std::string_view operation;
+        bool granted;
+    };
+    const row rows[] = {
+        {"main", "plugin:window|show", true},
+        {"main", "plugin:window|showx", false},
+        {"main", "plugin:window|set_title", false},
+        {"main", "plugin:menu|append", true},
+        {"main", "plugin:menu|", false},
+        {"main", "plugin:menus|append", false},
+        {"other", "plugin:window|show", false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(is_granted(grants, r.label, r.operation), r.granted) << r.operation;
+    }
+}
+
+TEST(DeepLinks, OnlyArgumentsOfRegisteredSchemes) {
+    const std::vector<std::string> args{"tavrin-ads://sso/result?a", "--handoff=x",
+                                        "Tavrin-Ads:x", "https://a", "tavrin-ads", ":odd"};
+    const std::vector<std::string> schemes{"tavrin-ads"};
+    EXPECT_EQ(deep_link_urls(args, schemes),
+              (std::vector<std::string>{"tavrin-ads://sso/result?a", "Tavrin-Ads:x"}));
+}
+
+TEST(OpenScope, InvalidPatternAllowsNothing) {
+    EXPECT_FALSE(open_scope_allows("([", "https://x"));
+    EXPECT_TRUE(open_scope_allows("^https://x$", "https://x"));
+    EXPECT_FALSE(open_scope_allows("https://x", "https://x/y")) << "whole-string match";
+}
+
+std::vector<std::uint8_t> compress(std::string_view text) {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+    std::size_t size = out.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                          text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                          out.data());
+    out.resize(size);
+    return out;
+}
+
+TEST(Assets, ServedDecompressedWithAContentType) {
+    const std::string big(200000, 'z');  // larger than one decoder buffer
+    const auto index = compress("<!doctype html>");
+    const auto script = compress(big);
+    const std::vector<std::uint8_t> corrupt{1, 2, 3, 4, 5};
+    const std::vector<std::uint8_t> truncated(index.begin(), index.begin() + 3);
+    const embedded_asset entries[] = {{"/index.html", index},
+                                      {"/assets/app-1.js", script},
+                                      {"/broken.css", corrupt},
+                                      {"/short.json", truncated}};
+    const asset_table table{entries};
+
+    struct row {
+        std::string_view path;
+        bool ok;
+        std::string_view type;
+    };
+    const row rows[] = {
+        {"/index.html", true, "text/html; charset=utf-8"},
+        {"/", true, "text/html; charset=utf-8"},
+        {"/index.html?x=1#y", true, "text/html; charset=utf-8"},
+        {"/assets/app-1.js", true, "text/javascript; charset=utf-8"},
+        {"/missing.png", false, ""},
+        {"/broken.css", false, ""},
+        {"/short.json", false, ""},
+        {"/../index.html", false, ""},
+    };
+    for (const auto& r : rows) {
+        auto served = serve_asset(table, r.path);
+        EXPECT_EQ(served.ok(), r.ok) << r.path;
+        if (served) {
+            EXPECT_EQ(served->content_type, r.type) << r.path;
+        }
+    }
+    EXPECT_EQ(serve_asset(table, "/assets/app-1.js")->bytes, big);
+}
+
+TEST(StateRegistry, LookupByTypeAndMissingStateStops) {
+    state_registry states;
+    struct counter {
+        int value = 0;
+    };
+    states.manage(counter{3});
+    states.manage(counter{9});  // the first registration stays
+    EXPECT_EQ(states.get<counter>().value, 3);
+    struct never_registered {};
+    EXPECT_DEATH(states.get<never_registered>(), "state not managed for type");
+}
+
+TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
+    context ctx;
+    ctx.deep_link_schemes = {"tavrin-ads"};
+    app_spec spec;
+    spec.deep_link = true;
+    fake::fake_app app(std::move(spec), ctx, {"prog"});
+    std::vector<json> seen;
+    const auto id = app.on_open_url([&](const json& payload) { seen.push_back(payload); });
+    app.open_urls({"tavrin-ads://a"});
+    EXPECT_TRUE(seen.empty());
+    app.pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], json::array({"tavrin-ads://a"}));
+    app.unlisten(id);
+    app.open_urls({"tavrin-ads://b"});
+    app.pump();
+    EXPECT_EQ(seen.size(), 1u);
+}
+}  // namespace

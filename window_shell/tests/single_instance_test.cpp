@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "window_shell/single_instance.hpp"
+
+namespace {
+using namespace window_shell;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct temp_dir {
+    fs::path path;
+    temp_dir() {
+        std::string pattern = (fs::temp_directory_path() / "tavrin-si-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~temp_dir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+struct inbox {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<launch_message> messages;
+
+    void add(launch_message m) {
+        std::lock_guard lock(mutex);
+        messages.push_back(std::move(m));
+        changed.notify_all();
+    }
+    bool wait_for(std::size_t count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return messages.size() >= count; });
+    }
+};
+
+void send_raw(const fs::path& socket_path, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+TEST(SingleInstance, SecondClaimHandsItsLaunchToTheFirst) {
+    temp_dir dir;
+    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_EQ((*first)->current_role(), single_instance::role::primary);
+    inbox received;
+    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
+
+    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE(second.ok()) << second.error();
+    ASSERT_EQ((*second)->current_role(), single_instance::role::secondary);
+    const launch_message sent{{"tavrin-ads", "--handoff=abc", "ünïcode arg", ""}, "/home/u"};
+    ASSERT_TRUE((*second)->forward(sent).ok());
+
+    ASSERT_TRUE(received.wait_for(1));
+    EXPECT_EQ(received.messages[0].args, sent.args);
+    EXPECT_EQ(received.messages[0].working_directory, "/home/u");
+}
+
+TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
+    temp_dir dir;
+    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE(first.ok()) << first.error();
+    inbox received;
+    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
+
+    for (const std::string& junk : {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
+                                   std::string("{\"args\":[\"a\"]}"), std::string("\0\1\2", 3),
+                                   std::string(3 << 20, 'x'), std::string()}) {
+        send_raw((*first)->socket_path(), junk);
+    }
+    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE((*second)->forward({{"tavrin-ads"}, "/"}).ok());
+    ASSERT_TRUE(received.wait_for(1));
+    std::this_thread::sleep_for(100ms);
+    std::lock_guard lock(received.mutex);
+    ASSERT_EQ(received.messages.size(), 1u) << "only the well-formed launch arrives";
+    EXPECT_EQ(received.messages[0].args, std::vector<std::string>{"tavrin-ads"});
+}
+
+TEST(SingleInstance, ALeftoverSocketOfAnEndedProcessIsReplaced) {
+    temp_dir dir;
+    // What a crashed first process leaves behind: the socket file, but no lock holder.
+    { std::ofstream(dir.path / "com.tavrin.test.sock") << "stale"; }
+    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_EQ((*first)->current_role(), single_instance::role::primary);
+    inbox received;
+    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
+    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_TRUE((*second)->forward({{"tavrin-ads", "x"}, "/"}).ok());
+    EXPECT_TRUE(received.wait_for(1));
+}
+
+TEST(SingleInstance, LaunchMessagesRoundTrip) {
+    const launch_message m{{"a", "b c", "--handoff=x"}, "/tmp"};
+    auto back = decode_launch_message(encode_launch_message(m));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->args, m.args);
+    EXPECT_EQ(back->working_directory, m.working_directory);
+}
+
+TEST(SingleInstance, RuntimeDirectoryPrefersXdg) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = saved != nullptr ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    EXPECT_EQ(runtime_directory().value(), fs::path("/run/user/4242"));
+    ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
+    auto fallback = runtime_directory();
+    ASSERT_TRUE(fallback.ok()) << fallback.error();
+    EXPECT_EQ(fallback->parent_path(), fs::path("/tmp"));
+    if (saved != nullptr) {
+        ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+}  // namespace
