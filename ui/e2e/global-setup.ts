@@ -8,7 +8,8 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 import { SANDBOX_PORT, UI_PORT } from './sandbox';
 
 const UI_DIR = resolve(import.meta.dirname, '..');
-const DIST_DIR = join(UI_DIR, 'dist');
+// The built UI; TAVRIN_UI_DIST points elsewhere when several builds share this tree.
+const DIST_DIR = resolve(UI_DIR, process.env.TAVRIN_UI_DIST ?? 'dist');
 const READY_TIMEOUT_MS = 20_000;
 
 const CONTENT_TYPES: Record<string, string> = {

@@ -1,5 +1,6 @@
 import { PRODUCT_ID } from './signin_texts';
-import { asAnswer, failureMessage, type SignInAnswer } from './sign_in_answer';
+import type { SignInAnswer } from '../auth';
+import { asAnswer, failureMessage } from './sign_in_answer';
 
 export type ExchangeOutcome = { ok: true; answer: SignInAnswer } | { ok: false; message: string };
 

@@ -4,7 +4,7 @@ import { http, HttpResponse } from 'msw';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { server } from '../testing/msw_server';
 import { SsoResultPage } from './sso_result_page';
-import type { SignInAnswer } from './sign_in_answer';
+import type { SignInAnswer } from '../auth';
 
 const API = 'http://platform.test/api/v1';
 

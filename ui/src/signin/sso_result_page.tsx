@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { exchangeTicket } from './sso_exchange';
 import { SSO_TEXTS, ssoErrorText, ssoSuccessText, type SsoReasonText } from './sso_reasons';
-import type { SignInAnswer } from './sign_in_answer';
+import type { SignInAnswer } from '../auth';
 import './sso_result.css';
 
 export const SSO_NAVIGATE_DELAY_MS = 50;

@@ -1,0 +1,4 @@
+export { LaunchLinkListener } from './launch_link_listener';
+export { SignInScreen, type PasswordCredentials, type SignInScreenProps } from './signin_screen';
+export { completeSsoSignIn, handOff } from './sign_in_flows';
+export { SsoResultPage } from './sso_result_page';
