@@ -47,3 +47,11 @@ export {
 } from './permissions';
 export { answerScopes, recordFromSignInAnswer, type SignInAnswer } from './sign_in_answer';
 export { placeholderRecord } from './token_store';
+export {
+  readItem,
+  removeItem,
+  restoreItem,
+  usableStorage,
+  writeItem,
+  type StorageKind,
+} from './web_storage';

@@ -1,6 +1,7 @@
-import { act, render, renderHook, screen } from '@testing-library/react';
+import { act, render, renderHook, screen, waitFor } from '@testing-library/react';
 import { HttpResponse, http } from 'msw';
 import { installFakeBridge, uninstallFakeBridge } from '../../testing/fake_bridge';
+import { refreshAnswer, refreshHandler } from '../../testing/handlers/auth';
 import { server } from '../../testing/msw_server';
 import { makeAccessToken, makeRecord } from '../../testing/tokens';
 import { AuthProvider, createPermissionChecker, TokenStore, useAuth, usePermissions } from '..';
@@ -130,5 +131,33 @@ describe('permission checker', () => {
       write: 'local-only',
     });
     expect(createPermissionChecker(store).has('a')).toBe(false);
+  });
+});
+
+describe('keep-alive', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('renews a record that expires within five minutes on the next minute tick, then leaves it alone', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const refresh = refreshHandler(
+      [refreshAnswer.ok({ access_token: makeAccessToken({ sub: 'u1' }), refresh_token: 'r2' })],
+      API,
+    );
+    server.use(refresh.handler);
+    const store = newStore();
+    await store.store(makeRecord({ expiresAt: Date.now() + 200_000 }), { write: 'local-only' });
+    render(
+      <AuthProvider store={store}>
+        <Probe />
+      </AuthProvider>,
+    );
+    expect(await screen.findByText(/^in:/)).toBeInTheDocument();
+    expect(refresh.calls).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    await waitFor(() => expect(store.stored()?.refreshToken).toBe('r2'));
+    expect(refresh.calls).toHaveLength(1);
+    // Renewed for an hour: a focus now finds nothing to do.
+    act(() => void window.dispatchEvent(new Event('focus')));
+    expect(refresh.calls).toHaveLength(1);
   });
 });
