@@ -1,9 +1,10 @@
 import { type KeyboardEvent, type ReactNode, useRef, useState } from 'react';
-import { TextInput, UnstyledButton } from '@mantine/core';
+import { TextInput } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { errorMessage } from './error_message';
+import classes from './resource_table.module.css';
 import { editorText, fieldValue } from './row_fields';
-import { useTexts } from './texts';
+import type { Texts } from './texts';
 import type { EditableColumn, ResourceRow } from './types';
 
 interface EditableCellProps<T extends ResourceRow> {
@@ -12,6 +13,7 @@ interface EditableCellProps<T extends ResourceRow> {
   label: string;
   editable: EditableColumn<T>;
   invalidate: () => Promise<void>;
+  texts: Texts;
   children: ReactNode;
 }
 
@@ -19,8 +21,7 @@ type EditorState = { phase: 'closed' } | { phase: 'open' | 'saving'; draft: stri
 
 /** A cell shown as clickable text that turns into an input; Enter or leaving saves, Escape cancels. */
 export function EditableCell<T extends ResourceRow>(props: EditableCellProps<T>) {
-  const { row, columnKey, label, editable, invalidate, children } = props;
-  const texts = useTexts();
+  const { row, columnKey, label, editable, invalidate, texts, children } = props;
   const [state, setState] = useState<EditorState>({ phase: 'closed' });
   // Set while a save runs or the editor is closing: the blur that follows Enter or Escape, and a
   // second save while one runs, are ignored.
@@ -33,16 +34,17 @@ export function EditableCell<T extends ResourceRow>(props: EditableCellProps<T>)
 
   if (state.phase === 'closed') {
     return (
-      <UnstyledButton
+      <button
+        type="button"
+        className={classes.editable}
         title={texts('clickEdit')}
         onClick={() => {
           busy.current = false;
           setState({ phase: 'open', draft: original });
         }}
-        style={{ textDecoration: 'underline dotted', textAlign: 'left' }}
       >
         {children}
-      </UnstyledButton>
+      </button>
     );
   }
 

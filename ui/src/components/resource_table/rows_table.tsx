@@ -1,8 +1,9 @@
 import type { ReactNode } from 'react';
-import { Checkbox, Table, UnstyledButton } from '@mantine/core';
 import { IconArrowDown, IconArrowUp, IconSelector } from '@tabler/icons-react';
+import classes from './resource_table.module.css';
+import { SelectBox } from './select_box';
 import type { SelectAllState } from './selection';
-import { TableRow } from './table_row';
+import { ROW_ID_SLOT, TableRow } from './table_row';
 import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId, SortState } from './types';
 
@@ -34,55 +35,52 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   const { labelledBy, rows, columns, sortable, sort, onSort, selectAll, onToggleAll } = props;
   const { isSelected, onToggle, rowActions, context, emptyContent, texts } = props;
   const width = columns.length + (selectAll !== undefined ? 1 : 0) + (rowActions ? 1 : 0);
+  const selectLabel = texts('selectRow', { id: ROW_ID_SLOT });
   return (
-    <Table.ScrollContainer minWidth={width * 90}>
-      <Table aria-labelledby={labelledBy} highlightOnHover verticalSpacing="xs">
-        <Table.Thead>
-          <Table.Tr>
+    <div className={classes.scroll}>
+      <table className={classes.table} aria-labelledby={labelledBy}>
+        <thead>
+          <tr>
             {selectAll !== undefined && (
-              <Table.Th w={40}>
-                <Checkbox
-                  aria-label={texts('all')}
+              <th className={classes.selectCell}>
+                <SelectBox
+                  label={texts('all')}
                   checked={selectAll === 'all'}
                   indeterminate={selectAll === 'some'}
                   onChange={onToggleAll}
                 />
-              </Table.Th>
+              </th>
             )}
             {columns.map((column) => {
               const canSort = sortable && column.sortable !== false;
               const direction = sort?.key === column.key ? sort.direction : undefined;
               return (
-                <Table.Th key={column.key} w={column.width} aria-sort={direction}>
+                <th key={column.key} style={{ width: column.width }} aria-sort={direction}>
                   {canSort ? (
-                    <UnstyledButton
+                    <button
+                      type="button"
+                      className={classes.sortButton}
                       onClick={() => onSort(column.key)}
-                      style={{
-                        display: 'inline-flex',
-                        alignItems: 'center',
-                        gap: 4,
-                        fontWeight: 'inherit',
-                      }}
                     >
                       {column.label}
                       <SortIcon direction={direction} />
-                    </UnstyledButton>
+                    </button>
                   ) : (
                     column.label
                   )}
-                </Table.Th>
+                </th>
               );
             })}
-            {rowActions && <Table.Th>{texts('actions')}</Table.Th>}
-          </Table.Tr>
-        </Table.Thead>
-        <Table.Tbody>
+            {rowActions && <th>{texts('actions')}</th>}
+          </tr>
+        </thead>
+        <tbody>
           {rows.length === 0 ? (
-            <Table.Tr>
-              <Table.Td colSpan={width} ta="center" c="dimmed">
+            <tr>
+              <td colSpan={width} className={classes.empty}>
                 {emptyContent}
-              </Table.Td>
-            </Table.Tr>
+              </td>
+            </tr>
           ) : (
             rows.map((row) => (
               <TableRow
@@ -90,6 +88,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
                 row={row}
                 columns={columns}
                 selected={selectAll !== undefined ? isSelected(row.id) : undefined}
+                selectLabel={selectLabel}
                 onToggle={onToggle}
                 rowActions={rowActions}
                 context={context}
@@ -97,8 +96,8 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
               />
             ))
           )}
-        </Table.Tbody>
-      </Table>
-    </Table.ScrollContainer>
+        </tbody>
+      </table>
+    </div>
   );
 }

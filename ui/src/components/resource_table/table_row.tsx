@@ -1,7 +1,7 @@
 import { memo, type ReactNode } from 'react';
-import { Checkbox, Table } from '@mantine/core';
 import { EditableCell } from './editable_cell';
 import { cellText, fieldValue } from './row_fields';
+import { SelectBox } from './select_box';
 import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId } from './types';
 
@@ -10,34 +10,38 @@ export interface TableRowProps<T extends ResourceRow> {
   columns: readonly ResourceColumn<T>[];
   /** undefined when the table has no selection column. */
   selected: boolean | undefined;
+  /** The row box's name with "{id}" standing for the row id, translated once per table. */
+  selectLabel: string;
   onToggle: (id: RowId) => void;
   rowActions: ((row: T, context: RowActionContext) => ReactNode) | undefined;
   context: RowActionContext;
   texts: Texts;
 }
 
+export const ROW_ID_SLOT = '{id}';
+
 function cellContent<T extends ResourceRow>(row: T, column: ResourceColumn<T>): ReactNode {
   return column.render ? column.render(row) : cellText(fieldValue(row, column.key));
 }
 
 function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
-  const { row, columns, selected, onToggle, rowActions, context, texts } = props;
+  const { row, columns, selected, selectLabel, onToggle, rowActions, context, texts } = props;
   return (
-    <Table.Tr>
+    <tr>
       {selected !== undefined && (
-        <Table.Td>
-          <Checkbox
-            aria-label={texts('selectRow', { id: row.id })}
+        <td>
+          <SelectBox
+            label={selectLabel.replace(ROW_ID_SLOT, String(row.id))}
             checked={selected}
             onChange={() => onToggle(row.id)}
           />
-        </Table.Td>
+        </td>
       )}
       {columns.map((column) => {
         const content = cellContent(row, column);
         const editable = column.editable;
         return (
-          <Table.Td key={column.key}>
+          <td key={column.key}>
             {editable && editable.isDisabled?.(row) !== true ? (
               <EditableCell
                 row={row}
@@ -45,17 +49,18 @@ function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
                 label={column.label}
                 editable={editable}
                 invalidate={context.invalidate}
+                texts={texts}
               >
                 {content}
               </EditableCell>
             ) : (
               content
             )}
-          </Table.Td>
+          </td>
         );
       })}
-      {rowActions && <Table.Td>{rowActions(row, context)}</Table.Td>}
-    </Table.Tr>
+      {rowActions && <td>{rowActions(row, context)}</td>}
+    </tr>
   );
 }
 
