@@ -1,29 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
+import { linkQuery, openWithPendingLinks } from './host_stand_in';
 import { DEMO_COMPANY } from './sandbox';
-
-// In a browser there is no desktop host to receive the provider's result link, so the test
-// plays the host: it takes the link the sandbox's provider page ends on and hands its query to
-// the UI through a stand-in for the host bridge, as the host's pending queue would.
-async function deliverResultLink(page: Page, link: string): Promise<void> {
-  const query = new URL(link.replace(/^tavrin-ads:/, 'http:')).search.slice(1);
-  await page.addInitScript((pending: string) => {
-    let queue = [pending];
-    (window as unknown as { __TAVRIN__: unknown }).__TAVRIN__ = {
-      invoke: (command: string) => {
-        if (command === 'take_pending_sso_results') {
-          const taken = queue;
-          queue = [];
-          return Promise.resolve(taken);
-        }
-        if (command === 'take_pending_launcher_handoffs') return Promise.resolve([]);
-        // The session commands are absent from this stand-in; the UI then keeps its own storage.
-        return Promise.reject(new Error(`command ${command} not found`));
-      },
-      listen: () => () => {},
-    };
-  }, query);
-  await page.goto('/');
-}
 
 async function throughProvider(page: Page, choice: string): Promise<string> {
   await page.goto('/');
@@ -41,7 +18,8 @@ async function throughProvider(page: Page, choice: string): Promise<string> {
 test('single sign-on through the provider page ends in the workspace', async ({ page }) => {
   const link = await throughProvider(page, 'Sign in');
   expect(link).toContain('ok=1');
-  await deliverResultLink(page, link);
+  // The test hands the result link to the UI as the host's pending queue would.
+  await openWithPendingLinks(page, { ssoResults: [linkQuery(link)] });
   const strip = page.getByRole('tablist', { name: '打开的功能页' });
   await expect(strip.getByRole('tab', { selected: true })).toHaveText('数据概览');
   await expect(page.getByText('正在完成 SSO 登录...')).toHaveCount(0);
@@ -49,7 +27,8 @@ test('single sign-on through the provider page ends in the workspace', async ({ 
 
 test('a refused single sign-on shows its reason and goes back to sign-in', async ({ page }) => {
   const link = await throughProvider(page, 'Employee has left');
-  await deliverResultLink(page, link);
+  // The test hands the result link to the UI as the host's pending queue would.
+  await openWithPendingLinks(page, { ssoResults: [linkQuery(link)] });
   await expect(page.getByRole('alert')).toHaveText('员工已离职,无权登录');
   await expect(page.getByText('operator@tavrin-demo.example')).toBeVisible();
   await page.getByRole('button', { name: '返回登录' }).click();
