@@ -112,8 +112,9 @@ export class FakeBridge implements TavrinBridge {
     return name ? this.calls.filter((c) => c.command === name) : this.calls;
   }
 
+  /** Delivers an event as the host's page bridge does: an object carrying event and payload. */
   emit(event: string, payload: unknown = null): void {
-    for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
+    for (const handler of [...(this.listeners.get(event) ?? [])]) handler({ event, payload });
   }
 
   listenerCount(event: string): number {

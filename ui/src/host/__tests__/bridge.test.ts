@@ -63,11 +63,29 @@ describe('inside the host', () => {
     const stop = listen('tavrin-identity-changed', (p) => seen.push(p));
     await Promise.resolve();
     host.emit('tavrin-identity-changed', 'u:1');
-    host.emit('tavrin-identity-changed', { event: 'tavrin-identity-changed', payload: 'u:2' });
+    host.emit('tavrin-identity-changed', 'u:2');
     stop();
     host.emit('tavrin-identity-changed', 'u:3');
     expect(seen).toEqual(['u:1', 'u:2']);
     await Promise.resolve();
     expect(host.listenerCount('tavrin-identity-changed')).toBe(0);
+  });
+
+  it('also accepts a bridge that hands over the bare payload and a synchronous unlisten', () => {
+    const handlers = new Set<(p: unknown) => void>();
+    window.__TAVRIN__ = {
+      invoke: () => Promise.resolve(null),
+      listen: (_event, handler) => {
+        handlers.add(handler);
+        return () => {
+          handlers.delete(handler);
+        };
+      },
+    };
+    const seen: unknown[] = [];
+    const stop = listen('sso-result', (p) => seen.push(p));
+    handlers.forEach((h) => h('ok=1'));
+    stop();
+    expect(seen).toEqual(['ok=1']);
   });
 });
