@@ -41,7 +41,7 @@ export function FormFieldInput({ field, value, onChange }: FormFieldInputProps) 
       return (
         <Textarea
           label={label}
-          placeholder={field.placeholder ?? field.label}
+          placeholder={field.label}
           rows={3}
           value={textOf(value)}
           onChange={(event) => onChange(event.currentTarget.value)}

@@ -20,6 +20,7 @@ import { TableHeader } from './table_header';
 import { useTexts } from './texts';
 import type { ResourceRow, ResourceTableProps, RowActionContext, RowId, SortState } from './types';
 import { useColumnPrefs } from './use_column_prefs';
+import { useStableKey } from './use_stable_key';
 import { useVisibleRows } from './use_visible_rows';
 
 const NO_ROWS: readonly never[] = [];
@@ -36,9 +37,10 @@ function nextSort(current: SortState | null, key: string): SortState | null {
  * paging happen here on the loaded rows.
  */
 export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T>) {
-  const { title, queryKey, list, columns, searchKeys, filters, toolbar, columnPrefs } = props;
+  const { title, list, columns, searchKeys, filters, toolbar, columnPrefs } = props;
   const { sortable = false, pagination, selectionMode = 'none', bulkActions, rowActions } = props;
   const { createForm, emptyContent } = props;
+  const queryKey = useStableKey(props.queryKey);
   const texts = useTexts();
   const headingId = useId();
   const queryClient = useQueryClient();
