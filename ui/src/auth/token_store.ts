@@ -18,7 +18,6 @@ import {
   recordScopes,
   recordUserKey,
   STORAGE_KEYS,
-  userKeyOf,
   type TokenRecord,
 } from './token_record';
 import { readItem, removeItem, restoreItem, writeItem } from './web_storage';
@@ -501,5 +500,3 @@ export function placeholderRecord(): TokenRecord {
     scopes: ['platform:admin'],
   };
 }
-
-export { userKeyOf };

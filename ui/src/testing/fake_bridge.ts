@@ -1,17 +1,7 @@
+import type { HostSessionView } from '../auth';
 import type { TavrinBridge, Unlisten } from '../host';
 
-export interface HostSessionView {
-  loggedOut: boolean;
-  accessToken: string;
-  refreshToken: string;
-  idToken: string | null;
-  expiresAt: number;
-  orgId: string | null;
-  userKey: string;
-  scopes: string[];
-  updatedBy: string;
-  updatedAt: number;
-}
+export type { HostSessionView };
 
 export interface RecordedCall {
   command: string;
