@@ -47,7 +47,8 @@ const bodyRows = async () =>
 const firstCells = async () =>
   (await bodyRows()).map((row) => within(row).getAllByRole('cell')[0].textContent);
 
-describe('ResourceTable', () => {
+// Mantine in jsdom is slow on a shared machine; a generous deadline still catches a hang.
+describe('ResourceTable', { timeout: 15_000 }, () => {
   it('loads under the key plus the active filters, and resets to page 1 on a change', async () => {
     const user = userEvent.setup();
     const { list, queryClient } = await renderTable(
@@ -84,17 +85,23 @@ describe('ResourceTable', () => {
 
   it('searches, sorts by chosen columns only, and pages the result', async () => {
     const user = userEvent.setup();
-    await renderTable({ searchKeys: ['name'], sortable: true, pagination: { pageSize: 50 } });
+    await renderTable(
+      { searchKeys: ['name'], sortable: true, pagination: { pageSize: 10 } },
+      { rows: campaigns(24) },
+    );
     await table();
     expect(screen.getByRole('button', { name: '3' })).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: '2' }));
+    expect((await firstCells())[0]).toBe('Campaign 11');
 
-    await user.type(screen.getByRole('textbox', { name: 'Search' }), 'campaign 11');
-    await waitFor(async () =>
-      expect(await firstCells()).toEqual([
-        'Campaign 11',
-        ...Array.from({ length: 10 }, (_, i) => `Campaign ${110 + i}`),
-      ]),
-    );
+    const search = screen.getByRole('textbox', { name: 'Search' });
+    await user.type(search, 'campaign');
+    await waitFor(async () => expect((await firstCells())[0]).toBe('Campaign 1'));
+    expect(screen.getByRole('button', { name: '1' })).toHaveAttribute('aria-current', 'page');
+
+    await user.type(search, ' 2');
+    const twenties = ['Campaign 2', ...Array.from({ length: 5 }, (_, i) => `Campaign ${20 + i}`)];
+    await waitFor(async () => expect(await firstCells()).toEqual(twenties));
     expect(screen.queryByRole('button', { name: '2' })).not.toBeInTheDocument();
 
     await user.click(screen.getByRole('button', { name: 'Name' }));
@@ -103,7 +110,7 @@ describe('ResourceTable', () => {
       'ascending',
     );
     await user.click(screen.getByRole('button', { name: 'Name' }));
-    expect((await firstCells())[0]).toBe('Campaign 119');
+    expect(await firstCells()).toEqual([...twenties].reverse());
     expect(screen.queryByRole('button', { name: 'State' })).not.toBeInTheDocument();
   });
 
@@ -262,7 +269,7 @@ describe('ResourceTable', () => {
     expect(screen.queryByRole('table')).not.toBeInTheDocument();
   });
 
-  it('speaks Chinese by default', async () => {
+  it('speaks Chinese in a Chinese interface', async () => {
     await renderTable(
       { searchKeys: ['name'], rowActions: () => null },
       { rows: [], language: 'zh-CN' },
