@@ -1,27 +1,12 @@
-import { MantineProvider } from '@mantine/core';
-import { render, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import { http, HttpResponse } from 'msw';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { server } from '../testing/msw_server';
+import { renderWithProviders } from '../testing/render';
 import { SsoResultPage } from './sso_result_page';
 import type { SignInAnswer } from '../auth';
 
 const API = 'http://platform.test/api/v1';
-
-// jsdom has no media queries; the component kit asks for the colour scheme.
-beforeAll(() => {
-  window.matchMedia ??= (query: string) =>
-    ({
-      matches: false,
-      media: query,
-      onchange: null,
-      addEventListener: () => {},
-      removeEventListener: () => {},
-      addListener: () => {},
-      removeListener: () => {},
-      dispatchEvent: () => false,
-    }) as MediaQueryList;
-});
 
 function openResult(
   query: string,
@@ -34,11 +19,7 @@ function openResult(
     ],
     { initialEntries: [`/sso/result${query}`] },
   );
-  render(
-    <MantineProvider>
-      <RouterProvider router={router} />
-    </MantineProvider>,
-  );
+  renderWithProviders(<RouterProvider router={router} />);
   return router;
 }
 
