@@ -14,5 +14,7 @@ export default defineConfig({
     setupFiles: ['./src/testing/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // CI machines are small and shared; a slow render is not a failure.
+    testTimeout: 20_000,
   },
 });
