@@ -13,6 +13,8 @@ interface EditableCellProps<T extends ResourceRow> {
   label: string;
   editable: EditableColumn<T>;
   invalidate: () => Promise<void>;
+  /** The tooltip, translated once per table rather than once per cell. */
+  hint: string;
   texts: Texts;
   children: ReactNode;
 }
@@ -21,7 +23,7 @@ type EditorState = { phase: 'closed' } | { phase: 'open' | 'saving'; draft: stri
 
 /** A cell shown as clickable text that turns into an input; Enter or leaving saves, Escape cancels. */
 export function EditableCell<T extends ResourceRow>(props: EditableCellProps<T>) {
-  const { row, columnKey, label, editable, invalidate, texts, children } = props;
+  const { row, columnKey, label, editable, invalidate, hint, texts, children } = props;
   const [state, setState] = useState<EditorState>({ phase: 'closed' });
   // Set while a save runs or the editor is closing: the blur that follows Enter or Escape, and a
   // second save while one runs, are ignored.
@@ -37,7 +39,7 @@ export function EditableCell<T extends ResourceRow>(props: EditableCellProps<T>)
       <button
         type="button"
         className={classes.editable}
-        title={texts('clickEdit')}
+        title={hint}
         onClick={() => {
           busy.current = false;
           setState({ phase: 'open', draft: original });

@@ -36,6 +36,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   const { isSelected, onToggle, rowActions, context, emptyContent, texts } = props;
   const width = columns.length + (selectAll !== undefined ? 1 : 0) + (rowActions ? 1 : 0);
   const selectLabel = texts('selectRow', { id: ROW_ID_SLOT });
+  const editHint = texts('clickEdit');
   return (
     <div className={classes.scroll}>
       <table className={classes.table} aria-labelledby={labelledBy}>
@@ -89,6 +90,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
                 columns={columns}
                 selected={selectAll !== undefined ? isSelected(row.id) : undefined}
                 selectLabel={selectLabel}
+                editHint={editHint}
                 onToggle={onToggle}
                 rowActions={rowActions}
                 context={context}

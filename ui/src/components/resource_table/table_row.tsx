@@ -12,6 +12,7 @@ export interface TableRowProps<T extends ResourceRow> {
   selected: boolean | undefined;
   /** The row box's name with "{id}" standing for the row id, translated once per table. */
   selectLabel: string;
+  editHint: string;
   onToggle: (id: RowId) => void;
   rowActions: ((row: T, context: RowActionContext) => ReactNode) | undefined;
   context: RowActionContext;
@@ -25,7 +26,8 @@ function cellContent<T extends ResourceRow>(row: T, column: ResourceColumn<T>): 
 }
 
 function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
-  const { row, columns, selected, selectLabel, onToggle, rowActions, context, texts } = props;
+  const { row, columns, selected, selectLabel, editHint, onToggle, rowActions, context, texts } =
+    props;
   return (
     <tr>
       {selected !== undefined && (
@@ -49,6 +51,7 @@ function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
                 label={column.label}
                 editable={editable}
                 invalidate={context.invalidate}
+                hint={editHint}
                 texts={texts}
               >
                 {content}
