@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { NavGroup } from './nav_types';
 import type { TabRoute } from './tab_routes';
 
@@ -42,5 +42,8 @@ export interface ShellConfig {
   topBarExtras?: ReactNode;
   onChangeAvatar?: () => void;
   showThemeToggle?: boolean;
+  /** Wraps each page of a route marked to rebuild on scope change (keyed by the tab's scope). */
   scopeKeyed?: (page: ReactNode) => ReactNode;
+  /** Per-tab provider around every page, inside the tab's history (the advertising scope). */
+  tabProvider?: ComponentType<{ children: ReactNode }>;
 }

@@ -7,6 +7,7 @@ import {
   useEffect,
   useRef,
   useState,
+  type ComponentType,
   type ReactNode,
 } from 'react';
 import {
@@ -28,6 +29,8 @@ export interface TabPanelProps {
   onPathChange: (id: string, path: string, title: string) => void;
   /** Wraps a page that is rebuilt on scope change; identity until the advertising scope exists. */
   scopeKeyed?: (page: ReactNode) => ReactNode;
+  /** Provider around every page of this tab, inside its history. */
+  tabProvider?: ComponentType<{ children: ReactNode }>;
 }
 
 function EmptyPanel() {
@@ -38,7 +41,11 @@ function EmptyPanel() {
 // rewrite its path and title.
 const ReportContext = createContext<(path: string) => void>(() => {});
 
-function PathTracker() {
+function PathTracker({
+  provider: Provider,
+}: {
+  provider?: ComponentType<{ children: ReactNode }>;
+}) {
   const report = useContext(ReportContext);
   const location = useLocation();
   const current = `${location.pathname}${location.search}`;
@@ -48,12 +55,19 @@ function PathTracker() {
     last.current = current;
     report(current);
   }, [current, report]);
-  return <Outlet />;
+  return Provider ? (
+    <Provider>
+      <Outlet />
+    </Provider>
+  ) : (
+    <Outlet />
+  );
 }
 
 function buildRoutes(
   routes: TabRoute[],
   scopeKeyed: (page: ReactNode) => ReactNode,
+  provider?: ComponentType<{ children: ReactNode }>,
 ): RouteObject[] {
   const fallback = (
     <Center p="xl">
@@ -62,7 +76,7 @@ function buildRoutes(
   );
   return [
     {
-      element: <PathTracker />,
+      element: <PathTracker provider={provider} />,
       children: [
         { path: '/', element: <Navigate to="/dashboard" replace /> },
         ...routes.map(({ path, page: Page, remountOnScope }) => {
@@ -88,10 +102,13 @@ export function TabPanel({
   titleOf,
   onPathChange,
   scopeKeyed = identity,
+  tabProvider,
 }: TabPanelProps) {
   // One history per tab, created once: it keeps the tab's route while the tab is hidden.
   const [router] = useState(() =>
-    createMemoryRouter(buildRoutes(routes, scopeKeyed), { initialEntries: [tab.path] }),
+    createMemoryRouter(buildRoutes(routes, scopeKeyed, tabProvider), {
+      initialEntries: [tab.path],
+    }),
   );
   const report = useCallback(
     (path: string) => onPathChange(tab.id, path, titleOf(path)),

@@ -198,6 +198,7 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
               titleOf={titleOf}
               onPathChange={updateTabPath}
               scopeKeyed={config.scopeKeyed}
+              tabProvider={config.tabProvider}
             />
           ))}
         </main>
