@@ -1,4 +1,5 @@
 import { Checkbox, Select, Textarea, TextInput } from '@mantine/core';
+import { choiceOptions } from './choice_options';
 import type { FormField, FormValue } from './types';
 
 interface FormFieldInputProps {
@@ -21,7 +22,7 @@ export function FormFieldInput({ field, value, onChange }: FormFieldInputProps) 
         <Select
           label={label}
           placeholder={field.placeholder}
-          data={field.options ?? []}
+          data={choiceOptions(field.options)}
           searchable={field.searchable}
           value={textOf(value) || null}
           onChange={(next) => onChange(next ?? '')}

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { Button, Group, Select, TextInput, Title } from '@mantine/core';
 import { IconPlus, IconSearch } from '@tabler/icons-react';
+import { choiceOptions } from './choice_options';
 import type { Texts } from './texts';
 import type { ResourceFilter } from './types';
 
@@ -43,10 +44,7 @@ export function TableHeader(props: TableHeaderProps) {
             key={filter.key}
             aria-label={filter.label}
             placeholder={filter.label}
-            data={[
-              { value: ALL_VALUE, label: texts('all') },
-              ...filter.options.filter((option) => option.value !== ''),
-            ]}
+            data={[{ value: ALL_VALUE, label: texts('all') }, ...choiceOptions(filter.options)]}
             value={filterValues[filter.key] || null}
             onChange={(value) => onFilter(filter.key, !value || value === ALL_VALUE ? '' : value)}
             allowDeselect={false}

@@ -1,3 +1,4 @@
+import { choiceOptions } from '../choice_options';
 import { activeFilters, listArgument, rowsQueryKey } from '../active_filters';
 import { clampPage, pageCount, pageRows } from '../paging';
 import { EMPTY_SELECTION, selectAllState, selectedRows, toggleAll, toggleRow } from '../selection';
@@ -66,5 +67,21 @@ describe('active filters', () => {
     ]);
     expect(listArgument(active)).toEqual({ state: 'enabled' });
     expect(listArgument(activeFilters({ type: '' }))).toBeUndefined();
+  });
+});
+
+describe('choice options', () => {
+  it('drops the empty value and repeats, keeping the first label', () => {
+    expect(
+      choiceOptions([
+        { value: '', label: 'Any' },
+        { value: 'a', label: 'A' },
+        { value: 'a', label: 'A again' },
+        { value: 'b', label: 'B' },
+      ]),
+    ).toEqual([
+      { value: 'a', label: 'A' },
+      { value: 'b', label: 'B' },
+    ]);
   });
 });
