@@ -12,17 +12,19 @@ function order(a: SortKey, b: SortKey): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
+// Keys are already normalised, so the common case of two numbers or two texts is one comparison.
+function compareKeys(x: SortKey, y: SortKey): number {
+  if (typeof x === typeof y) return order(x, y);
+  if (typeof x === 'number') return y === '' ? order(x, 0) : order(String(x), y);
+  return x === '' ? order(0, y) : order(x, String(y));
+}
+
 /**
  * Numbers compare numerically, texts by character codes. A number against the empty text compares
  * with 0; against any other text both compare as texts, which keeps the order total.
  */
 export function compareValues(a: unknown, b: unknown): number {
-  const x = sortKey(a);
-  const y = sortKey(b);
-  if (typeof x === 'number' && typeof y === 'number') return order(x, y);
-  if (typeof x === 'number' && y === '') return order(x, 0);
-  if (x === '' && typeof y === 'number') return order(0, y);
-  return order(String(x), String(y));
+  return compareKeys(sortKey(a), sortKey(b));
 }
 
 /**
@@ -36,6 +38,6 @@ export function sortRows<T extends ResourceRow>(
 ): T[] {
   const sign = direction === 'ascending' ? 1 : -1;
   const keyed = rows.map((row, index) => ({ row, index, key: sortKey(valueOf(row)) }));
-  keyed.sort((a, b) => sign * compareValues(a.key, b.key) || a.index - b.index);
+  keyed.sort((a, b) => sign * compareKeys(a.key, b.key) || a.index - b.index);
   return keyed.map((entry) => entry.row);
 }
