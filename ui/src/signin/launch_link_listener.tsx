@@ -18,6 +18,17 @@ export function resultPath(query: string): string {
   return clean ? `/sso/result?${clean}` : '/sso/result';
 }
 
+// Values taken from the host's queues wait here until a mounted listener handles them: taking
+// empties the host's queue, so a listener that unmounts while a take is under way (a remount,
+// or the development double mount) must not lose what it took.
+const taken = { tickets: [] as string[], results: [] as string[] };
+let handleTaken: (() => void) | null = null;
+
+function keep(kind: keyof typeof taken, values: string[]): void {
+  taken[kind].push(...values.filter((value) => value !== ''));
+  handleTaken?.();
+}
+
 /**
  * Takes launch links from the host: handoff tickets queued before the UI loaded or announced
  * later, and single sign-on results, which move the outer route history to the result page.
@@ -32,6 +43,7 @@ export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListener
 
   useEffect(() => {
     let live = true;
+    let consuming = false;
     const consume = async (ticket: string) => {
       if (!ticket) return;
       const done = await latest.current.handoff(ticket).catch(() => false);
@@ -43,27 +55,30 @@ export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListener
     const showResult = (query: string) => {
       if (live) void navigate(resultPath(query));
     };
-
-    void (async () => {
+    const drain = async () => {
+      while (live && taken.results.length > 0) showResult(taken.results.shift() ?? '');
+      if (consuming) return;
+      consuming = true;
       try {
-        const tickets = asStrings(await invoke(HOST_COMMANDS.takePendingLauncherHandoffs));
         // One after the other: each handoff reads and writes the shared session.
-        for (const ticket of tickets) {
-          if (!live) return;
-          await consume(ticket);
-        }
-      } catch {
-        // No host, or the host could not answer: nothing queued to take.
+        while (live && taken.tickets.length > 0) await consume(taken.tickets.shift() ?? '');
+      } finally {
+        consuming = false;
       }
-    })();
-    void (async () => {
-      try {
-        const results = asStrings(await invoke(HOST_COMMANDS.takePendingSsoResults));
-        for (const query of results) if (query) showResult(query);
-      } catch {
-        // As above.
-      }
-    })();
+    };
+    const mine = () => void drain();
+    handleTaken = mine;
+
+    // Failures of the host calls (no host, no such command) leave nothing to take.
+    invoke(HOST_COMMANDS.takePendingLauncherHandoffs).then(
+      (value) => keep('tickets', asStrings(value)),
+      () => undefined,
+    );
+    invoke(HOST_COMMANDS.takePendingSsoResults).then(
+      (value) => keep('results', asStrings(value)),
+      () => undefined,
+    );
+    mine();
 
     const stopHandoffs = listen(HOST_EVENTS.launcherHandoff, (payload) => {
       if (typeof payload === 'string') void consume(payload);
@@ -73,6 +88,7 @@ export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListener
     });
     return () => {
       live = false;
+      if (handleTaken === mine) handleTaken = null;
       stopHandoffs();
       stopResults();
     };
