@@ -170,7 +170,7 @@ void BM_CompetingWriters(benchmark::State& state) {
 }
 BENCHMARK(BM_CompetingWriters)
     ->ArgNames({"writers", "pause_ms"})
-    ->ArgsProduct({{2, 4, 8}, {0, 20}})
+    ->ArgsProduct({{2, 4, 8}, {0, 2, 20}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

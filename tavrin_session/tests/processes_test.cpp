@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,30 @@ TEST_F(SessionProcesses, WriterKilledMidLoopLeavesAValidFileAndAFreeLock) {
     const auto lock = SessionLock::try_acquire();
     ASSERT_TRUE(lock);
     EXPECT_TRUE(lock->has_value()) << "the kernel releases a dead process's lock";
+}
+
+TEST_F(SessionProcesses, WritersInTightLoopsAllGetTheirTurn) {
+    // Each writer re-takes the lock the moment it lets go; a waiter that only looked every 50 ms
+    // would almost never find it free, and one writer would make nearly every write.
+    Child first = Child::spawn({SESSION_PEER_PATH, "write-loop", "a", "0", "0", "0"});
+    Child second = Child::spawn({SESSION_PEER_PATH, "write-loop", "b", "0", "0", "0"});
+    ASSERT_EQ(first.read_line(), "started");
+    ASSERT_EQ(second.read_line(), "started");
+
+    std::map<std::string, int> writes_seen;
+    std::string last_token;
+    int seen = 0;
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (seen < 100 && std::chrono::steady_clock::now() < give_up) {
+        const auto session = store::read();
+        if (!session || session->access_token == last_token) continue;
+        last_token = session->access_token;
+        ++writes_seen[session->user_key.value_or("")];
+        ++seen;
+    }
+    ASSERT_EQ(seen, 100);
+    EXPECT_GE(writes_seen["writer-a"], 10);
+    EXPECT_GE(writes_seen["writer-b"], 10);
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 
 namespace tavrin_session {
 
+class SessionLock;
+
+namespace lock {
+std::optional<SessionLock> acquire_with_timeout_at(const std::filesystem::path& lock_path,
+                                                   std::chrono::milliseconds wait);
+}  // namespace lock
+
 class SessionLock {
 public:
     SessionLock(SessionLock&& other) noexcept;
@@ -31,6 +38,8 @@ public:
     void release() noexcept;
 
 private:
+    friend std::optional<SessionLock> lock::acquire_with_timeout_at(const std::filesystem::path&,
+                                                                    std::chrono::milliseconds);
     explicit SessionLock(int fd) noexcept : m_fd(fd) {}
     int m_fd = -1;
 };
@@ -45,8 +54,9 @@ inline constexpr std::chrono::milliseconds k_command_wait{5000};
 // "tavrin-session.lock" in the runtime directory.
 std::filesystem::path lock_file();
 
-// Tries at once, then every 50 ms until the wait has passed; at least one attempt is made. None
-// means busy; errors while trying count as not acquired.
+// Tries at once, then again every 50 ms, or sooner when a holder closes the lock file, until the
+// wait has passed; at least one attempt is made. None means busy; errors while trying count as
+// not acquired.
 std::optional<SessionLock> acquire_with_timeout(std::chrono::milliseconds wait);
 std::optional<SessionLock> acquire_with_timeout_at(const std::filesystem::path& lock_path,
                                                    std::chrono::milliseconds wait);
