@@ -107,6 +107,12 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
         {ws::ops::window_maximize, ws::json::object(), false},
         {ws::ops::window_set_position, {{"x", 1}, {"y", 1}}, false},
         {ws::ops::shell_execute, {{"program", "sh"}}, false},
+        {ws::ops::window_unmaximize, ws::json::object(), false},
+        {ws::ops::window_set_fullscreen, {{"fullscreen", true}}, false},
+        {"plugin:window|set_always_on_top", {{"alwaysOnTop", true}}, false},
+        {ws::ops::window_unminimize, ws::json::object(), true},
+        {ws::ops::window_set_focus, ws::json::object(), true},
+        {ws::ops::window_is_maximized, ws::json::object(), true},
     };
     host_run run;
     start_host(run);
@@ -118,7 +124,7 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
             EXPECT_NE(answer.error().find("not allowed"), std::string::npos);
         }
     }
-    EXPECT_EQ(run.main()->state.title, "Tavrin Ads") << "the refused title change did not happen";
+    EXPECT_EQ(run.main()->state.title, "Tavrin Ads — 广告投放与优化") << "the refused title change did not happen";
     auto version = run.app()->invoke_from_page("main", ws::app_origin, std::string(ws::ops::app_version));
     EXPECT_EQ(*version, "0.1.4");
 }

@@ -4,32 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "tavrin_ads/app.hpp"
+#include "tavrin_config/config.hpp"
 #include "window_shell/fake.hpp"
 
 namespace tavrin_ads::testing {
 
 namespace ws = window_shell;
 
+// The product's own context (identity, window, scheme, open scope, grant) without UI files.
 inline ws::context test_context() {
     ws::context ctx;
-    ctx.identity = {"Tavrin Ads", "0.1.4", "com.tavrin.ads", "tavrin-ads", "Tavrin Team", ""};
-    ws::window_config main;
-    main.label = "main";
-    main.title = "Tavrin Ads";
-    main.width = 1280;
-    main.height = 800;
-    main.visible = false;
-    ctx.windows.push_back(main);
-    ctx.deep_link_schemes = {"tavrin-ads"};
-    ctx.open_scope =
-        R"(^(https?://[^\s]+|mailto:[^\s]+|tavrin-seller://shops/[A-Za-z0-9_-]+/authorize\?request=[A-Za-z0-9_-]{43}&provider=amazon-ads)$)";
-    ctx.grants.push_back(
-        {{"main"},
-         {std::string(ws::ops::window_show), std::string(ws::ops::window_unminimize),
-          std::string(ws::ops::window_set_focus), std::string(ws::ops::window_toggle_maximize),
-          std::string(ws::ops::window_is_maximized), std::string(ws::ops::shell_open),
-          std::string(ws::ops::deep_link_get_current), std::string(ws::ops::app_version),
-          std::string(ws::ops::event_listen)}});
+    ctx.identity = tavrin::config::identity();
+    ctx.windows.push_back(tavrin::config::main_window());
+    ctx.deep_link_schemes = {std::string(tavrin::config::launch_link_scheme)};
+    ctx.open_scope = std::string(tavrin::config::open_scope);
+    ctx.grants.push_back(tavrin::config::permission_grant());
     return ctx;
 }
 

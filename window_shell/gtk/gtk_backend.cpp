@@ -38,15 +38,16 @@ public:
     ~gtk_app() override {
         release_states();
         for (auto& w : m_windows) {
-            if (GtkWindow* native = w->native()) {
-                g_signal_handlers_disconnect_by_data(native, this);
-                if (WebKitWebView* view = w->view()) g_signal_handlers_disconnect_by_data(view, this);
-                if (WebKitWebView* view = w->view()) {
-                    g_signal_handlers_disconnect_by_data(
-                        webkit_web_view_get_user_content_manager(view), this);
-                }
-                gtk_widget_destroy(GTK_WIDGET(native));
+            GtkWindow* native = w->native();
+            if (native == nullptr) continue;
+            g_signal_handlers_disconnect_by_data(native, this);
+            if (WebKitWebView* view = w->view()) {
+                g_signal_handlers_disconnect_by_data(view, this);
+                g_signal_handlers_disconnect_by_data(
+                    webkit_web_view_get_user_content_manager(view), this);
             }
+            gtk_widget_destroy(GTK_WIDGET(native));
+            w->forget_native();
         }
     }
 
@@ -73,6 +74,9 @@ public:
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
+    static gboolean on_web_process_terminated(WebKitWebView* view,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self);
 
 protected:
     void deliver_to_pages(std::string_view event, const json& payload) override {
@@ -222,6 +226,8 @@ result<void> gtk_app::create_window(const window_config& config) {
     gtk_container_add(GTK_CONTAINER(native), view_widget);
     gtk_widget_show(view_widget);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&gtk_app::on_decide_policy), this);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(&gtk_app::on_web_process_terminated), this);
     if (!m_options.title_log_path.empty()) {
         g_signal_connect(view, "notify::title", G_CALLBACK(&gtk_app::on_title), this);
     }
@@ -324,6 +330,15 @@ void gtk_app::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
     }
 }
 
+gboolean gtk_app::on_web_process_terminated(WebKitWebView* view,
+                                            WebKitWebProcessTerminationReason reason, gpointer) {
+    // A page whose process died shows nothing; load it again rather than leave a blank window.
+    std::fprintf(stderr, "[window-shell] web process ended (%s); reloading the page\n",
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+    webkit_web_view_reload(view);
+    return TRUE;
+}
+
 void gtk_app::on_destroy(GtkWidget* widget, gpointer self) {
     auto* app = static_cast<gtk_app*>(self);
     bool any_left = false;
@@ -341,12 +356,18 @@ backend::backend(options opts) : m_options(std::move(opts)) {}
 result<int> backend::run(app_spec spec, const context& ctx) {
     std::unique_ptr<single_instance> instance;
     if (spec.single_instance) {
+        // Without a usable runtime directory the program still runs, only not as a single
+        // instance; refusing to start would help nobody.
         auto dir = runtime_directory();
-        if (!dir) return fail("single instance: " + dir.error());
-        auto claimed = single_instance::claim(*dir, ctx.identity.identifier);
-        if (!claimed) return fail("single instance: " + claimed.error());
-        instance = std::move(*claimed);
-        if (instance->current_role() == single_instance::role::secondary) {
+        auto claimed = dir ? single_instance::claim(*dir, ctx.identity.identifier)
+                           : result<std::unique_ptr<single_instance>>(fail(dir.error()));
+        if (!claimed) {
+            std::fprintf(stderr, "[single-instance] %s; running without it\n",
+                         claimed.error().c_str());
+        } else {
+            instance = std::move(*claimed);
+        }
+        if (instance && instance->current_role() == single_instance::role::secondary) {
             auto forwarded = instance->forward({m_options.args, m_options.working_directory});
             if (!forwarded) return fail("single instance: " + forwarded.error());
             return 0;
