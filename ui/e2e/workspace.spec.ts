@@ -61,7 +61,11 @@ test('tabs open from the rail and panel, switch, keep their place and close', as
   await expect(page.locator('[data-tab-panel]:visible')).toHaveCount(1);
   await expect(page.getByRole('navigation', { name: 'breadcrumb' })).toContainText('SP 广告');
 
-  // Opening an open page activates its tab instead of adding one.
+  // Opening an open page activates its tab instead of adding one, from the rail or the logo.
+  await page.getByRole('button', { name: '回到主页' }).click();
+  await expect(strip.getByRole('tab')).toHaveCount(4);
+  await expect(strip.getByRole('tab', { selected: true })).toHaveText('数据概览');
+  await strip.getByRole('tab', { name: 'SB 广告' }).click();
   await page.getByRole('button', { name: '工作台' }).click();
   await expect(strip.getByRole('tab')).toHaveCount(4);
   await expect(strip.getByRole('tab', { selected: true })).toHaveText('数据概览');

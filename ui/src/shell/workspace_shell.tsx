@@ -7,6 +7,7 @@ import { filterNavGroups } from './nav_groups';
 import { groupItems, type NavGroup } from './nav_types';
 import type { ShellConfig, ShellIdentity } from './shell_config';
 import { TabPanel } from './tab_panel';
+import { INITIAL_TAB_PATH, normaliseTabPath } from './tab_state';
 import { TabStrip } from './tab_strip';
 import { ThemeSwitch } from './theme_switch';
 import { useWorkspace } from './workspace_context';
@@ -68,7 +69,10 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
   const activeGroup = groups.find((g) => g.id === selected.id) ?? null;
 
   const navigate = useCallback(
-    (path: string) => {
+    (requested: string) => {
+      // "/" only ever redirects to the initial page; going there directly finds an open tab of it
+      // instead of adding a twin that redirects to the same place.
+      const path = normaliseTabPath(requested) === '/' ? INITIAL_TAB_PATH : requested;
       const query = activePath.includes('?') ? activePath.slice(activePath.indexOf('?') + 1) : '';
       const target = config.resolveNavigation ? config.resolveNavigation(path, query) : path;
       openTab(target, titleOf(path));
