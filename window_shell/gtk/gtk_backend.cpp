@@ -189,9 +189,16 @@ result<void> gtk_app::create_window(const window_config& config) {
     if (config.fullscreen) gtk_window_fullscreen(native);
 
     gobject_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    const std::string script = bridge_script(m_key);
-    std::vector<std::string> patterns{std::string(app_origin) + "/*"};
-    if (!spec().frontend.dev_url.empty()) patterns.push_back(origin_of(spec().frontend.dev_url) + "/*");
+    std::vector<std::string> origins{std::string(app_origin)};
+    if (!spec().frontend.dev_url.empty()) origins.push_back(origin_of(spec().frontend.dev_url));
+    const std::string script = bridge_script(m_key, origins);
+    // WebKit's filter matches scheme and host only; the script itself checks the whole origin.
+    std::vector<std::string> patterns;
+    for (const auto& origin : origins) {
+        const auto authority = origin.find("://") + 3;
+        const auto port = origin.find(':', authority);
+        patterns.push_back(origin.substr(0, port) + "/*");
+    }
     std::vector<const char*> allow;
     for (const auto& p : patterns) allow.push_back(p.c_str());
     allow.push_back(nullptr);

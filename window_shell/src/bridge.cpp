@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view script_template = R"JS((function () {
   'use strict';
   if (window.__TAVRIN__) return;
+  if ([@ORIGINS@].indexOf(window.location.origin) < 0) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.tavrin;
   if (!channel) return;
@@ -68,10 +69,17 @@ constexpr std::string_view script_template = R"JS((function () {
 
 }  // namespace
 
-std::string bridge_script(std::string_view key) {
+std::string bridge_script(std::string_view key, const std::vector<std::string>& origins) {
     std::string script(script_template);
-    const std::string marker = "@KEY@";
-    script.replace(script.find(marker), marker.size(), key);
+    const std::string key_marker = "@KEY@";
+    script.replace(script.find(key_marker), key_marker.size(), key);
+    std::string list;
+    for (const auto& origin : origins) {
+        if (!list.empty()) list += ",";
+        list += json(origin).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    const std::string origins_marker = "@ORIGINS@";
+    script.replace(script.find(origins_marker), origins_marker.size(), list);
     return script;
 }
 

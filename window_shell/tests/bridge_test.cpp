@@ -10,9 +10,12 @@ TEST(Bridge, ScriptCarriesTheKeyAndDefinesTheApi) {
     const std::string key = bridge_key();
     EXPECT_EQ(key.size(), 32u);
     EXPECT_NE(key, bridge_key());
-    const std::string script = bridge_script(key);
+    const std::string script = bridge_script(key, {"tavrin-app://localhost", "http://127.0.0.1:5110"});
+    EXPECT_NE(script.find(R"(["tavrin-app://localhost","http://127.0.0.1:5110"].indexOf)"),
+              std::string::npos);
     EXPECT_NE(script.find("'" + key + "'"), std::string::npos);
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);
+    EXPECT_EQ(script.find("@ORIGINS@"), std::string::npos);
     for (const char* part : {"__TAVRIN__", "invoke", "listen", "plugin:shell|open"}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }

@@ -12,8 +12,9 @@ namespace window_shell {
 
 // The script injected at document start into pages of trusted origins. `key` is a per-process
 // secret the host requires in every message, so a page that merely finds the message handler
-// (another origin, a frame) cannot speak for the app.
-std::string bridge_script(std::string_view key);
+// (another origin, a frame) cannot speak for the app. The script defines nothing in a page whose
+// origin is not one of `origins` (the web view's own filter ignores ports).
+std::string bridge_script(std::string_view key, const std::vector<std::string>& origins);
 
 // A fresh random key (hex); falls back to a clock-derived value only if the system has no
 // random source.
