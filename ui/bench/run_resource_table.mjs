@@ -172,7 +172,7 @@ async function main() {
     }
 
     // Sorting: clicking a header cycles ascending, descending, unsorted.
-    for (const name of ['Spend', 'Name', 'ACOS']) {
+    for (const name of ['Spend', 'Name', 'ACOS', 'Clicks', 'Spend', 'Name', 'ACOS']) {
       const [x, y] = await centre(page.getByRole('button', { name, exact: true }));
       for (const expected of ['ascending', 'descending', null]) {
         const sample = await measure(browser, page, () => page.mouse.click(x, y));

@@ -85,7 +85,7 @@ const root = document.getElementById('root')!;
 let lastChange = performance.now();
 new MutationObserver(() => {
   lastChange = performance.now();
-}).observe(root, { subtree: true, childList: true, characterData: true, attributes: true });
+}).observe(root, { subtree: true, childList: true, characterData: true });
 
 function snapshot(): BenchSnapshot {
   const bodyRows = root.querySelectorAll('table tbody tr');

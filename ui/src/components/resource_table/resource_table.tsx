@@ -3,7 +3,6 @@ import { Alert, Center, Loader, Pagination, Stack } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { activeFilters, listArgument, rowsQueryKey } from './active_filters';
 import { BulkBar } from './bulk_bar';
-import { ColumnsMenu } from './columns_menu';
 import { CreateDialog } from './create_dialog';
 import { errorMessage } from './error_message';
 import { RowsTable } from './rows_table';
@@ -18,12 +17,20 @@ import {
 } from './selection';
 import { TableHeader } from './table_header';
 import { useTexts } from './texts';
-import type { ResourceRow, ResourceTableProps, RowActionContext, RowId, SortState } from './types';
+import type {
+  ResourceFilter,
+  ResourceRow,
+  ResourceTableProps,
+  RowActionContext,
+  RowId,
+  SortState,
+} from './types';
 import { useColumnPrefs } from './use_column_prefs';
 import { useStableKey } from './use_stable_key';
 import { useVisibleRows } from './use_visible_rows';
 
 const NO_ROWS: readonly never[] = [];
+const NO_FILTERS: readonly ResourceFilter[] = [];
 
 // Unsorted, then ascending, then descending, then unsorted again.
 function nextSort(current: SortState | null, key: string): SortState | null {
@@ -103,6 +110,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
     setSearchText(text);
     setPage(1);
   }, []);
+  const openCreate = useCallback(() => setCreateOpen(true), []);
   const onFilter = useCallback((key: string, value: string) => {
     setFilterValues((current) => ({ ...current, [key]: value }));
     setPage(1);
@@ -113,26 +121,17 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
       <TableHeader
         title={title}
         headingId={headingId}
-        search={searchKeys ? { text: searchText, onChange: onSearch } : undefined}
-        filters={filters ?? []}
+        searchText={searchKeys ? searchText : undefined}
+        onSearch={onSearch}
+        filters={filters ?? NO_FILTERS}
         filterValues={filterValues}
         onFilter={onFilter}
         toolbar={toolbar}
-        columnsMenu={
-          columnPrefs ? (
-            <ColumnsMenu
-              columns={columns}
-              hidden={prefs.hidden}
-              onChange={prefs.setHidden}
-              texts={texts}
-            />
-          ) : null
-        }
-        create={
-          createForm
-            ? { label: createForm.buttonLabel ?? texts('new'), onOpen: () => setCreateOpen(true) }
-            : undefined
-        }
+        columns={columnPrefs ? columns : undefined}
+        hiddenColumns={prefs.hidden}
+        onHiddenColumns={prefs.setHidden}
+        createLabel={createForm ? (createForm.buttonLabel ?? texts('new')) : undefined}
+        onCreate={openCreate}
         texts={texts}
       />
       {selecting && bulkActions && bulkActions.length > 0 && selected.length > 0 && (

@@ -1,8 +1,7 @@
 import type { ReactNode } from 'react';
-import { IconArrowDown, IconArrowUp, IconSelector } from '@tabler/icons-react';
 import classes from './resource_table.module.css';
-import { SelectBox } from './select_box';
 import type { SelectAllState } from './selection';
+import { TableHead } from './table_head';
 import { ROW_ID_SLOT, TableRow } from './table_row';
 import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId, SortState } from './types';
@@ -25,12 +24,6 @@ export interface RowsTableProps<T extends ResourceRow> {
   texts: Texts;
 }
 
-function SortIcon({ direction }: { direction: SortState['direction'] | undefined }) {
-  if (direction === 'ascending') return <IconArrowUp size={14} aria-hidden />;
-  if (direction === 'descending') return <IconArrowDown size={14} aria-hidden />;
-  return <IconSelector size={14} aria-hidden />;
-}
-
 export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   const { labelledBy, rows, columns, sortable, sort, onSort, selectAll, onToggleAll } = props;
   const { isSelected, onToggle, rowActions, context, emptyContent, texts } = props;
@@ -40,41 +33,16 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   return (
     <div className={classes.scroll}>
       <table className={classes.table} aria-labelledby={labelledBy}>
-        <thead>
-          <tr>
-            {selectAll !== undefined && (
-              <th className={classes.selectCell}>
-                <SelectBox
-                  label={texts('all')}
-                  checked={selectAll === 'all'}
-                  indeterminate={selectAll === 'some'}
-                  onChange={onToggleAll}
-                />
-              </th>
-            )}
-            {columns.map((column) => {
-              const canSort = sortable && column.sortable !== false;
-              const direction = sort?.key === column.key ? sort.direction : undefined;
-              return (
-                <th key={column.key} style={{ width: column.width }} aria-sort={direction}>
-                  {canSort ? (
-                    <button
-                      type="button"
-                      className={classes.sortButton}
-                      onClick={() => onSort(column.key)}
-                    >
-                      {column.label}
-                      <SortIcon direction={direction} />
-                    </button>
-                  ) : (
-                    column.label
-                  )}
-                </th>
-              );
-            })}
-            {rowActions && <th>{texts('actions')}</th>}
-          </tr>
-        </thead>
+        <TableHead
+          columns={columns}
+          sortable={sortable}
+          sort={sort}
+          onSort={onSort}
+          selectAll={selectAll}
+          onToggleAll={onToggleAll}
+          withActions={rowActions !== undefined}
+          texts={texts}
+        />
         <tbody>
           {rows.length === 0 ? (
             <tr>

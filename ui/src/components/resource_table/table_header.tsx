@@ -1,42 +1,51 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { Button, Group, Select, TextInput, Title } from '@mantine/core';
 import { IconPlus, IconSearch } from '@tabler/icons-react';
 import { choiceOptions } from './choice_options';
+import { ColumnsMenu } from './columns_menu';
 import type { Texts } from './texts';
-import type { ResourceFilter } from './types';
+import type { ResourceColumn, ResourceFilter, ResourceRow } from './types';
 
 // Choice libraries treat the empty value as "nothing chosen"; "all" needs a value of its own.
 const ALL_VALUE = '\u0000all';
 
-interface TableHeaderProps {
+// Plain values and stable callbacks only, so turning a page or sorting skips the header.
+interface TableHeaderProps<T extends ResourceRow> {
   title: string;
   headingId: string;
-  search: { text: string; onChange: (text: string) => void } | undefined;
+  /** undefined when the table has no search box. */
+  searchText: string | undefined;
+  onSearch: (text: string) => void;
   filters: readonly ResourceFilter[];
   filterValues: Readonly<Record<string, string>>;
   onFilter: (key: string, value: string) => void;
   toolbar: (() => ReactNode) | undefined;
-  columnsMenu: ReactNode;
-  create: { label: string; onOpen: () => void } | undefined;
+  /** undefined when the columns cannot be hidden. */
+  columns: readonly ResourceColumn<T>[] | undefined;
+  hiddenColumns: readonly string[];
+  onHiddenColumns: (hidden: string[]) => void;
+  /** undefined without a create form. */
+  createLabel: string | undefined;
+  onCreate: () => void;
   texts: Texts;
 }
 
-export function TableHeader(props: TableHeaderProps) {
-  const { title, headingId, search, filters, filterValues, onFilter, toolbar } = props;
-  const { columnsMenu, create, texts } = props;
+function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
+  const { title, headingId, searchText, onSearch, filters, filterValues, onFilter } = props;
+  const { toolbar, columns, hiddenColumns, onHiddenColumns, createLabel, onCreate, texts } = props;
   return (
     <Group justify="space-between" align="center" gap="sm" wrap="wrap">
       <Title order={4} id={headingId}>
         {title}
       </Title>
       <Group gap="sm" wrap="wrap">
-        {search && (
+        {searchText !== undefined && (
           <TextInput
             aria-label={texts('search')}
             placeholder={texts('search')}
             leftSection={<IconSearch size={16} aria-hidden />}
-            value={search.text}
-            onChange={(event) => search.onChange(event.currentTarget.value)}
+            value={searchText}
+            onChange={(event) => onSearch(event.currentTarget.value)}
           />
         )}
         {filters.map((filter) => (
@@ -52,13 +61,22 @@ export function TableHeader(props: TableHeaderProps) {
           />
         ))}
         {toolbar?.()}
-        {columnsMenu}
-        {create && (
-          <Button leftSection={<IconPlus size={16} aria-hidden />} onClick={create.onOpen}>
-            {create.label}
+        {columns && (
+          <ColumnsMenu
+            columns={columns}
+            hidden={hiddenColumns}
+            onChange={onHiddenColumns}
+            texts={texts}
+          />
+        )}
+        {createLabel !== undefined && (
+          <Button leftSection={<IconPlus size={16} aria-hidden />} onClick={onCreate}>
+            {createLabel}
           </Button>
         )}
       </Group>
     </Group>
   );
 }
+
+export const TableHeader = memo(TableHeaderView) as typeof TableHeaderView;
