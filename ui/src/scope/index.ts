@@ -1,0 +1,27 @@
+export { AdsScopeProvider } from './ads_scope_provider';
+export { useAdsScope, type AdsScopeValue } from './ads_scope_context';
+export { ScopeBar, type ScopeBarProps } from './scope_bar';
+export { ScopeKeyed, scopeKeyed } from './scope_keyed';
+export { resolveNavigation, SCOPED_PATH } from './resolve_navigation';
+export { defaultRange, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
+export { patchScopeQuery } from './set_scope';
+export {
+  fetchAdAccounts,
+  fetchAdProfiles,
+  SCOPE_ACCOUNTS_KEY,
+  scopeAccountsQuery,
+  scopeProfilesKey,
+  scopeProfilesQuery,
+} from './scope_client';
+export {
+  ATTRIBUTION_WINDOWS,
+  DEFAULT_ATTRIBUTION_WINDOW,
+  SCOPE_ERRORS,
+  SCOPE_QUERY_FIELDS,
+  type AdAccount,
+  type AdProfile,
+  type AdsScope,
+  type AttributionWindow,
+  type ScopePatch,
+  type ScopeQueryField,
+} from './scope_types';
