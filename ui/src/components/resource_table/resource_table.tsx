@@ -31,6 +31,7 @@ import { useVisibleRows } from './use_visible_rows';
 
 const NO_ROWS: readonly never[] = [];
 const NO_FILTERS: readonly ResourceFilter[] = [];
+const NOT_A_LIST = 'the loaded rows are not a list';
 
 // Unsorted, then ascending, then descending, then unsorted again.
 function nextSort(current: SortState | null, key: string): SortState | null {
@@ -62,7 +63,12 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
   const active = useMemo(() => activeFilters(filterValues), [filterValues]);
   const query = useQuery({
     queryKey: rowsQueryKey(queryKey, active),
-    queryFn: () => list(listArgument(active)),
+    queryFn: async () => {
+      const loaded: unknown = await list(listArgument(active));
+      // A loader answering something else than a list shows as a load failure, not a crash.
+      if (!Array.isArray(loaded)) throw new Error(NOT_A_LIST);
+      return loaded as T[];
+    },
   });
   const rows: readonly T[] = query.data ?? NO_ROWS;
 

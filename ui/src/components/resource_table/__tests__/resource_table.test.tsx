@@ -263,9 +263,20 @@ describe('ResourceTable', { timeout: 15_000 }, () => {
     expect(await screen.findByRole('textbox', { name: 'Name *' })).toHaveValue('');
   });
 
-  it('shows a load failure instead of the table', async () => {
-    await renderTable({ list: () => Promise.reject(new Error('API 503 /campaigns: down')) });
-    expect(await screen.findByText('Load failed: API 503 /campaigns: down')).toBeInTheDocument();
+  it.each([
+    [
+      'a rejected load',
+      () => Promise.reject(new Error('API 503 /campaigns: down')),
+      'API 503 /campaigns: down',
+    ],
+    [
+      'an answer that is not a list',
+      () => Promise.resolve({ items: [] } as unknown as Campaign[]),
+      'the loaded rows are not a list',
+    ],
+  ])('shows %s as a load failure instead of the table', async (_case, list, message) => {
+    await renderTable({ list });
+    expect(await screen.findByText(`Load failed: ${message}`)).toBeInTheDocument();
     expect(screen.queryByRole('table')).not.toBeInTheDocument();
   });
 
