@@ -30,11 +30,26 @@ result<void> can_read(const principal& who) {
 
 outcome list_accounts(request_context& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  // Every page reads the account list, so its text is kept per organisation until any data changes.
+  const std::string& org = ctx.user().org_id;
+  const std::string key = "accounts:" + org;
+  auto held = ctx.svc.db->hold();
+  std::int64_t version = ctx.svc.db->change_count();
+  {
+    std::lock_guard lock(ctx.svc.cache_mutex);
+    auto it = ctx.svc.cache.find(key);
+    if (it != ctx.svc.cache.end() && it->second.version == version) {
+      return reply::text(it->second.body, "application/json; charset=utf-8");
+    }
+  }
   json out = json::array();
-  auto r = ctx.svc.db->each(std::string(k_account_columns) + "WHERE a.org_id = ? ORDER BY a.position",
-                            {ctx.user().org_id}, [&](const row& rw) { out.push_back(map_account(rw)); });
+  auto r = ctx.svc.db->each(std::string(k_account_columns) + "WHERE a.org_id = ? ORDER BY a.position", {org},
+                            [&](const row& rw) { out.push_back(map_account(rw)); });
   if (!r) return r.error();
-  return reply::of(std::move(out));
+  std::string body = out.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::lock_guard lock(ctx.svc.cache_mutex);
+  ctx.svc.cache[key] = {version, body};
+  return reply::text(std::move(body), "application/json; charset=utf-8");
 }
 
 outcome get_account(request_context& ctx) {

@@ -126,6 +126,11 @@ result<void> database::each(std::string_view sql, std::initializer_list<sql_valu
   });
 }
 
+std::int64_t database::change_count() {
+  std::lock_guard lock(m_mutex);
+  return static_cast<std::int64_t>(sqlite3_total_changes64(m_db.get()));
+}
+
 result<std::int64_t> database::scalar(std::string_view sql, std::initializer_list<sql_value> params) {
   auto r = first<std::int64_t>(sql, params, [](const row& rw) { return rw.integer(0); });
   if (!r) return r.error();

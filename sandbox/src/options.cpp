@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sandbox {
 namespace {
@@ -22,15 +23,13 @@ result<std::int64_t> parse_integer(const std::string& flag, const std::string& t
 const char* seed_name(seed_kind seed) { return seed == seed_kind::large ? "large" : "demo"; }
 
 std::string default_database_path() {
-  std::string base;
+  std::filesystem::path base(".");
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
+    base = std::filesystem::path(home) / ".local" / "share";
   }
-  return base + "/tavrin-ads-sandbox/sandbox.sqlite3";
+  return (base / "tavrin-ads-sandbox" / "sandbox.sqlite3").string();
 }
 
 std::string usage_text() {

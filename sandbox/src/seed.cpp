@@ -90,7 +90,8 @@ class seeder {
         std::string name = std::string(brands[i % brands.size()]) + " " + lines[(i / brands.size()) % lines.size()] +
                            " " + std::to_string(i / 60 + 1);
         std::size_t market = i % k_marketplaces.size();
-        std::string seller = "A" + upper_hex(13);
+        std::string seller = upper_hex(13);
+        seller.insert(seller.begin(), 'A');
         account_state state = i % 9 == 0   ? account_state::none
                               : i % 7 == 0 ? account_state::expired_authorization
                               : i % 11 == 0 ? account_state::inactive

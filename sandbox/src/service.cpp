@@ -69,6 +69,9 @@ void service::install_routes() {
   m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   m_server.set_payload_max_length(a.options.max_body_bytes);
   m_server.set_keep_alive_max_count(10000);
+  // Headers and body leave in separate writes; without this, Nagle's algorithm holds the second
+  // back for a delayed acknowledgement (about 40 ms per request).
+  m_server.set_tcp_nodelay(true);
   m_server.set_keep_alive_timeout(10);
   m_server.set_read_timeout(10);
   m_server.set_write_timeout(10);

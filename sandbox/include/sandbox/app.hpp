@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <string>
 
 #include "sandbox/database.hpp"
@@ -28,6 +30,14 @@ struct app {
   std::atomic<std::int64_t> authorization_step_ms{3000};
   // Whether the platform holds Amazon Ads client credentials; tests turn it off.
   std::atomic<bool> amazon_configured{true};
+
+  // Rendered answers of hot read endpoints, each with the database change count it was built at.
+  struct cached_body {
+    std::int64_t version = -1;
+    std::string body;
+  };
+  std::mutex cache_mutex;
+  std::unordered_map<std::string, cached_body> cache;
 
   std::int64_t now_ms() const;
   // The origin the client reached us at, for links the service hands out (avatars, consent pages).

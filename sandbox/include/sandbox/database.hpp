@@ -69,6 +69,9 @@ class database {
   }
   result<std::int64_t> scalar(std::string_view sql, std::initializer_list<sql_value> params = {});
 
+  // Grows with every row any statement of this connection changed; equal counts mean unchanged data.
+  std::int64_t change_count();
+
   // Holds the connection for a group of statements that must not interleave with other threads.
   std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock(m_mutex); }
 
