@@ -2,6 +2,7 @@
 // Contended runs report per-writer counts, because the lock is taken by polling (50 ms steps) and
 // fairness between processes is what an operator would notice first.
 
+#include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "tavrin_session/ipc.hpp"
 #include "tavrin_session/lock.hpp"
 #include "tavrin_session/store.hpp"
@@ -27,7 +26,7 @@ using namespace std::chrono_literals;
 using tavrin_session::Session;
 
 class ScratchRuntime {
-public:
+  public:
     ScratchRuntime() {
         std::string pattern = fs::temp_directory_path() / "tavrin-session-bench.XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -41,13 +40,14 @@ public:
     ScratchRuntime(const ScratchRuntime&) = delete;
     ScratchRuntime& operator=(const ScratchRuntime&) = delete;
 
-private:
+  private:
     fs::path m_dir;
 };
 
 Session session_for(const std::string& user, std::int64_t serial) {
     Session s;
-    s.access_token = "eyJhbGciOiJSUzI1NiJ9.access." + std::to_string(serial) + std::string(700, 'a');
+    s.access_token =
+        "eyJhbGciOiJSUzI1NiJ9.access." + std::to_string(serial) + std::string(700, 'a');
     s.refresh_token = "refresh." + std::string(200, 'r');
     s.id_token = "eyJhbGciOiJSUzI1NiJ9.id." + std::string(600, 'i');
     s.expires_at = 1'800'000'000'000 + serial;
@@ -84,10 +84,14 @@ void BM_WriteSessionCredentialCommand(benchmark::State& state) {
     for (auto _ : state) {
         const Session s = session_for("u1", ++serial);
         const nlohmann::json args = {
-            {"accessToken", s.access_token}, {"refreshToken", s.refresh_token},
-            {"idToken", *s.id_token},        {"expiresAt", s.expires_at},
-            {"orgId", *s.org_id},            {"userKey", *s.user_key},
-            {"scopes", s.scopes},            {"updatedBy", s.updated_by},
+            {"accessToken", s.access_token},
+            {"refreshToken", s.refresh_token},
+            {"idToken", *s.id_token},
+            {"expiresAt", s.expires_at},
+            {"orgId", *s.org_id},
+            {"userKey", *s.user_key},
+            {"scopes", s.scopes},
+            {"updatedBy", s.updated_by},
         };
         if (!tavrin_session::ipc::write_session_credential(args)) {
             state.SkipWithError("write failed");
@@ -100,7 +104,8 @@ BENCHMARK(BM_WriteSessionCredentialCommand)->Repetitions(5)->ReportAggregatesOnl
 // A writer process: waits for the start signal, then writes for `run_for`, pausing `pause`
 // between writes, and reports how many writes it made.
 [[noreturn]] void writer_process(int id, int start_fd, int report_fd,
-                                 std::chrono::milliseconds run_for, std::chrono::milliseconds pause) {
+                                 std::chrono::milliseconds run_for,
+                                 std::chrono::milliseconds pause) {
     char go = 0;
     (void)!::read(start_fd, &go, 1);
     const auto end = std::chrono::steady_clock::now() + run_for;
@@ -149,7 +154,8 @@ void BM_CompetingWriters(benchmark::State& state) {
         counts.clear();
         for (int i = 0; i < writers; ++i) {
             long figures[2] = {0, 0};
-            if (::read(report[0], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures)) {
+            if (::read(report[0], figures, sizeof figures) ==
+                static_cast<ssize_t>(sizeof figures)) {
                 counts.push_back(figures[0]);
                 busy_total += figures[1];
             }

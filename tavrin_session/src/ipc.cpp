@@ -21,12 +21,13 @@ std::string io_error(const StoreError& error) {
 
 // Argument checks for write_session_credential; messages name the key and what it must be.
 class Arguments {
-public:
-    explicit Arguments(const json& object, std::string_view owner) : m_object(object), m_owner(owner) {}
+  public:
+    explicit Arguments(const json& object, std::string_view owner)
+        : m_object(object), m_owner(owner) {}
 
     std::string problem(std::string_view key, std::string_view what) const {
-        return "invalid arguments for " + std::string(m_owner) + ": \"" + std::string(key) +
-               "\" " + std::string(what);
+        return "invalid arguments for " + std::string(m_owner) + ": \"" + std::string(key) + "\" " +
+               std::string(what);
     }
 
     // Absent and null are the same for optional keys.
@@ -82,7 +83,7 @@ public:
         return list;
     }
 
-private:
+  private:
     const json& m_object;
     std::string_view m_owner;
 };
@@ -273,7 +274,8 @@ CommandResult write_session_credential(const json& args, const CommandOptions& o
 
     if (request->expected) {
         std::optional<Session> stored;
-        if (auto current = store::read_from(store::session_file())) stored = std::move(current).value();
+        if (auto current = store::read_from(store::session_file()))
+            stored = std::move(current).value();
         if (!guard_accepts(*request->expected, stored, marker_state())) {
             return failure(std::string(k_session_changed));
         }

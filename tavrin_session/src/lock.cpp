@@ -26,7 +26,9 @@ StoreResult<posix::UniqueFd> open_lock_file(const std::filesystem::path& lock_pa
     return fd;
 }
 
-bool try_lock(const posix::UniqueFd& fd) { return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0; }
+bool try_lock(const posix::UniqueFd& fd) {
+    return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+}
 
 // Wakes a waiter as soon as any process closes the lock file, which a holder does right after
 // unlocking it. Without it a waiter only looks every 50 ms, and a process that writes in a tight
@@ -37,7 +39,7 @@ bool try_lock(const posix::UniqueFd& fd) { return ::flock(fd.get(), LOCK_EX | LO
 // waits for the kernel to quiesce and can take milliseconds, which must not happen while the
 // lock is held, nor on every contended attempt.
 class ReleaseWakeup {
-public:
+  public:
     static ReleaseWakeup& for_this_thread() {
         thread_local ReleaseWakeup wakeup;
         return wakeup;
@@ -57,7 +59,7 @@ public:
         if (::poll(&ready, 1, static_cast<int>(step.count())) > 0) drain();
     }
 
-private:
+  private:
     ReleaseWakeup() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
     void drain() {
@@ -71,7 +73,9 @@ private:
 
 }  // namespace
 
-SessionLock::SessionLock(SessionLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+SessionLock::SessionLock(SessionLock&& other) noexcept : m_fd(other.m_fd) {
+    other.m_fd = -1;
+}
 
 SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
     if (this != &other) {
@@ -82,7 +86,9 @@ SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
     return *this;
 }
 
-SessionLock::~SessionLock() { release(); }
+SessionLock::~SessionLock() {
+    release();
+}
 
 void SessionLock::release() noexcept {
     if (m_fd < 0) return;

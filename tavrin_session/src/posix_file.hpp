@@ -14,7 +14,7 @@ namespace tavrin_session::posix {
 
 // Owns one open file descriptor.
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
@@ -30,7 +30,7 @@ public:
     // Closes now and reports a failure of close itself (the last chance to see a write error).
     Result<void, std::string> close();
 
-private:
+  private:
     int m_fd = -1;
 };
 

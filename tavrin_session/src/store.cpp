@@ -50,8 +50,8 @@ struct Reader {
     StoreResult<std::string> string(const char* key) const {
         const json* value = find(key);
         if (value == nullptr) {
-            return failure(StoreError{std::string("invalid session: missing member \"") + key +
-                                      "\""});
+            return failure(
+                StoreError{std::string("invalid session: missing member \"") + key + "\""});
         }
         if (!value->is_string()) return failure(wrong(key, "a string"));
         return value->get<std::string>();
@@ -67,8 +67,8 @@ struct Reader {
     StoreResult<std::int64_t> int64(const char* key) const {
         const json* value = find(key);
         if (value == nullptr) {
-            return failure(StoreError{std::string("invalid session: missing member \"") + key +
-                                      "\""});
+            return failure(
+                StoreError{std::string("invalid session: missing member \"") + key + "\""});
         }
         if (value->is_number_unsigned()) {
             const auto raw = value->get<std::uint64_t>();
@@ -84,8 +84,8 @@ struct Reader {
     StoreResult<std::uint32_t> uint32(const char* key) const {
         const json* value = find(key);
         if (value == nullptr) {
-            return failure(StoreError{std::string("invalid session: missing member \"") + key +
-                                      "\""});
+            return failure(
+                StoreError{std::string("invalid session: missing member \"") + key + "\""});
         }
         if (value->is_number_unsigned()) {
             const auto raw = value->get<std::uint64_t>();
@@ -169,7 +169,9 @@ std::filesystem::path runtime_dir() {
     return base / ".tavrin" / "runtime";
 }
 
-std::filesystem::path session_file() { return runtime_dir() / k_session_file_name; }
+std::filesystem::path session_file() {
+    return runtime_dir() / k_session_file_name;
+}
 
 std::filesystem::path related_file(const std::filesystem::path& session_path,
                                    std::string_view extension) {
@@ -244,8 +246,7 @@ Result<void, StoreError> write_to(const std::filesystem::path& path, const Sessi
     auto text = serialize(session);
     if (!text) return failure(std::move(text).error());
 
-    const std::filesystem::path temporary =
-        related_file(path, "tmp." + std::to_string(::getpid()));
+    const std::filesystem::path temporary = related_file(path, "tmp." + std::to_string(::getpid()));
     posix::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         return failure(StoreError{posix::describe_errno("cannot create", temporary, errno)});
@@ -265,8 +266,8 @@ Result<void, StoreError> write_to(const std::filesystem::path& path, const Sessi
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
-        return discard(posix::describe_errno("cannot rename " + temporary.string() + " to",
-                                             path, error));
+        return discard(
+            posix::describe_errno("cannot rename " + temporary.string() + " to", path, error));
     }
     return {};
 }
@@ -282,6 +283,8 @@ Result<void, StoreError> clear_at(const std::filesystem::path& path) {
     return {};
 }
 
-Result<void, StoreError> clear() { return clear_at(session_file()); }
+Result<void, StoreError> clear() {
+    return clear_at(session_file());
+}
 
 }  // namespace tavrin_session::store

@@ -101,7 +101,9 @@ SessionWatcher& SessionWatcher::operator=(SessionWatcher&& other) noexcept {
     return *this;
 }
 
-SessionWatcher::~SessionWatcher() { stop(); }
+SessionWatcher::~SessionWatcher() {
+    stop();
+}
 
 bool SessionWatcher::running() const noexcept {
     return m_state != nullptr && m_state->thread.joinable();
@@ -124,9 +126,9 @@ SessionWatcher spawn_session_watcher(std::chrono::milliseconds interval, ChangeC
     // returns is seen.
     std::optional<Session> previous = store::read();
     try {
-        state->thread = std::jthread(
-            [wakeup = state->wakeup, interval, callback = std::move(callback),
-             previous = std::move(previous)](std::stop_token stop) mutable {
+        state->thread =
+            std::jthread([wakeup = state->wakeup, interval, callback = std::move(callback),
+                          previous = std::move(previous)](std::stop_token stop) mutable {
                 poll(std::move(stop), *wakeup, interval, callback, std::move(previous));
             });
     } catch (const std::system_error&) {

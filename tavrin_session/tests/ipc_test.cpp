@@ -1,5 +1,6 @@
 #include "tavrin_session/ipc.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,8 +8,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.hpp"
 
@@ -25,15 +24,19 @@ using testing::write_text;
 
 json write_args(const std::string& access = "access-1", std::int64_t expires_at = 2'000) {
     return {
-        {"accessToken", access},      {"refreshToken", "refresh-1"},
-        {"idToken", nullptr},         {"expiresAt", expires_at},
-        {"orgId", "o1"},              {"userKey", "u1"},
-        {"scopes", {"ads:campaign:read"}}, {"updatedBy", "tavrin-ads"},
+        {"accessToken", access},
+        {"refreshToken", "refresh-1"},
+        {"idToken", nullptr},
+        {"expiresAt", expires_at},
+        {"orgId", "o1"},
+        {"userKey", "u1"},
+        {"scopes", {"ads:campaign:read"}},
+        {"updatedBy", "tavrin-ads"},
     };
 }
 
 class SessionCommands : public RuntimeDirTest {
-protected:
+  protected:
     fs::path marker() const { return runtime() / "tavrin-session.logout"; }
     fs::path audit() const { return runtime() / "tavrin-session.audit.jsonl"; }
 
@@ -106,8 +109,10 @@ TEST_F(SessionCommands, WriteRemovesTheLogoutMarkerEvenWhenTheExpiryRuleSkipsIt)
 TEST_F(SessionCommands, GuardAcceptsOnlyWhatIsReallyStored) {
     Session stored = sample_session("", "access-1", 1'000);  // derived user key ":o1"
     stored.updated_at = 777;
-    const json exact = {{"accessToken", "access-1"}, {"refreshToken", "refresh-1"},
-                        {"userKey", ":o1"}, {"updatedAt", 777}};
+    const json exact = {{"accessToken", "access-1"},
+                        {"refreshToken", "refresh-1"},
+                        {"userKey", ":o1"},
+                        {"updatedAt", 777}};
     auto changed = [&](const char* key, json value) {
         json guard = exact;
         guard[key] = std::move(value);
@@ -122,8 +127,10 @@ TEST_F(SessionCommands, GuardAcceptsOnlyWhatIsReallyStored) {
         json guard;
         bool accepted;
     };
-    const json all_null = {{"accessToken", nullptr}, {"refreshToken", nullptr},
-                           {"userKey", nullptr}, {"updatedAt", nullptr}};
+    const json all_null = {{"accessToken", nullptr},
+                           {"refreshToken", nullptr},
+                           {"userKey", nullptr},
+                           {"updatedAt", nullptr}};
     const std::vector<Case> cases = {
         {"no guard", Stored::session, Marker::absent, nullptr, true},
         {"all-null guard, nothing stored", Stored::none, Marker::absent, all_null, true},
@@ -134,10 +141,12 @@ TEST_F(SessionCommands, GuardAcceptsOnlyWhatIsReallyStored) {
         {"exact guard, nothing stored", Stored::none, Marker::absent, exact, false},
         {"other updatedAt", Stored::session, Marker::absent, changed("updatedAt", 778), false},
         {"other access token", Stored::session, Marker::absent, changed("accessToken", "x"), false},
-        {"other refresh token", Stored::session, Marker::absent, changed("refreshToken", "x"), false},
+        {"other refresh token", Stored::session, Marker::absent, changed("refreshToken", "x"),
+         false},
         {"raw stored userKey instead of the derived one", Stored::session, Marker::absent,
          changed("userKey", ""), false},
-        {"one member missing", Stored::session, Marker::absent, changed("updatedAt", nullptr), false},
+        {"one member missing", Stored::session, Marker::absent, changed("updatedAt", nullptr),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +209,10 @@ TEST_F(SessionCommands, MalformedArgumentsAreRefusedBeforeAnythingIsTouched) {
         {"scopes as a string", with("scopes", "ads"), "scopes"},
         {"scopes with a number", with("scopes", {"ads", 1}), "scopes"},
         {"guard as a string", with("expectedSession", "s"), "expectedSession"},
-        {"guard with a numeric token", with("expectedSession", {{"accessToken", 1}}), "accessToken"},
-        {"guard with a fractional time", with("expectedSession", {{"updatedAt", 0.5}}), "updatedAt"},
+        {"guard with a numeric token", with("expectedSession", {{"accessToken", 1}}),
+         "accessToken"},
+        {"guard with a fractional time", with("expectedSession", {{"updatedAt", 0.5}}),
+         "updatedAt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +318,8 @@ TEST_F(SessionCommands, UnwritableAuditLogDoesNotFailTheSignOut) {
 // ---- command table --------------------------------------------------------------------------
 
 TEST(SessionCommandTable, MatchesNamesExactly) {
-    for (const char* name : {"read_session_credential", "write_session_credential",
-                             "clear_session_credential"}) {
+    for (const char* name :
+         {"read_session_credential", "write_session_credential", "clear_session_credential"}) {
         const ipc::Command* command = ipc::find_command(name);
         ASSERT_NE(command, nullptr) << name;
         EXPECT_EQ(command->name, name);

@@ -1,8 +1,8 @@
 #include "tavrin_session/lock.hpp"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "test_support.hpp"
 

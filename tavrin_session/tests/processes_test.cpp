@@ -1,6 +1,7 @@
 // Several real processes on one session file: no reader ever sees a torn file, and a writer
 // killed mid-loop leaves a valid file and a free lock.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tavrin_session/lock.hpp"
 #include "tavrin_session/store.hpp"

@@ -14,10 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "tavrin_session/ipc.hpp"
 #include "tavrin_session/lock.hpp"

@@ -1,5 +1,6 @@
 #include "tavrin_session/store.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.hpp"
 
@@ -147,21 +146,39 @@ TEST(SessionRead, AcceptsWhatTheRecordAllowsAndRejectsTheRest) {
         {"surrounding white space", "\n\t " + minimal_with("") + " \n", true},
         {"unknown members ignored", minimal_with(R"(,"extra":{"deep":[1,2]},"x":null)"), true},
         {"null optionals", minimal_with(R"(,"idToken":null,"orgId":null,"userKey":null)"), true},
-        {"any version", R"({"version":4294967295,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})", true},
-        {"negative times", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":-5,"updatedAt":-6,"updatedBy":"w"})", true},
+        {"any version",
+         R"({"version":4294967295,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})",
+         true},
+        {"negative times",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":-5,"updatedAt":-6,"updatedBy":"w"})",
+         true},
         {"empty file", "", false},
         {"empty object", "{}", false},
         {"not JSON", "session=yes", false},
         {"truncated", minimal_with("").substr(0, 40), false},
         {"array at the top", "[" + minimal_with("") + "]", false},
         {"two documents", minimal_with("") + minimal_with(""), false},
-        {"missing updatedBy", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6})", false},
-        {"expiresAt as a string", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":"5","updatedAt":6,"updatedBy":"w"})", false},
-        {"expiresAt fractional", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":5.5,"updatedAt":6,"updatedBy":"w"})", false},
-        {"expiresAt beyond 64 bits", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":9223372036854775808,"updatedAt":6,"updatedBy":"w"})", false},
-        {"negative version", R"({"version":-1,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})", false},
-        {"version beyond 32 bits", R"({"version":4294967296,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})", false},
-        {"token as a number", R"({"version":1,"accessToken":7,"refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})", false},
+        {"missing updatedBy",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6})",
+         false},
+        {"expiresAt as a string",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":"5","updatedAt":6,"updatedBy":"w"})",
+         false},
+        {"expiresAt fractional",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":5.5,"updatedAt":6,"updatedBy":"w"})",
+         false},
+        {"expiresAt beyond 64 bits",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":9223372036854775808,"updatedAt":6,"updatedBy":"w"})",
+         false},
+        {"negative version",
+         R"({"version":-1,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})",
+         false},
+        {"version beyond 32 bits",
+         R"({"version":4294967296,"accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})",
+         false},
+        {"token as a number",
+         R"({"version":1,"accessToken":7,"refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})",
+         false},
         {"idToken as a number", minimal_with(R"(,"idToken":5)"), false},
         {"scopes null", minimal_with(R"(,"scopes":null)"), false},
         {"scopes with a number", minimal_with(R"(,"scopes":["a",1])"), false},
@@ -237,7 +254,8 @@ TEST(RuntimeDir, FollowsTheEnvironmentThenTheHomeDirectory) {
 TEST(RelatedFile, ReplacesTheExtension) {
     const fs::path session = "/r/tavrin-session.json";
     EXPECT_EQ(store::related_file(session, "lock"), fs::path("/r/tavrin-session.lock"));
-    EXPECT_EQ(store::related_file(session, "audit.jsonl"), fs::path("/r/tavrin-session.audit.jsonl"));
+    EXPECT_EQ(store::related_file(session, "audit.jsonl"),
+              fs::path("/r/tavrin-session.audit.jsonl"));
     EXPECT_EQ(store::related_file(session, "tmp.4711"), fs::path("/r/tavrin-session.tmp.4711"));
 }
 
@@ -300,17 +318,32 @@ TEST_F(SessionWrite, ExpiryRuleDecidesWhetherAStoredSessionIsReplaced) {
         {"same tokens, earlier expiry", base, with([](Session& s) { s.expires_at = 999; }), false},
         {"same tokens, equal expiry", base, with([](Session&) {}), true},
         {"same tokens, later expiry", base, with([](Session& s) { s.expires_at = 1'001; }), true},
-        {"other tokens, equal expiry", base, with([](Session& s) { s.access_token = "access-2"; }), false},
-        {"other refresh token, equal expiry", base, with([](Session& s) { s.refresh_token = "r2"; }), false},
-        {"other tokens, one millisecond later",
-         base, with([](Session& s) { s.access_token = "access-2"; s.expires_at = 1'001; }), true},
-        {"other tokens, earlier expiry",
-         base, with([](Session& s) { s.access_token = "access-2"; s.expires_at = 1; }), false},
-        {"same tokens and expiry, other scopes", base, with([](Session& s) { s.scopes = {"x"}; }), true},
-        {"other user with an earlier expiry",
-         base, with([](Session& s) { s.user_key = "u2"; s.expires_at = 1; }), true},
-        {"same derived user key, other tokens, equal expiry", empty_user_key,
-         with([](Session& s) { s.user_key = ":o1"; s.access_token = "access-2"; }), false},
+        {"other tokens, equal expiry", base, with([](Session& s) { s.access_token = "access-2"; }),
+         false},
+        {"other refresh token, equal expiry", base,
+         with([](Session& s) { s.refresh_token = "r2"; }), false},
+        {"other tokens, one millisecond later", base, with([](Session& s) {
+             s.access_token = "access-2";
+             s.expires_at = 1'001;
+         }),
+         true},
+        {"other tokens, earlier expiry", base, with([](Session& s) {
+             s.access_token = "access-2";
+             s.expires_at = 1;
+         }),
+         false},
+        {"same tokens and expiry, other scopes", base, with([](Session& s) { s.scopes = {"x"}; }),
+         true},
+        {"other user with an earlier expiry", base, with([](Session& s) {
+             s.user_key = "u2";
+             s.expires_at = 1;
+         }),
+         true},
+        {"same derived user key, other tokens, equal expiry", empty_user_key, with([](Session& s) {
+             s.user_key = ":o1";
+             s.access_token = "access-2";
+         }),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,7 +360,8 @@ TEST_F(SessionWrite, InvalidStoredFilesReadAsNoneAndAreReplaced) {
         {"empty object", "{}"},
         {"broken JSON", "{\"version\": 1, \"accessToken\": \"a"},
         {"binary", std::string("\0\x01\x02\xff", 4)},
-        {"wrong types", R"({"version":"1","accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})"},
+        {"wrong types",
+         R"({"version":"1","accessToken":"a","refreshToken":"r","expiresAt":5,"updatedAt":6,"updatedBy":"w"})"},
         {"very large", "{\"pad\":\"" + std::string(store::k_max_session_file_bytes, 'x') + "\"}"},
     };
     fs::create_directories(runtime());

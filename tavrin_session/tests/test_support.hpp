@@ -3,6 +3,7 @@
 // Shared fixtures for the session tests: a private runtime directory per test, sample sessions,
 // and real child processes with pipes and deadlines.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tavrin_session/store.hpp"
 
@@ -22,7 +21,7 @@ using namespace std::chrono_literals;
 // Points TAVRIN_SESSION_RUNTIME_DIR at a fresh directory (which does not exist yet) below a
 // private temporary directory, and removes it all afterwards.
 class RuntimeDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,7 +29,7 @@ protected:
     const std::filesystem::path& runtime() const { return m_runtime; }
     std::filesystem::path session_path() const { return m_runtime / "tavrin-session.json"; }
 
-private:
+  private:
     std::filesystem::path m_root;
     std::filesystem::path m_runtime;
 };
@@ -45,7 +44,7 @@ enum class ChildStderr { inherited, merged_into_stdout };
 
 // A child process with its standard input and output on pipes. Killed and reaped on destruction.
 class Child {
-public:
+  public:
     static Child spawn(const std::vector<std::string>& argv,
                        ChildStderr stderr_mode = ChildStderr::inherited);
     Child(Child&& other) noexcept;
@@ -61,7 +60,7 @@ public:
     std::optional<int> wait(std::chrono::milliseconds deadline = 10s);
     pid_t pid() const { return m_pid; }
 
-private:
+  private:
     Child(pid_t pid, int in, int out) : m_pid(pid), m_stdin(in), m_stdout(out) {}
     pid_t m_pid = -1;
     int m_stdin = -1;

@@ -1,13 +1,12 @@
 // The tavrin-session tool against the file contract: it reads a file written by hand, writes a
 // file byte for byte in the shared format, and answers with the documented exit statuses.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tavrin_session/store.hpp"
 #include "test_support.hpp"
@@ -71,9 +70,11 @@ TEST_F(SessionTool, WritesTheExactSharedFormat) {
               "    \"ads:campaign:read\",\n"
               "    \"ads:campaign:manage\"\n"
               "  ],\n"
-              "  \"updatedAt\": " + std::to_string(stored->updated_at) + ",\n"
-              "  \"updatedBy\": \"tavrin-session\"\n"
-              "}");
+              "  \"updatedAt\": " +
+                  std::to_string(stored->updated_at) +
+                  ",\n"
+                  "  \"updatedBy\": \"tavrin-session\"\n"
+                  "}");
 }
 
 TEST_F(SessionTool, ExitStatusesTellSuccessFailureAndMisuseApart) {
@@ -94,13 +95,17 @@ TEST_F(SessionTool, ExitStatusesTellSuccessFailureAndMisuseApart) {
         {"watch with a bad interval", {"watch", "--interval-ms", "soon"}, 2, "interval"},
         {"write missing a key", {"write", R"({"accessToken":"a"})"}, 1, "refreshToken"},
         {"write with a fractional expiry",
-         {"write", R"({"accessToken":"a","refreshToken":"r","expiresAt":1.5,"scopes":[],"updatedBy":"t"})"},
-         1, "expiresAt"},
+         {"write",
+          R"({"accessToken":"a","refreshToken":"r","expiresAt":1.5,"scopes":[],"updatedBy":"t"})"},
+         1,
+         "expiresAt"},
         {"read with nothing stored", {"read"}, 0, ""},
         {"write", {"write", valid}, 0, ""},
         {"write guarded by an empty session while one is stored",
-         {"write", R"({"accessToken":"b","refreshToken":"r","expiresAt":6,"scopes":[],"updatedBy":"t","expectedSession":{}})"},
-         1, "session changed"},
+         {"write",
+          R"({"accessToken":"b","refreshToken":"r","expiresAt":6,"scopes":[],"updatedBy":"t","expectedSession":{}})"},
+         1,
+         "session changed"},
         {"clear", {"clear"}, 0, ""},
     };
     for (const Case& c : cases) {
@@ -123,9 +128,10 @@ TEST_F(SessionTool, WatchPrintsOneLinePerEventUntilInterrupted) {
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->rfind("watching ", 0), 0u) << *ready;
 
-    const auto written = run({SESSION_TOOL_PATH, "write",
-                              R"({"accessToken":"a","refreshToken":"r","expiresAt":5,"userKey":"u9",)"
-                              R"("scopes":[],"updatedBy":"t"})"});
+    const auto written =
+        run({SESSION_TOOL_PATH, "write",
+             R"({"accessToken":"a","refreshToken":"r","expiresAt":5,"userKey":"u9",)"
+             R"("scopes":[],"updatedBy":"t"})"});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(watcher.read_line(), R"({"event":"tavrin-session-changed","payload":null})");
     EXPECT_EQ(watcher.read_line(), R"({"event":"tavrin-identity-changed","payload":"u9"})");

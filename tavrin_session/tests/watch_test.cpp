@@ -1,5 +1,7 @@
 #include "tavrin_session/watch.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -8,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.hpp"
 
@@ -44,25 +44,34 @@ TEST(SessionChangeClassification, FollowsIdentityAndTheComparedMembers) {
         {"signed out", base, none, SessionChange{std::nullopt, IdentityChange::replaced}},
         {"other user", base, with([](Session& s) { s.user_key = "u2"; }),
          SessionChange{"u2", IdentityChange::replaced}},
-        {"other organisation without user key",
-         with([](Session& s) { s.user_key.reset(); }),
-         with([](Session& s) { s.user_key.reset(); s.org_id = "o2"; }),
+        {"other organisation without user key", with([](Session& s) { s.user_key.reset(); }),
+         with([](Session& s) {
+             s.user_key.reset();
+             s.org_id = "o2";
+         }),
          SessionChange{":o2", IdentityChange::replaced}},
         {"identical", base, base, std::nullopt},
-        {"only updatedAt, updatedBy and version",
-         base, with([](Session& s) { s.updated_at = 9; s.updated_by = "other"; s.version = 2; }),
+        {"only updatedAt, updatedBy and version", base, with([](Session& s) {
+             s.updated_at = 9;
+             s.updated_by = "other";
+             s.version = 2;
+         }),
          std::nullopt},
-        {"stored userKey spelled out, same derived key",
-         with([](Session& s) { s.user_key = ""; }), with([](Session& s) { s.user_key = ":o1"; }),
-         std::nullopt},
+        {"stored userKey spelled out, same derived key", with([](Session& s) { s.user_key = ""; }),
+         with([](Session& s) { s.user_key = ":o1"; }), std::nullopt},
         {"access token", base, with([](Session& s) { s.access_token = "x"; }), kept},
         {"refresh token", base, with([](Session& s) { s.refresh_token = "x"; }), kept},
         {"identity token appears", base, with([](Session& s) { s.id_token = "i"; }), kept},
         {"expiry", base, with([](Session& s) { s.expires_at += 1; }), kept},
-        {"organisation dropped under the same user key",
-         base, with([](Session& s) { s.org_id.reset(); }), kept},
-        {"scopes reordered", with([](Session& s) { s.scopes = {"a", "b"}; }),
-         with([](Session& s) { s.scopes = {"b", "a"}; }), kept},
+        {"organisation dropped under the same user key", base,
+         with([](Session& s) { s.org_id.reset(); }), kept},
+        {"scopes reordered", with([](Session& s) {
+             s.scopes = {"a", "b"};
+         }),
+         with([](Session& s) {
+             s.scopes = {"b", "a"};
+         }),
+         kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,15 +92,15 @@ TEST(SessionChangeEvents, IdentityEventFollowsOnlyWhenTheIdentityWasReplaced) {
     EXPECT_EQ(names_and_payloads({"u2", IdentityChange::replaced}),
               (std::vector<std::string>{"tavrin-session-changed null",
                                         "tavrin-identity-changed \"u2\""}));
-    EXPECT_EQ(names_and_payloads({std::nullopt, IdentityChange::replaced}),
-              (std::vector<std::string>{"tavrin-session-changed null",
-                                        "tavrin-identity-changed null"}));
+    EXPECT_EQ(
+        names_and_payloads({std::nullopt, IdentityChange::replaced}),
+        (std::vector<std::string>{"tavrin-session-changed null", "tavrin-identity-changed null"}));
 }
 
 // ---- the watcher thread ---------------------------------------------------------------------
 
 class Recorder {
-public:
+  public:
     void operator()(const SessionChange& change) {
         const std::lock_guard lock(m_mutex);
         m_changes.push_back(change);
@@ -112,7 +121,7 @@ public:
         return m_changes.size() - m_taken;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<SessionChange> m_changes;
@@ -120,7 +129,7 @@ private:
 };
 
 class SessionWatcherTest : public RuntimeDirTest {
-protected:
+  protected:
     // Writes through the tool, i.e. from another process.
     static void write_elsewhere(const json& args) {
         const auto result = testing::run({SESSION_TOOL_PATH, "write", args.dump()});
@@ -129,7 +138,7 @@ protected:
 
     static json args(const std::string& user, const std::string& access, std::int64_t expires,
                      const std::string& writer) {
-        return {{"accessToken", access}, {"refreshToken", "r"}, {"expiresAt", expires},
+        return {{"accessToken", access}, {"refreshToken", "r"},     {"expiresAt", expires},
                 {"userKey", user},       {"scopes", json::array()}, {"updatedBy", writer}};
     }
 };

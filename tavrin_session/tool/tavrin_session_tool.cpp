@@ -6,11 +6,10 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tavrin_session/ipc.hpp"
 #include "tavrin_session/watch.hpp"
@@ -92,16 +91,17 @@ int run_watch(const std::vector<std::string_view>& rest) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     std::mutex output;
-    auto watcher = watch::spawn_session_watcher(interval, [&](const tavrin_session::SessionChange& change) {
-        const std::lock_guard lock(output);
-        for (const watch::Event& event : watch::events_for(change)) {
-            nlohmann::ordered_json line;
-            line["event"] = event.name;
-            line["payload"] = event.payload;
-            std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << std::endl;
-        }
-    });
+    auto watcher =
+        watch::spawn_session_watcher(interval, [&](const tavrin_session::SessionChange& change) {
+            const std::lock_guard lock(output);
+            for (const watch::Event& event : watch::events_for(change)) {
+                nlohmann::ordered_json line;
+                line["event"] = event.name;
+                line["payload"] = event.payload;
+                std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                          << std::endl;
+            }
+        });
     if (!watcher.running()) {
         std::cerr << "tavrin-session: cannot start the watcher thread\n";
         return k_failed;

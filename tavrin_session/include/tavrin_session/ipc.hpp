@@ -6,7 +6,8 @@
 //
 //   read_session_credential   -> SessionReadView object, or null          (never fails)
 //   write_session_credential  -> null | "session lock busy" | "session changed" | "session io: …"
-//   clear_session_credential  -> null | "session lock busy" | marker write failure | "session io: …"
+//   clear_session_credential  -> null | "session lock busy" | marker write failure | "session io:
+//   …"
 //
 // None of them emits events: other apps' changes (and this process's own writes) reach the UI
 // through the session watcher (watch.hpp), whose events_for() names what the host emits.
@@ -14,12 +15,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "tavrin_session/lock.hpp"
 #include "tavrin_session/result.hpp"

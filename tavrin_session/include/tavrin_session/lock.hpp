@@ -21,7 +21,7 @@ std::optional<SessionLock> acquire_with_timeout_at(const std::filesystem::path& 
 }  // namespace lock
 
 class SessionLock {
-public:
+  public:
     SessionLock(SessionLock&& other) noexcept;
     SessionLock& operator=(SessionLock&& other) noexcept;
     SessionLock(const SessionLock&) = delete;
@@ -37,7 +37,7 @@ public:
 
     void release() noexcept;
 
-private:
+  private:
     friend std::optional<SessionLock> lock::acquire_with_timeout_at(const std::filesystem::path&,
                                                                     std::chrono::milliseconds);
     explicit SessionLock(int fd) noexcept : m_fd(fd) {}

@@ -24,15 +24,15 @@ Failure<std::decay_t<E>> failure(E&& error) {
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
-public:
+  public:
     using value_type = T;
     using error_type = E;
 
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
 
     template <class G>
-        requires std::constructible_from<E, G>
-    Result(Failure<G> failed) : m_state(std::in_place_index<1>, E(std::move(failed.error))) {}
+    requires std::constructible_from<E, G> Result(Failure<G> failed)
+        : m_state(std::in_place_index<1>, E(std::move(failed.error))) {}
 
     bool has_value() const noexcept { return m_state.index() == 0; }
     explicit operator bool() const noexcept { return has_value(); }
@@ -55,21 +55,21 @@ public:
         return has_value() ? value() : static_cast<T>(std::forward<U>(fallback));
     }
 
-private:
+  private:
     std::variant<T, E> m_state;
 };
 
 template <class E>
 class [[nodiscard]] Result<void, E> {
-public:
+  public:
     using value_type = void;
     using error_type = E;
 
     Result() = default;
 
     template <class G>
-        requires std::constructible_from<E, G>
-    Result(Failure<G> failed) : m_error(E(std::move(failed.error))) {}
+    requires std::constructible_from<E, G> Result(Failure<G> failed)
+        : m_error(E(std::move(failed.error))) {}
 
     bool has_value() const noexcept { return !m_error.has_value(); }
     explicit operator bool() const noexcept { return has_value(); }
@@ -77,7 +77,7 @@ public:
     const E& error() const& { return m_error.value(); }
     E&& error() && { return std::move(m_error).value(); }
 
-private:
+  private:
     std::optional<E> m_error;
 };
 

@@ -50,7 +50,8 @@ inline constexpr std::string_view k_legacy_user_key = "__legacy__";
 inline constexpr std::size_t k_max_session_file_bytes = 4 * 1024 * 1024;
 
 // The runtime directory, chosen afresh on every call: the environment variable's value unchanged
-// (an empty value means the working directory), else <home>/.tavrin/runtime, else ./.tavrin/runtime.
+// (an empty value means the working directory), else <home>/.tavrin/runtime, else
+// ./.tavrin/runtime.
 std::filesystem::path runtime_dir();
 
 // "tavrin-session.json" in the runtime directory.

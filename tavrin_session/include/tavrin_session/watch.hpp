@@ -11,12 +11,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tavrin_session/store.hpp"
 
@@ -61,7 +60,7 @@ using ChangeCallback = std::function<void(const SessionChange&)>;
 // Owns the watcher thread. Destroying it (or stop()) wakes the thread and joins it; never do
 // that from inside the callback.
 class SessionWatcher {
-public:
+  public:
     SessionWatcher();
     SessionWatcher(SessionWatcher&&) noexcept;
     SessionWatcher& operator=(SessionWatcher&&) noexcept;
@@ -73,7 +72,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit SessionWatcher(std::unique_ptr<State> state);
     friend SessionWatcher spawn_session_watcher(std::chrono::milliseconds, ChangeCallback);
     std::unique_ptr<State> m_state;
