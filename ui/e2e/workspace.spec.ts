@@ -86,6 +86,13 @@ test('signing out from the avatar menu returns to the sign-in screen', async ({ 
   await page.goto('/');
   await signIn(page, 'operator');
   await expect(page.getByRole('tablist', { name: '打开的功能页' })).toBeVisible();
+  // The menu's first entry opens the avatar dialog.
+  await page.getByRole('button', { name: 'Avery Lin' }).click();
+  await page.getByRole('menuitem', { name: '更换头像' }).click();
+  await expect(page.getByRole('dialog')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+
   await page.getByRole('button', { name: 'Avery Lin' }).click();
   await page
     .getByRole('menu', { name: '用户菜单' })

@@ -14,6 +14,19 @@ export interface ShellIdentity {
   avatarUrl?: string;
 }
 
+export interface ShellNavigation {
+  /** Opens a path in the workspace as the rail and panel do. */
+  navigate: (path: string) => void;
+}
+
+export interface AvatarDialogSlot {
+  opened: boolean;
+  onClose: () => void;
+  name: string;
+  currentAvatarUrl?: string;
+  onSaved: (avatarUrl: string) => void;
+}
+
 export interface AvatarMenuEntry {
   key: string;
   label: string;
@@ -39,8 +52,9 @@ export interface ShellConfig {
   resolveNavigation?: (path: string, activeQuery: string) => string;
   avatarMenu?: AvatarMenuEntry[];
   /** Top-bar controls placed before the theme switch (update pill, notification bell). */
-  topBarExtras?: ReactNode;
-  onChangeAvatar?: () => void;
+  topBarExtras?: (shell: ShellNavigation) => ReactNode;
+  /** The dialog behind the avatar menu's "change avatar" entry. */
+  avatarDialog?: (props: AvatarDialogSlot) => ReactNode;
   showThemeToggle?: boolean;
   /** Wraps each page of a route marked to rebuild on scope change (keyed by the tab's scope). */
   scopeKeyed?: (page: ReactNode) => ReactNode;

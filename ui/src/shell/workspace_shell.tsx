@@ -19,7 +19,10 @@ function useAuthVersion(onAuthChanged: ShellConfig['auth']['onAuthChanged']): nu
   return version;
 }
 
-function useIdentity(config: ShellConfig, authVersion: number): ShellIdentity | null {
+function useIdentity(
+  config: ShellConfig,
+  authVersion: number,
+): [ShellIdentity | null, (me: ShellIdentity | null) => void] {
   const [me, setMe] = useState<ShellIdentity | null>(null);
   const getMe = config.identityApi?.getMe;
   useEffect(() => {
@@ -35,14 +38,15 @@ function useIdentity(config: ShellConfig, authVersion: number): ShellIdentity | 
       live = false;
     };
   }, [getMe, authVersion]);
-  return me;
+  return [me, setMe];
 }
 
 export function WorkspaceShell({ config }: { config: ShellConfig }) {
   const { t } = useTranslation(config.i18nNs);
   const { tabs, activeId, openTab, closeTab, activateTab, updateTabPath } = useWorkspace();
   const authVersion = useAuthVersion(config.auth.onAuthChanged);
-  const me = useIdentity(config, authVersion);
+  const [me, setMe] = useIdentity(config, authVersion);
+  const [avatarDialogOpen, setAvatarDialogOpen] = useState(false);
   const label = useCallback((key: string) => t(key, { defaultValue: key }), [t]);
 
   const { hasAnyScope, getUser } = config.auth;
@@ -128,7 +132,7 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
             name={name}
             avatarUrl={me?.avatarUrl}
             entries={entries}
-            onChangeAvatar={config.onChangeAvatar}
+            onChangeAvatar={() => setAvatarDialogOpen(true)}
             logout={config.auth.logout}
           />
         </div>
@@ -187,7 +191,7 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
             })}
           </nav>
           <div className="tavrin-top-bar-right">
-            {config.topBarExtras}
+            {config.topBarExtras?.({ navigate })}
             {config.showThemeToggle === false ? null : <ThemeSwitch />}
           </div>
         </header>
@@ -207,6 +211,13 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
           ))}
         </main>
       </div>
+      {config.avatarDialog?.({
+        opened: avatarDialogOpen,
+        onClose: () => setAvatarDialogOpen(false),
+        name,
+        currentAvatarUrl: me?.avatarUrl,
+        onSaved: (avatarUrl) => setMe({ ...me, avatarUrl }),
+      })}
     </div>
   );
 }

@@ -1,9 +1,16 @@
-// The product's hand-over to the workspace shell: brand, navigation, routes and the auth adapter.
-import { apiRequest } from '../api';
+// The product's hand-over to the workspace shell: brand, navigation, routes, the auth adapter,
+// and the notification, update and profile pieces of the top bar and avatar menu.
 import { hasAnyScope, tokenStore } from '../auth';
 import logo from '../assets/logo.svg';
+import {
+  AvatarDialog,
+  createNotificationAdapter,
+  NotificationBell,
+  profileClient,
+  UpdatePill,
+} from '../notify';
 import { NAV_GROUPS } from './nav_groups';
-import type { ShellConfig, ShellIdentity, ShellUser } from './shell_config';
+import type { ShellConfig, ShellUser } from './shell_config';
 import { TAB_ROUTES } from './tab_routes';
 
 export const APP_NAME = 'Tavrin Ads';
@@ -17,18 +24,8 @@ export function shellUser(authenticated: boolean, displayName: string): ShellUse
   return { name, username: cut >= 0 ? name.slice(cut + 3) : name };
 }
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
-async function getMe(): Promise<ShellIdentity> {
-  const me = await apiRequest<Record<string, unknown>>('/users/me');
-  return {
-    displayName: text(me?.displayName),
-    email: text(me?.email),
-    avatarUrl: text(me?.avatarUrl),
-  };
-}
+// One adapter for the document; its live stream follows the token store by itself.
+const notifications = createNotificationAdapter();
 
 export const SHELL_CONFIG: ShellConfig = {
   brand: { productTheme: 'ads', appName: APP_NAME, logo },
@@ -44,7 +41,14 @@ export const SHELL_CONFIG: ShellConfig = {
     },
     hasAnyScope: (scopes) => hasAnyScope(...scopes),
   },
-  identityApi: { getMe },
+  identityApi: { getMe: () => profileClient.getMe() },
+  topBarExtras: ({ navigate }) => (
+    <>
+      <UpdatePill />
+      <NotificationBell adapter={notifications} onNavigate={navigate} />
+    </>
+  ),
+  avatarDialog: (props) => <AvatarDialog {...props} />,
   avatarMenu: [],
   showThemeToggle: true,
 };
