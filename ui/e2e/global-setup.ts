@@ -1,5 +1,7 @@
 // Starts a fresh sandbox platform service and serves the built UI for the end-to-end tests;
 // the function it returns stops both again.
+//   TAVRIN_SANDBOX_BIN  the sandbox executable (default ../build/sandbox/tavrin-sandbox from ui/)
+//   TAVRIN_UI_DIST      the built UI to serve (default ui/dist)
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
