@@ -202,11 +202,11 @@ result<void> gtk_app::create_window(const window_config& config) {
     std::vector<const char*> allow;
     for (const auto& p : patterns) allow.push_back(p.c_str());
     allow.push_back(nullptr);
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
-    webkit_user_content_manager_add_script(content.get(), user_script);
-    webkit_user_script_unref(user_script);
+    std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> user_script(
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr),
+        &webkit_user_script_unref);
+    webkit_user_content_manager_add_script(content.get(), user_script.get());
     g_signal_connect(content.get(), "script-message-with-reply-received::tavrin",
                      G_CALLBACK(&gtk_app::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
@@ -267,11 +267,12 @@ void gtk_app::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
     }
     const auto size = static_cast<gint64>(served->bytes.size());
     auto* body = new std::string(std::move(served->bytes));
-    GBytes* raw_bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-        body);
-    gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(raw_bytes));
-    g_bytes_unref(raw_bytes);
+    std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(
+        g_bytes_new_with_free_func(
+            body->data(), body->size(),
+            [](gpointer data) { delete static_cast<std::string*>(data); }, body),
+        &g_bytes_unref);
+    gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     gobject_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
