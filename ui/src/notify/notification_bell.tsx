@@ -159,7 +159,7 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
           </ActionIcon>
         </Popover.Target>
         <Popover.Dropdown p={0}>
-          <div className="tavrin-notify-popover" role="dialog" aria-label={text('notifications')}>
+          <div className="tavrin-notify-popover">
             <Group justify="space-between" className="tavrin-notify-popover-head">
               <Group gap={6}>
                 <strong>{text('notifications')}</strong>

@@ -29,18 +29,13 @@ export interface NotificationCentreProps {
 
 /** The full notification centre, a modal over the window. */
 export function NotificationCentre(props: NotificationCentreProps) {
-  const text = useNotifyText();
   return (
-    <Modal
-      opened={props.opened}
-      onClose={props.onClose}
-      withCloseButton={false}
-      size="xl"
-      padding={0}
-      aria-label={text('notifications', '消息中心')}
-    >
-      <CentreContent key={props.openKey} {...props} />
-    </Modal>
+    <Modal.Root opened={props.opened} onClose={props.onClose} size="xl">
+      <Modal.Overlay />
+      <Modal.Content>
+        <CentreContent key={props.openKey} {...props} />
+      </Modal.Content>
+    </Modal.Root>
   );
 }
 
@@ -127,7 +122,9 @@ function CentreContent({
     <div className="tavrin-notify-centre">
       <header className="tavrin-notify-centre-head">
         <div>
-          <h2 className="tavrin-notify-centre-title">{text('notifications', '消息中心')}</h2>
+          <Modal.Title className="tavrin-notify-centre-title">
+            {text('notifications', '消息中心')}
+          </Modal.Title>
           <div className="tavrin-notify-centre-sub">
             {unreadCount > 0 ? `${unreadCount} ${text('unread')}` : text('allCaughtUp')}
           </div>
