@@ -4,9 +4,10 @@
 
 namespace sandbox {
 
-notification_hub::subscription notification_hub::subscribe(const std::string& user_id) {
+notification_hub::subscription notification_hub::subscribe(const std::string& user_id, std::string first_event) {
   auto s = std::make_shared<subscriber>();
   s->user_id = user_id;
+  s->pending.push_back(std::move(first_event));
   std::lock_guard lock(m_mutex);
   m_subscribers.push_back(s);
   return s;

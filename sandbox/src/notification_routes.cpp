@@ -113,9 +113,8 @@ outcome stream(request_context& ctx) {
   std::string user_id = ctx.user().user_id;
   auto unread = unread_count(a, user_id);
   if (!unread) return unread.error();
-  auto subscription = a.hub.subscribe(user_id);
   // The first message tells a new stream where the count stands.
-  a.hub.publish(user_id, event_text("unread", {{"count", *unread}}));
+  auto subscription = a.hub.subscribe(user_id, event_text("unread", {{"count", *unread}}));
   ctx.res.set_header("Cache-Control", "no-cache");
   ctx.res.set_header("X-Accel-Buffering", "no");
   ctx.res.set_chunked_content_provider(

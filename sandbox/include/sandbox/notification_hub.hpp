@@ -19,7 +19,8 @@ class notification_hub {
   };
   using subscription = std::shared_ptr<subscriber>;
 
-  subscription subscribe(const std::string& user_id);
+  // A new stream, its queue already holding `first_event` (so that no event can slip in before it).
+  subscription subscribe(const std::string& user_id, std::string first_event);
   void unsubscribe(const subscription& s);
   // Queues one event (a JSON text) for every stream of the user.
   void publish(const std::string& user_id, const std::string& event);
