@@ -9,12 +9,13 @@
 #include <string>
 
 #include "tavrin_ads/commands.hpp"
+#include "tavrin_config/config.hpp"
 #include "window_shell/shell.hpp"
 
 namespace tavrin_ads {
 
-inline constexpr std::string_view main_window_label = "main";
-inline constexpr std::string_view dev_server_url = "http://127.0.0.1:5110";
+using tavrin::config::dev_server_url;
+using tavrin::config::main_window_label;
 inline constexpr int startup_failure_status = 101;
 inline constexpr std::size_t context_thread_stack_bytes = 8 * 1024 * 1024;
 inline constexpr std::chrono::milliseconds session_watch_interval{2000};
