@@ -110,10 +110,21 @@ protected:
             fs::create_directories(m_dir / sub);
         }
         fs::permissions(m_dir / "runtime", fs::perms::owner_all);
-        std::ofstream(m_dir / "session" / "tavrin-session.json")
-            << R"({"version":1,"accessToken":"fixture-access","refreshToken":"fixture-refresh",)"
-               R"("expiresAt":4102444800000,"orgId":"o1","scopes":["ads:campaign:read"],)"
-               R"("updatedAt":1,"updatedBy":"desktop-test"})";
+        write_session("");
+    }
+
+    // Writes the shared session as another app would (atomically, by rename).
+    void write_session(const std::string& user_key) {
+        const fs::path file = m_dir / "session" / "tavrin-session.json";
+        const fs::path temp = m_dir / "session" / "tavrin-session.tmp.test";
+        {
+            std::ofstream out(temp);
+            out << R"({"version":1,"accessToken":"fixture-access","refreshToken":"fixture-refresh",)"
+                << R"("expiresAt":4102444800000,"orgId":"o1",)"
+                << (user_key.empty() ? "" : "\"userKey\":\"" + user_key + "\",")
+                << R"("scopes":["ads:campaign:read"],"updatedAt":1,"updatedBy":"desktop-test"})";
+        }
+        fs::rename(temp, file);
     }
 
     void TearDown() override {
@@ -216,6 +227,11 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket);
     EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket + "\"]");
+
+    // A session written by another app reaches the page through the watcher and the main loop.
+    ASSERT_FALSE(wait_for_title("fixture:waiting-session").empty());
+    write_session("u2:o2");
+    EXPECT_EQ(wait_for_title("event:identity:"), "event:identity:u2:o2");
 
     // A page of another origin has no bridge, and its messages are refused.
     const std::string foreign = wait_for_title("foreign:bridge-", 30s);
