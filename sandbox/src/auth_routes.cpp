@@ -64,6 +64,7 @@ outcome refresh(request_context& ctx) {
   if (!org) return org.error();
   auto tokens = rotate_refresh_token(ctx.svc, token->value_or(""), *org);
   if (!tokens) return tokens.error();
+  audit(ctx.svc, nullptr, "auth.refresh", "organization:" + tokens->org_id);
   return reply::of(sign_in_answer(*tokens, expiry_form::seconds));
 }
 

@@ -156,3 +156,26 @@ TEST_F(notifications, TheStreamNeedsAToken) {
 
 }  // namespace
 }  // namespace sandbox::testing
+
+namespace sandbox::testing {
+namespace {
+
+class generated_notifications : public service_test {
+ protected:
+  generated_notifications() { m_options.notification_interval_seconds = 1; }
+};
+
+TEST_F(generated_notifications, TheGeneratorPushesBelievableNotificationsToTheOperator) {
+  std::string token = token_for("operator");
+  auto total = [&] { return body_of(client().Get("/api/v1/notifications", bearer(token)))["total"].get<int>(); };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (total() == 8 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  json newest = body_of(client().Get("/api/v1/notifications?limit=1", bearer(token)))["data"][0];
+  EXPECT_EQ(newest["data"]["generated"], true) << newest.dump();
+  EXPECT_FALSE(newest["title"].get<std::string>().empty());
+}
+
+}  // namespace
+}  // namespace sandbox::testing
