@@ -63,7 +63,7 @@ void name_this_thread() {
     (void)::pthread_setname_np(::pthread_self(), name.c_str());
 }
 
-void poll(std::stop_token stop, Wakeup& state, std::chrono::milliseconds interval,
+void poll(const std::stop_token& stop, Wakeup& state, std::chrono::milliseconds interval,
           const ChangeCallback& callback, std::optional<Session> previous) {
     name_this_thread();
     for (;;) {
@@ -128,8 +128,8 @@ SessionWatcher spawn_session_watcher(std::chrono::milliseconds interval, ChangeC
     try {
         state->thread =
             std::jthread([wakeup = state->wakeup, interval, callback = std::move(callback),
-                          previous = std::move(previous)](std::stop_token stop) mutable {
-                poll(std::move(stop), *wakeup, interval, callback, std::move(previous));
+                          previous = std::move(previous)](const std::stop_token& stop) mutable {
+                poll(stop, *wakeup, interval, callback, std::move(previous));
             });
     } catch (const std::system_error&) {
         return SessionWatcher{};

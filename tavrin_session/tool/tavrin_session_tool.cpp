@@ -115,7 +115,7 @@ int run_watch(const std::vector<std::string_view>& rest) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_command(int argc, char** argv) {
     if (argc < 2) return usage_error("missing command");
     const std::string_view command = argv[1];
     const std::vector<std::string_view> rest(argv + 2, argv + argc);
@@ -134,4 +134,14 @@ int main(int argc, char** argv) {
     }
     if (command == "watch") return run_watch(rest);
     return usage_error("unknown command \"" + std::string(command) + "\"");
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run_command(argc, argv);
+    } catch (const std::exception& error) {
+        // Out of memory or a broken standard stream: say so rather than abort.
+        std::cerr << "tavrin-session: " << error.what() << "\n";
+        return k_failed;
+    }
 }

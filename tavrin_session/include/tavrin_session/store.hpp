@@ -47,7 +47,7 @@ inline constexpr std::string_view k_legacy_user_key = "__legacy__";
 
 // A session file larger than this is not a session anyone wrote; it reads as invalid instead of
 // being loaded into memory.
-inline constexpr std::size_t k_max_session_file_bytes = 4 * 1024 * 1024;
+inline constexpr std::size_t k_max_session_file_bytes = std::size_t{4} * 1024 * 1024;
 
 // The runtime directory, chosen afresh on every call: the environment variable's value unchanged
 // (an empty value means the working directory), else <home>/.tavrin/runtime, else
