@@ -4,15 +4,24 @@
 // a registry of shared state, single instance, deep links, shell-open, the asset protocol and the
 // permission check for the UI. Nothing here mentions GTK; the backends live in gtk/ and fake/.
 //
-// Operations the UI reaches through `window.__TAVRIN__.invoke(name, args)`:
+// The page API (defined only in pages of the app origin, and of the development origin when the
+// UI comes from a dev server):
+//   window.__TAVRIN__.invoke(name, args?) -> Promise: resolves with the JSON result, rejects with
+//       the error as a plain string (e.g. "session changed", "command foo not found").
+//   window.__TAVRIN__.listen(event, handler) -> unlisten(): handler receives {event, payload}.
+// Names the UI may invoke:
 //   - the host's own commands (registered with `command_table`), always allowed;
 //   - the shell's built-in operations, named "plugin:<area>|<operation>" (see `namespace ops`),
-//     allowed only when the context's permission grant for the calling window lists them.
-// Arguments of the built-in window operations: none, except "plugin:window|set_size"
-// {width, height} (physical pixels) and "plugin:window|set_decorations" {decorations: bool}.
-// Every window operation acts on the calling window unless the args carry {label: "<label>"}.
-// "plugin:shell|open" takes {path: "<address>"}; "plugin:deep-link|get_current" answers the
-// start URLs (array of strings) or null; "plugin:event|emit" takes {event, payload}.
+//     allowed only when the context's permission grant for the calling window lists them;
+//     anything else answers "<name> not allowed: …".
+// Arguments of the built-in operations: window operations take none, except
+// "plugin:window|set_size" {width, height} (physical pixels) and "plugin:window|set_decorations"
+// {decorations: bool}; each acts on the calling window unless the args carry {label}.
+// "plugin:shell|open" takes {path: "<address>"} and opens it only within the open scope;
+// "plugin:deep-link|get_current" answers the start URLs (array of strings) or null;
+// "plugin:app|version" (and name, identifier) answer strings; "plugin:event|emit" takes
+// {event, payload}. A click on a link with target "_blank" to http(s), mailto or tel addresses
+// goes to "plugin:shell|open" instead of opening inside the web view.
 
 #include <cstdint>
 #include <functional>
