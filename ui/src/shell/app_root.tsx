@@ -4,7 +4,7 @@ import { Center, createTheme, Loader, MantineProvider } from '@mantine/core';
 import { Notifications } from '@mantine/notifications';
 import { QueryClientProvider } from '@tanstack/react-query';
 import type { i18n as I18n } from 'i18next';
-import { Fragment, Suspense, use, useEffect, useState, type ReactNode } from 'react';
+import { Fragment, lazy, Suspense, use, useEffect, useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { API_BASE, createQueryClient } from '../api';
@@ -17,14 +17,21 @@ import {
   completeSsoSignIn,
 } from '../signin';
 import { LoadingScreen } from './loading_screen';
-import { SHELL_CONFIG } from './shell_setup';
-import { INITIAL_TAB_PATH } from './tab_state';
 import { ThemeProvider } from './theme_provider';
-import { WorkspaceProvider } from './workspace_context';
-import { WorkspaceShell } from './workspace_shell';
 import './shell.css';
 
 const kitTheme = createTheme({ primaryColor: 'red', defaultRadius: 'md' });
+
+// The workspace and its pages load apart from the sign-in screen, which needs none of them.
+const SignedInWorkspace = lazy(() => import('./signed_in_workspace'));
+
+function CentredSpinner() {
+  return (
+    <Center h="100vh">
+      <Loader color="red" />
+    </Center>
+  );
+}
 
 // Everything below is rebuilt when the user key changes: another user or organisation never
 // sees the previous one's screens, tabs or cached data.
@@ -87,18 +94,12 @@ function OuterRoutes() {
 
 function SignInGate() {
   const { isLoading, isAuthenticated, login } = useAuth();
-  if (isLoading) {
-    return (
-      <Center h="100vh">
-        <Loader color="red" />
-      </Center>
-    );
-  }
+  if (isLoading) return <CentredSpinner />;
   if (!isAuthenticated) return <SignInScreen apiBase={API_BASE} login={login} />;
   return (
-    <WorkspaceProvider initialPath={INITIAL_TAB_PATH}>
-      <WorkspaceShell config={SHELL_CONFIG} />
-    </WorkspaceProvider>
+    <Suspense fallback={<CentredSpinner />}>
+      <SignedInWorkspace />
+    </Suspense>
   );
 }
 

@@ -9,6 +9,7 @@ import {
   profileClient,
   UpdatePill,
 } from '../notify';
+import { AdsScopeProvider, resolveNavigation, scopeKeyed } from '../scope';
 import { NAV_GROUPS } from './nav_groups';
 import type { ShellConfig, ShellUser } from './shell_config';
 import { TAB_ROUTES } from './tab_routes';
@@ -50,5 +51,8 @@ export const SHELL_CONFIG: ShellConfig = {
   ),
   avatarDialog: (props) => <AvatarDialog {...props} />,
   avatarMenu: [],
+  resolveNavigation,
+  scopeKeyed,
+  tabProvider: AdsScopeProvider,
   showThemeToggle: true,
 };

@@ -1,4 +1,4 @@
-import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 export type PageComponent = ComponentType | LazyExoticComponent<ComponentType>;
 
@@ -10,17 +10,24 @@ export interface TabRoute {
   remountOnScope: boolean;
 }
 
-const route = (path: string, remountOnScope = false): TabRoute => ({
+const route = (
+  path: string,
+  remountOnScope = false,
+  page: PageComponent | null = null,
+): TabRoute => ({
   path,
-  page: null,
+  page,
   remountOnScope,
 });
+
+// Pages load on first use, so the sign-in screen and the shell do not wait for them.
+const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
   route('/dashboard'),
-  route('/ad-accounts'),
+  route('/ad-accounts', false, AccountsPage),
   route('/campaigns/new'),
   route('/sp', true),
   route('/sb', true),
