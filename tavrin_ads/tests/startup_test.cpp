@@ -125,3 +125,30 @@ TEST(Startup, DevServerSwitchIsRecognised) {
 
 }  // namespace
 }  // namespace tavrin_ads::testing
+
+namespace tavrin_ads::testing {
+namespace {
+
+TEST(Startup, MovingToAnotherMonitorFitsTheWindowAgain) {
+    host_run run;
+    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+        services.install_window_fit = default_host_services().install_window_fit;
+    });
+    ASSERT_EQ(run.status, 0);
+    auto main = run.main();
+    // The window is dragged onto a small 800x600 screen to the right of the first one.
+    main->state.current = ws::monitor{"small", {1920, 0, 800, 600}, {1920, 0, 800, 600}, 1.0};
+    main->fire({ws::window_event_kind::moved, {1950, 10}, {}, 1.0});
+    EXPECT_EQ(main->state.inner, (ws::physical_size{720, 512}));
+    EXPECT_EQ(main->state.min_size, (ws::physical_size{720, 512}));
+    EXPECT_EQ(main->state.position, (ws::physical_position{1960, 30}));
+
+    // Events other than moves and scale changes leave it alone.
+    main->calls.clear();
+    main->fire({ws::window_event_kind::resized, {}, {1000, 700}, 1.0});
+    main->fire({ws::window_event_kind::focused, {}, {}, 1.0});
+    EXPECT_TRUE(main->calls.empty());
+}
+
+}  // namespace
+}  // namespace tavrin_ads::testing
