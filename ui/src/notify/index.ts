@@ -15,6 +15,11 @@ export {
   type ProfileClient,
 } from './profile_client';
 export { relativeTime } from './relative_time';
-export { checkForUpdate, launcherUpgradeLink, type UpdateState } from './update_check';
+export {
+  checkForUpdate,
+  launcherUpgradeLink,
+  type UpdateConfig,
+  type UpdateState,
+} from './update_check';
 export { UpdatePill, type UpdatePillProps } from './update_pill';
 export { compareVersions, updateTier } from './version';

@@ -63,7 +63,9 @@ export function createNotificationAdapter(config: AdapterConfig = {}): Notificat
       return parseUnreadCount(await request<unknown>('/notifications/unread-count'));
     },
     async markRead(id) {
-      await request(`/notifications/${id}/read`, { method: 'PATCH' });
+      // Browsers send no length for a PATCH without a body, and some servers then wait for one
+      // until the connection closes; an explicit empty body puts "Content-Length: 0" on the wire.
+      await request(`/notifications/${id}/read`, { method: 'PATCH', body: '' });
     },
     async markAllRead() {
       await request('/notifications/read-all', { method: 'POST' });
