@@ -23,3 +23,18 @@ export async function signIn(page: Page, username: string, company = DEMO_COMPAN
   await page.getByLabel('密码', { exact: true }).fill(DEMO_PASSWORD);
   await page.getByRole('button', { name: '登录', exact: true }).click();
 }
+
+/** The next `count` requests of an API path answer `status` (the sandbox's fault injection). */
+export async function injectFault(path: string, status: number, count = 1): Promise<void> {
+  const response = await fetch(`${SANDBOX_ORIGIN}/__sandbox/faults`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ path, status, count }),
+  });
+  if (!response.ok)
+    throw new Error(`fault not injected: ${response.status} ${await response.text()}`);
+}
+
+export async function clearFaults(): Promise<void> {
+  await fetch(`${SANDBOX_ORIGIN}/__sandbox/faults`, { method: 'DELETE' });
+}

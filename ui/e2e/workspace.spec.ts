@@ -1,5 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { signIn } from './sandbox';
+import { clearFaults, injectFault, signIn } from './sandbox';
 
 test('the demo operator signs in and lands on one dashboard tab', async ({ page }) => {
   await page.goto('/');
@@ -19,6 +19,25 @@ test('a user without access to this product sees the access message', async ({ p
     '当前账号未获授权使用此应用，请联系管理员单独授权。',
   );
   await expect(page.getByRole('tablist', { name: '打开的功能页' })).toHaveCount(0);
+});
+
+test('a refused product-access check shows the gate with its message and a way out', async ({
+  page,
+}) => {
+  await injectFault('/platform/products/ads/access', 403, 1);
+  try {
+    await page.goto('/');
+    await signIn(page, 'operator');
+    await expect(page.getByRole('heading', { name: '无法进入此应用' })).toBeVisible();
+    await expect(
+      page.getByText('当前账号未获授权使用此应用，请联系管理员单独授权。'),
+    ).toBeVisible();
+    // The fault was spent: a new check lets the user in.
+    await page.getByRole('button', { name: '重新检查' }).click();
+    await expect(page.getByRole('tablist', { name: '打开的功能页' })).toBeVisible();
+  } finally {
+    await clearFaults();
+  }
 });
 
 test('the analyst sees only the groups their scopes allow', async ({ page }) => {
