@@ -10,11 +10,12 @@ import {
   UpdatePill,
 } from '../notify';
 import { AdsScopeProvider, resolveNavigation, scopeKeyed } from '../scope';
+import { APP_NAME } from '../signin';
 import { NAV_GROUPS } from './nav_groups';
 import type { ShellConfig, ShellUser } from './shell_config';
 import { TAB_ROUTES } from './tab_routes';
+import { PRODUCT_THEME } from './theme';
 
-export const APP_NAME = 'Tavrin Ads';
 export const FALLBACK_DISPLAY_NAME = 'Tavrin User';
 
 /** `name` is the display name; `username` the part after " · " (company · user), else the whole. */
@@ -29,7 +30,7 @@ export function shellUser(authenticated: boolean, displayName: string): ShellUse
 const notifications = createNotificationAdapter();
 
 export const SHELL_CONFIG: ShellConfig = {
-  brand: { productTheme: 'ads', appName: APP_NAME, logo },
+  brand: { productTheme: PRODUCT_THEME, appName: APP_NAME, logo },
   navGroups: NAV_GROUPS,
   tabRoutes: TAB_ROUTES,
   i18nNs: 'nav',

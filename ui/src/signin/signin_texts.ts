@@ -24,7 +24,6 @@ export const SIGNIN_TEXTS = {
 
 export const APP_NAME = 'Tavrin Ads';
 export const SIGNIN_SUBTITLE = '智能广告投放与优化';
-export const PRODUCT_ID = 'ads';
 
 export function deleteHistoryLabel(company: string): string {
   return `删除 ${company} 的登录历史`;

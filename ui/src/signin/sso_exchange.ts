@@ -1,5 +1,4 @@
-import { PRODUCT_ID } from './signin_texts';
-import type { SignInAnswer } from '../auth';
+import { PRODUCT_ID, type SignInAnswer } from '../auth';
 import { asAnswer, failureMessage } from './sign_in_answer';
 
 export type ExchangeOutcome = { ok: true; answer: SignInAnswer } | { ok: false; message: string };

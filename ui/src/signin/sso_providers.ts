@@ -1,7 +1,7 @@
 import dingtalkLogo from '../assets/sso/dingtalk.svg';
 import feishuLogo from '../assets/sso/feishu.svg';
 import wecomLogo from '../assets/sso/wecom.svg';
-import { PRODUCT_ID } from './signin_texts';
+import { PRODUCT_ID } from '../auth';
 
 export interface SsoProvider {
   id: 'feishu' | 'dingtalk' | 'wecom';
