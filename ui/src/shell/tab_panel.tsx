@@ -116,7 +116,13 @@ export function TabPanel({
   );
   useEffect(() => () => router.dispose(), [router]);
   return (
-    <div className="tavrin-tab-panel" data-tab-panel={tab.id} hidden={!active}>
+    <div
+      className="tavrin-tab-panel"
+      role="tabpanel"
+      aria-label={tab.title}
+      data-tab-panel={tab.id}
+      hidden={!active}
+    >
       <ReportContext.Provider value={report}>
         <RouterProvider router={router} />
       </ReportContext.Provider>
