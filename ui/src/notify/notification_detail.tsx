@@ -6,6 +6,15 @@ import { detailsOf, targetOf, type Notification } from './notification_types';
 import { useNotifyText } from './notify_texts';
 import { SeverityDot } from './severity_dot';
 
+// The creation time is shown in the zone of the machine, not the service's.
+function localZone(): string | undefined {
+  try {
+    return Intl.DateTimeFormat().resolvedOptions().timeZone;
+  } catch {
+    return undefined;
+  }
+}
+
 /** In-app paths go to a tab; web and mail addresses open outside; anything else is not offered. */
 function linkKind(target: string): 'in-app' | 'external' | null {
   if (target.startsWith('/') && !target.startsWith('//')) return 'in-app';
@@ -42,7 +51,9 @@ export function NotificationDetail({
       <div className="tavrin-notify-row-head">
         <SeverityDot notification={notification} />
         <CategoryLabel notification={notification} />
-        <span className="tavrin-notify-time">{formatDateTime(notification.createdAt)}</span>
+        <span className="tavrin-notify-time">
+          {formatDateTime(notification.createdAt, { timeZone: localZone() })}
+        </span>
       </div>
       <h3 className="tavrin-notify-detail-title">{notification.title}</h3>
       <p className="tavrin-notify-detail-body">{notification.body}</p>
