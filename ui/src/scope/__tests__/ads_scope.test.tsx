@@ -3,7 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { useState } from 'react';
 import { API_BASE } from '../../api';
+import { STORAGE_KEYS } from '../../auth';
 import { presetRange } from '../../i18n';
+import { makeRecord } from '../../testing/tokens';
 import { renderWithProviders } from '../../testing/render';
 import { server } from '../../testing/msw_server';
 import { useAdsScope } from '../ads_scope_context';
@@ -13,13 +15,15 @@ import { ScopeKeyed } from '../scope_keyed';
 import { scopedTab, scopeHandlers, shownQuery } from './scope_fixtures';
 
 function ScopeProbe() {
-  const { scope, scopeError, isScopeReady, profiles, scopedQueryKey } = useAdsScope();
+  const { scope, scopeError, isScopeReady, profiles, scopedQueryKey, canManage, canRead } =
+    useAdsScope();
   return (
     <dl>
       <dd data-testid="scope">{JSON.stringify(scope)}</dd>
       <dd data-testid="error">{scopeError?.message ?? 'none'}</dd>
       <dd data-testid="ready">{String(isScopeReady)}</dd>
       <dd data-testid="profiles">{profiles.map((p) => p.id).join(',')}</dd>
+      <dd data-testid="rights">{`manage:${canManage} read:${canRead}`}</dd>
       <dd data-testid="key">{JSON.stringify(scopedQueryKey(['campaigns'], [1]).slice(2))}</dd>
     </dl>
   );
@@ -59,6 +63,16 @@ describe('the advertising scope of a tab', { timeout: 30_000 }, () => {
     expect(screen.getByTestId('profiles')).toHaveTextContent(/^461$/);
     expect(screen.getByTestId('key')).toHaveTextContent('["campaigns",1]');
     expect(profileRequests).toEqual(['acct-1']);
+  });
+
+  it.each([
+    [['ads:campaign:read'], 'manage:false read:true'],
+    [['ads:campaign:manage', 'ads:report:read'], 'manage:true read:false'],
+  ])('answers what the signed-in user may do with campaigns (%j)', async (scopes, rights) => {
+    sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
+    server.use(...scopeHandlers().handlers);
+    renderWithProviders(scopedTab('/sp', <ScopeProbe />));
+    expect(await screen.findByTestId('rights', {}, LOADED)).toHaveTextContent(rights);
   });
 
   it('never asks for the profiles of an account the user cannot see', async () => {
