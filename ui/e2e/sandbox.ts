@@ -10,7 +10,11 @@ export const DEMO_PASSWORD = 'Demo@2026';
 
 /** Puts the sandbox back to its seeded state, so every test starts alike. */
 export async function resetSandbox(): Promise<void> {
-  const response = await fetch(`${SANDBOX_ORIGIN}/__sandbox/reset`, { method: 'POST' });
+  const response = await fetch(`${SANDBOX_ORIGIN}/__sandbox/reset`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: '{}',
+  });
   if (!response.ok)
     throw new Error(`sandbox reset failed: ${response.status} ${await response.text()}`);
 }
