@@ -4,7 +4,18 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
 // The folders of src/ may only import downwards; these rules keep the arrows honest.
-const appFolders = ['host', 'api', 'auth', 'scope', 'components', 'signin', 'notify', 'i18n', 'pages', 'shell'];
+const appFolders = [
+  'host',
+  'api',
+  'auth',
+  'scope',
+  'components',
+  'signin',
+  'notify',
+  'i18n',
+  'pages',
+  'shell',
+];
 const forbid = (...folders) => ({
   'no-restricted-imports': [
     'error',
@@ -36,7 +47,11 @@ export default tseslint.config(
   },
   { files: ['src/host/**', 'src/api/**', 'src/i18n/**'], rules: forbid(...except()) },
   { files: ['src/auth/**'], rules: forbid(...except('api', 'host')) },
-  { files: ['src/scope/**'], rules: forbid(...except('api', 'auth', 'host')) },
+  // The scope bar is built on the shared date functions and the date-range control.
+  {
+    files: ['src/scope/**'],
+    rules: forbid(...except('api', 'auth', 'host', 'i18n', 'components')),
+  },
   { files: ['src/components/**'], rules: forbid(...except('i18n')) },
   {
     files: ['src/signin/**', 'src/notify/**'],
@@ -44,7 +59,9 @@ export default tseslint.config(
   },
   {
     files: ['src/pages/**'],
-    rules: forbid(...except('api', 'auth', 'scope', 'notify', 'i18n', 'components', 'host', 'pages')),
+    rules: forbid(
+      ...except('api', 'auth', 'scope', 'notify', 'i18n', 'components', 'host', 'pages'),
+    ),
   },
   // Tests may use testing/ and anything they exercise.
   {

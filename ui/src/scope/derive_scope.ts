@@ -1,5 +1,4 @@
 // The scope is a pure function of the tab's query and the two lists; nothing else is kept.
-// eslint-disable-next-line no-restricted-imports -- the scope's dates are the shared calendar rules
 import { isValidDate, presetRange, type DateRange } from '../i18n';
 import {
   ATTRIBUTION_WINDOWS,

@@ -2,9 +2,7 @@ import { Button, Popover } from '@mantine/core';
 import { IconCalendar } from '@tabler/icons-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-// eslint-disable-next-line no-restricted-imports -- the scope bar's dates use the shared control
 import { DateRangeControl, presetLabel } from '../components/date_range';
-// eslint-disable-next-line no-restricted-imports -- the scope's dates are the shared calendar rules
 import { isChinese, presetRange, type DatePreset, type DateRange } from '../i18n';
 
 /** The presets the scope bar offers, in their order. */
