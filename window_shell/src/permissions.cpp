@@ -6,6 +6,10 @@
 namespace window_shell {
 
 bool open_scope_allows(const std::string& scope, const std::string& address) {
+    // libstdc++'s regex matcher recurses per character; a page could otherwise crash the host
+    // with one huge address. No real link to open is anywhere near this long.
+    constexpr std::size_t k_max_address_length = 8192;
+    if (address.size() > k_max_address_length) return false;
     try {
         const std::regex pattern(scope, std::regex::ECMAScript);
         return std::regex_match(address, pattern);

@@ -40,6 +40,8 @@ TEST(OpenScope, InvalidPatternAllowsNothing) {
     EXPECT_FALSE(open_scope_allows("([", "https://x"));
     EXPECT_TRUE(open_scope_allows("^https://x$", "https://x"));
     EXPECT_FALSE(open_scope_allows("https://x", "https://x/y")) << "whole-string match";
+    EXPECT_FALSE(open_scope_allows("^https://.*$", "https://" + std::string(200'000, 'a')))
+        << "an address far longer than any link is refused, not matched";
 }
 
 std::vector<std::uint8_t> compress(std::string_view text) {
