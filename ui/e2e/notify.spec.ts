@@ -11,10 +11,10 @@ async function control(method: string, path: string, body: unknown): Promise<voi
     throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
 }
 
-/** Signs the operator in and waits until the bell's live stream is connected. */
+/** Signs the operator in and waits until the service has answered the bell's live stream. */
 async function signInWithStream(page: Page): Promise<void> {
-  const stream = page.waitForRequest((request) =>
-    request.url().includes('/api/v1/notifications/stream?access_token='),
+  const stream = page.waitForResponse((response) =>
+    response.url().includes('/api/v1/notifications/stream?access_token='),
   );
   await page.goto('/');
   await signIn(page, 'operator');

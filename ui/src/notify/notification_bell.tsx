@@ -48,13 +48,18 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
   const [banner, setBanner] = useState<Notification | null>(null);
   const seen = useRef(new SeenIds(SEEN_IDS_LIMIT));
   const loadRun = useRef(0);
+  // While the popover or centre shows the list, news arrives there; a banner would only cover it.
+  const listShown = useRef(false);
+  useEffect(() => {
+    listShown.current = popoverOpen || centre.opened;
+  }, [popoverOpen, centre.opened]);
 
   useEffect(
     () =>
       adapter.subscribe({
         onNotification: (n) => {
           setItems((current) => mergeFirst(current, n, BELL_LIMIT));
-          if (seen.current.remember(n.id)) setBanner(n);
+          if (seen.current.remember(n.id) && !listShown.current) setBanner(n);
         },
         onUnread: (next) => setCount(next),
       }),
@@ -89,6 +94,8 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
     const next = !popoverOpen;
     setPopoverOpen(next);
     if (next) {
+      // The banner would cover the list that now shows the same news.
+      setBanner(null);
       setTab('messages');
       loadLatest();
     }
@@ -111,6 +118,7 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
 
   const openCentre = (initial: Notification | null) => {
     setPopoverOpen(false);
+    setBanner(null);
     setCentre((current) => ({ opened: true, initial, serial: current.serial + 1 }));
   };
 
@@ -121,7 +129,6 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
 
   const openFromBanner = (n: Notification, how: BannerOpening) => {
     if (how === 'mark-read') markRead(n);
-    setBanner(null);
     openCentre(n);
   };
 

@@ -44,16 +44,27 @@ describe('the notification bell', () => {
     push(note('n2', { title: 'Budget low', severity: 'warning' }));
     expect(within(banner()!).getByRole('button', { name: 'Budget low' })).toBeVisible();
 
-    // The popover's list is loaded from the service; its ids count as seen.
+    // The popover's list is loaded from the service and takes the banner's place.
     await user.click(bell());
     const popover = await screen.findByRole('dialog', { name: '消息' });
     await within(popover).findByRole('button', { name: /^Title n1/ });
+    expect(banner()).toBeNull();
     push(note('n1', { title: 'Title n1 edited' }));
-    expect(banner()).toHaveTextContent('Budget low');
-    // There are alerts now, so the messages tab shows the message and the alerts tab the alert.
-    expect(within(popover).getByRole('tab', { name: '消息', selected: true })).toBeVisible();
     expect(within(popover).getByRole('button', { name: /^Title n1 edited/ })).toBeVisible();
-    expect(within(popover).queryByRole('button', { name: /^Title n9/ })).toBeNull();
+    await user.click(bell());
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: '消息' })).toBeNull());
+
+    // Its ids count as seen: another copy of one brings no banner, a new id does.
+    push(note('n1', { title: 'Title n1 again' }));
+    expect(banner()).toBeNull();
+    push(note('n3', { title: 'Fresh news' }));
+    expect(banner()).toHaveTextContent('Fresh news');
+
+    await user.click(bell());
+    const reopened = await screen.findByRole('dialog', { name: '消息' });
+    // There are alerts, so the messages tab shows the messages only.
+    expect(within(reopened).getByRole('tab', { name: '消息', selected: true })).toBeVisible();
+    expect(within(reopened).queryByRole('button', { name: /^Title n9/ })).toBeNull();
     expect(service.changes()).toEqual([]);
   });
 
