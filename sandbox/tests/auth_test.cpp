@@ -210,9 +210,14 @@ std::string result_link(const httplib::Result& r) {
   std::smatch m;
   static const std::regex link(R"re(id="sso-result-link" href="([^"]+)")re");
   if (!r || !std::regex_search(r->body, m, link)) return "";
-  std::string s = m[1];
-  for (std::size_t i; (i = s.find("&amp;")) != std::string::npos;) s.replace(i, 5, "&");
-  return s;
+  // The page writes the link as an HTML attribute, so "&" arrives as "&amp;".
+  std::string escaped = m[1];
+  std::string link_text;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    link_text.push_back(escaped[i]);
+    if (escaped.compare(i, 5, "&amp;") == 0) i += 4;
+  }
+  return link_text;
 }
 
 TEST_F(auth, TheProviderPageEndsWithTheResultLinkOfEachOutcome) {
