@@ -255,3 +255,37 @@ TEST_F(accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
 
 }  // namespace
 }  // namespace sandbox::testing
+
+namespace sandbox::testing {
+namespace {
+
+class large_seed : public service_test {
+ protected:
+  large_seed() { m_options.seed = seed_kind::large; }
+};
+
+TEST_F(large_seed, MultipliesShopsAndAccountsDeterministically) {
+  std::string token = token_for("operator");
+  auto accounts = client().Get("/api/v1/ads/accounts", bearer(token));
+  ASSERT_TRUE(accounts);
+  json list = body_of(accounts);
+  EXPECT_GT(list.size(), 300u);
+  EXPECT_GT(body_of(client().Get("/api/v1/ads/auth/amazon/shops", bearer(token))).size(), 400u);
+
+  // A second service with the same seed holds the same records.
+  auto twin = service::create(m_options);
+  ASSERT_TRUE(twin) << twin.error().message;
+  std::string first_ids;
+  std::string twin_ids;
+  auto collect = [](database& db, std::string& out) {
+    return db.each("SELECT a.id, a.profile_id, s.seller_id FROM ad_accounts a JOIN shops s ON s.id = a.shop_id "
+                   "ORDER BY a.position",
+                   {}, [&](const row& r) { out += r.text(0) + "/" + r.text(1) + "/" + r.text(2) + ";"; });
+  };
+  ASSERT_TRUE(collect(*m_service->state().db, first_ids));
+  ASSERT_TRUE(collect(*(*twin)->state().db, twin_ids));
+  EXPECT_EQ(first_ids, twin_ids);
+}
+
+}  // namespace
+}  // namespace sandbox::testing
