@@ -64,6 +64,8 @@ test('a pushed notification is announced, opened in the centre, followed and del
   await expect(centre).toBeHidden();
   const strip = page.getByRole('tablist', { name: '打开的功能页' });
   await expect(strip.getByRole('tab', { selected: true })).toHaveText('广告账户');
+  // The read was counted once, though both the stream and the answer reported it.
+  await expect(bell).toHaveText('4');
 
   await bell.click();
   await page.getByRole('button', { name: '查看全部 →' }).click();

@@ -39,7 +39,8 @@ export interface NotificationBellProps {
 /** The bell of the top bar, with its popover, the banner and the notification centre. */
 export function NotificationBell({ adapter, onNavigate }: NotificationBellProps) {
   const text = useNotifyText();
-  const { count, setCount } = useUnreadCount(adapter);
+  const counter = useUnreadCount(adapter);
+  const { count, set: setCount } = counter;
   const [items, setItems] = useState<Notification[]>([]);
   const [popoverOpen, setPopoverOpen] = useState(false);
   const [loading, setLoading] = useState(false);
@@ -103,9 +104,10 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
 
   const markRead = (n: Notification) => {
     if (n.isRead) return;
+    const noted = counter.note();
     adapter.markRead(n.id).then(() => {
       setItems((current) => markReadIn(current, n.id));
-      setCount((c) => c - 1);
+      counter.lessOneSince(noted);
     }, ignore);
   };
 
@@ -227,8 +229,7 @@ export function NotificationBell({ adapter, onNavigate }: NotificationBellProps)
         initial={centre.initial}
         openKey={centre.serial}
         onClose={() => setCentre((current) => ({ ...current, opened: false }))}
-        unreadCount={count}
-        setUnreadCount={setCount}
+        counter={counter}
         onNavigate={onNavigate}
       />
     </>

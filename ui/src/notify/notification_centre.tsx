@@ -6,7 +6,7 @@ import { markAllReadIn, markReadIn, mergeFirst, removeFrom } from './notificatio
 import { NotificationRow } from './notification_row';
 import { isAlert, type Notification } from './notification_types';
 import { useNotifyText } from './notify_texts';
-import type { SetUnreadCount } from './use_unread_count';
+import type { UnreadCounter } from './use_unread_count';
 
 export const CENTRE_LIMIT = 100;
 
@@ -22,8 +22,7 @@ export interface NotificationCentreProps {
   /** Changes with every opening. */
   openKey: number;
   onClose: () => void;
-  unreadCount: number;
-  setUnreadCount: SetUnreadCount;
+  counter: UnreadCounter;
   onNavigate?: (path: string) => void;
 }
 
@@ -44,10 +43,10 @@ function CentreContent({
   adapter,
   initial,
   onClose,
-  unreadCount,
-  setUnreadCount,
+  counter,
   onNavigate,
 }: NotificationCentreProps) {
+  const { count: unreadCount, set: setUnreadCount } = counter;
   const text = useNotifyText();
   const [items, setItems] = useState<Notification[]>(initial ? [initial] : []);
   const [loading, setLoading] = useState(true);
@@ -89,17 +88,19 @@ function CentreContent({
   const open = (n: Notification) => {
     setSelectedId(n.id);
     if (n.isRead) return;
+    const noted = counter.note();
     adapter.markRead(n.id).then(() => {
       setItems((current) => markReadIn(current, n.id));
-      setUnreadCount((c) => c - 1);
+      counter.lessOneSince(noted);
     }, ignore);
   };
 
   const remove = (n: Notification) => {
+    const noted = counter.note();
     adapter.remove(n.id).then(() => {
       setItems((current) => removeFrom(current, n.id));
       setSelectedId((id) => (id === n.id ? null : id));
-      if (!n.isRead) setUnreadCount((c) => c - 1);
+      if (!n.isRead) counter.lessOneSince(noted);
     }, ignore);
   };
 
