@@ -322,6 +322,15 @@ gboolean gtk_app::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
         app->open_urls({uri});
         return TRUE;
     }
+    if (uri != nullptr && app->is_sibling_link(uri)) {
+        // Another app of the platform takes it; loading it would replace the UI with an error page.
+        webkit_policy_decision_ignore(decision);
+        if (auto opened = app->open_with_system(uri); !opened) {
+            std::fprintf(stderr, "[window-shell] cannot hand %s to the system: %s\n", uri,
+                         opened.error().c_str());
+        }
+        return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);  // no second window inside the app
         return TRUE;

@@ -31,6 +31,11 @@ bool app_core::is_deep_link(std::string_view url) const {
     return !deep_link_urls(std::span(&one, 1), m_context.deep_link_schemes).empty();
 }
 
+bool app_core::is_sibling_link(std::string_view url) const {
+    const std::string one(url);
+    return !deep_link_urls(std::span(&one, 1), m_context.sibling_schemes).empty();
+}
+
 result<void> app_core::emit(std::string_view event, const json& payload) {
     deliver_to_pages(event, payload);
     notify_native(std::string(event), payload);

@@ -122,3 +122,17 @@ TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
     EXPECT_EQ(seen.size(), 1u);
 }
 }  // namespace
+
+namespace {
+using namespace window_shell;
+TEST(FakeApp, SiblingLinksAreToldApartFromOurOwn) {
+    context ctx;
+    ctx.deep_link_schemes = {"tavrin-ads"};
+    ctx.sibling_schemes = {"tavrin-launcher"};
+    fake::fake_app app(app_spec{}, ctx, {"prog"});
+    EXPECT_TRUE(app.is_sibling_link("tavrin-launcher://product/ads?action=upgrade"));
+    EXPECT_FALSE(app.is_sibling_link("tavrin-ads://sso/result?ok=1"));
+    EXPECT_FALSE(app.is_sibling_link("https://example.com/"));
+    EXPECT_TRUE(app.is_deep_link("tavrin-ads://sso/result?ok=1"));
+}
+}  // namespace

@@ -106,6 +106,7 @@ window_shell::result<window_shell::context> make_context(const window_shell::ass
         return window_shell::fail("the embedded UI files lack the document " + document);
     }
     ctx.deep_link_schemes.emplace_back(launch_link_scheme);
+    ctx.sibling_schemes.emplace_back("tavrin-launcher");
     ctx.open_scope = std::string(open_scope);
     ctx.grants.push_back(permission_grant());
     ctx.assets = assets;

@@ -95,6 +95,7 @@ TEST(Context, CarriesIdentityWindowSchemeScopeAndAssets) {
     EXPECT_FALSE(w.visible);
     EXPECT_FALSE(w.center);
     EXPECT_EQ(ctx->deep_link_schemes, std::vector<std::string>{"tavrin-ads"});
+    EXPECT_EQ(ctx->sibling_schemes, std::vector<std::string>{"tavrin-launcher"});
     EXPECT_EQ(ctx->open_scope, open_scope);
     EXPECT_EQ(ctx->assets.entries.data(), embedded_assets().entries.data());
 }

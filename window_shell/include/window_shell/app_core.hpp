@@ -42,6 +42,7 @@ public:
     bool is_trusted_origin(std::string_view origin) const;
     // Whether a URL belongs to one of the deep-link schemes.
     bool is_deep_link(std::string_view url) const;
+    bool is_sibling_link(std::string_view url) const;
 
 protected:
     // Drops the shared state (and whatever threads it owns) while the backend is still whole;

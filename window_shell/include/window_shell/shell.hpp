@@ -184,6 +184,9 @@ struct context {
     app_identity identity;
     std::vector<window_config> windows;
     std::vector<std::string> deep_link_schemes;  // e.g. {"tavrin-ads"}
+    // Sibling apps' schemes: a page navigating to such a link hands it to the system's handler
+    // instead of loading it (e.g. the launcher's upgrade link).
+    std::vector<std::string> sibling_schemes;
     std::string open_scope;                      // ECMAScript regex matched against the whole address
     std::vector<permission_grant> grants;
     asset_table assets;
