@@ -7,30 +7,6 @@ import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { ALL_NAMESPACES, DEFAULT_NAMESPACE, FALLBACK_LANGUAGE } from '../i18n';
 import { readLocaleFile } from './handlers/locales';
 
-// jsdom lacks the layout APIs Mantine asks for.
-if (!window.matchMedia) {
-  window.matchMedia = (query: string) =>
-    ({
-      matches: false,
-      media: query,
-      onchange: null,
-      addListener: () => {},
-      removeListener: () => {},
-      addEventListener: () => {},
-      removeEventListener: () => {},
-      dispatchEvent: () => false,
-    }) as MediaQueryList;
-}
-if (!('ResizeObserver' in window)) {
-  Object.assign(window, {
-    ResizeObserver: class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  });
-}
-
 /** A translation instance with the shipped locale files, ready at once (no backend). */
 export function createTestI18n(language: string = FALLBACK_LANGUAGE): I18n {
   const instance = i18next.createInstance();

@@ -1,4 +1,5 @@
 import '@testing-library/jest-dom/vitest';
+import './jsdom_polyfills';
 import { server } from './msw_server';
 
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));

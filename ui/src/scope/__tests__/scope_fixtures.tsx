@@ -5,9 +5,6 @@ import { API_BASE } from '../../api';
 import { AdsScopeProvider } from '../ads_scope_provider';
 import type { AdAccount, AdProfile } from '../scope_types';
 
-// jsdom has no scrolling; the component kit scrolls the highlighted option of a list into view.
-if (!Element.prototype.scrollIntoView) Element.prototype.scrollIntoView = () => {};
-
 export const ACCOUNTS: AdAccount[] = [
   {
     id: 'acct-1',

@@ -7,8 +7,6 @@ import { server } from '../../../testing/msw_server';
 import { renderWithProviders } from '../../../testing/render';
 import { AccountsPage } from '../accounts_page';
 
-if (!Element.prototype.scrollIntoView) Element.prototype.scrollIntoView = () => {};
-
 const LOADED = { timeout: 8000 };
 
 it(
