@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,21 +29,8 @@ using namespace std::chrono_literals;
 
 const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 
-fs::path make_temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-desktop-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
-
-std::string run_command(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using tavrin_desktop_test::make_temp_dir;
+using tavrin_desktop_test::run_command;
 
 // Serves one fixed page of another origin on loopback.
 class foreign_server {
@@ -154,23 +143,9 @@ protected:
         return pid;
     }
 
-    std::vector<std::string> titles() const {
-        std::vector<std::string> lines;
-        std::ifstream in(m_dir / "titles.log");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
     // Waits (with a deadline) for a title that starts with `prefix`; answers it or "".
     std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 30s) {
-        const auto until = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < until) {
-            for (const auto& line : titles()) {
-                if (line.rfind(prefix, 0) == 0) return line;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return {};
+        return tavrin_desktop_test::wait_for_line(m_dir / "titles.log", prefix, deadline);
     }
 
     foreign_server m_server;

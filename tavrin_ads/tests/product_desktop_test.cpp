@@ -1,0 +1,213 @@
+// Launch links and the launcher sign-in end to end, under a real X server (xvfb-run): the fixture
+// host for the three doors of launch links (start URL, second start, a link opened by xdg-open),
+// and the product host with the built UI against the sandbox service for a handoff sign-in.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "desktop_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tavrin_desktop_test::child_process;
+using tavrin_desktop_test::desktop_home;
+using tavrin_desktop_test::exited_cleanly;
+using tavrin_desktop_test::read_lines;
+using tavrin_desktop_test::run_command;
+using tavrin_desktop_test::wait_for_line;
+using tavrin_desktop_test::wait_until;
+
+// The UI build talks to the sandbox at this fixed port.
+constexpr int sandbox_port = 4200;
+const std::string sandbox_origin = "http://127.0.0.1:4200";
+
+const std::string ticket_a = "0123456789abcdef0123456789abcdef01234567";
+const std::string ticket_b = "89ABCDEF0123456789ABCDEF0123456789ABCDEF";
+
+std::string tail_of(const fs::path& file, std::size_t lines = 20) {
+    const auto all = read_lines(file);
+    std::string out;
+    for (std::size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
+        out += all[i] + "\n";
+    }
+    return out;
+}
+
+// True when nothing listens on the port (a probe with SO_REUSEADDR ignores TIME_WAIT leftovers).
+bool port_is_free(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+// The fixture host in a private home; its page logs every title it shows.
+class FixtureLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(m_home.ok());
+    }
+
+    child_process start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{TAVRIN_FIXTURE_HOST};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return child_process(argv, [this] {
+            m_home.export_environment();
+            ::setenv("TAVRIN_TEST_TITLE_LOG", titles().c_str(), 1);
+        });
+    }
+
+    fs::path titles() const { return m_home.root() / "titles.log"; }
+
+    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 30s) {
+        return wait_for_line(titles(), prefix, deadline);
+    }
+
+    desktop_home m_home;
+    child_process m_host;  // after the home: stopped before the home is removed
+};
+
+TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
+    // A start URL is queued without an event: the page's first handoff event is the second start's.
+    m_host = start({"tavrin-ads://handoff?ticket=" + ticket_a});
+    ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
+
+    child_process second = start({"--handoff=" + ticket_b});
+    EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s)));
+    EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
+    EXPECT_EQ(wait_for_title("take-handoffs:"),
+              "take-handoffs:ok:[\"" + ticket_a + "\",\"" + ticket_b + "\"]");
+
+    // A bare second start ends at once and leaves the first one running.
+    child_process bare = start({});
+    EXPECT_TRUE(exited_cleanly(bare.wait_for_exit(30s)));
+    EXPECT_TRUE(m_host.running());
+}
+
+TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
+    const std::string env = m_home.shell_environment();
+    const std::string installed = run_command(env + "'" TAVRIN_SOURCE_DIR
+                                              "/scripts/install-desktop-entry' '" TAVRIN_FIXTURE_HOST
+                                              "' 2>&1");
+    ASSERT_NE(installed.find("handles tavrin-ads: links"), std::string::npos) << installed;
+    if (run_command(env + "xdg-mime query default x-scheme-handler/tavrin-ads 2>/dev/null")
+            .find("tavrin-ads.desktop") == std::string::npos) {
+        GTEST_SKIP() << "xdg-mime does not report the installed handler without a desktop session";
+    }
+
+    m_host = start({});
+    ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
+
+    // A sign-in result carrying a ticket pair is a sign-in result; then a handoff link.
+    const std::string sso_query = "ok=1&ticket=" + ticket_a;
+    const auto open = [&](const std::string& url) {
+        return run_command(env + "timeout 30 xdg-open '" + url + "' >/dev/null 2>&1; echo $?");
+    };
+    ASSERT_EQ(open("tavrin-ads://sso/result?" + sso_query), "0\n");
+    ASSERT_EQ(open("tavrin-ads://handoff?ticket=" + ticket_b), "0\n");
+
+    EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
+    EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket_b + "\"]");
+    const std::string sso = wait_for_title("take-sso:");
+    EXPECT_NE(sso.find("\"" + sso_query + "\""), std::string::npos) << sso;
+    EXPECT_TRUE(m_host.running());
+}
+
+// The product host with the built UI signs in by a launcher handoff against the sandbox.
+TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    {
+        std::ifstream manifest(TAVRIN_UI_ASSET_MANIFEST);
+        const std::string listing{std::istreambuf_iterator<char>(manifest), {}};
+        if (listing.find("/locales/") == std::string::npos) {
+            GTEST_SKIP() << "the host embeds the placeholder page, not the built UI (build ui/dist "
+                            "before the host to run this test)";
+        }
+    }
+    if (!port_is_free(sandbox_port)) {
+        GTEST_SKIP() << "port " << sandbox_port
+                     << " is taken (another sandbox or end-to-end run); the UI build needs it";
+    }
+
+    desktop_home home;
+    ASSERT_TRUE(home.ok());
+    const fs::path sandbox_log = home.root() / "sandbox.log";
+    const fs::path host_log = home.root() / "host.log";
+    child_process sandbox({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
+                           ":memory:", "--seed", "demo", "--enable-control"},
+                          {}, sandbox_log);
+    const bool listening = wait_until(
+        [&] { return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running(); },
+        30s);
+    ASSERT_TRUE(listening) << "the sandbox did not start:\n" << tail_of(sandbox_log);
+    if (!sandbox.running()) {
+        if (!port_is_free(sandbox_port)) {
+            GTEST_SKIP() << "port " << sandbox_port << " was taken while the sandbox started";
+        }
+        FAIL() << "the sandbox ended:\n" << tail_of(sandbox_log);
+    }
+
+    const auto start_host = [&](const std::vector<std::string>& args, const fs::path& log) {
+        std::vector<std::string> argv{TAVRIN_PRODUCT_HOST};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return child_process(argv, [&] { home.export_environment(); }, log);
+    };
+    child_process host = start_host({}, host_log);
+    ASSERT_TRUE(wait_until([&] { return home.has_instance_socket() || !host.running(); }, 60s));
+    ASSERT_TRUE(host.running()) << tail_of(host_log);
+
+    const std::string issued = run_command(
+        "curl -sS --max-time 20 -X POST " + sandbox_origin + "/__sandbox/handoff-tickets " +
+        "-H 'Content-Type: application/json' " +
+        "-d '{\"company\":\"tavrin-demo\",\"username\":\"operator\"}' 2>&1");
+    const auto ticket = nlohmann::json::parse(issued, nullptr, false);
+    ASSERT_TRUE(ticket.is_object() && ticket.value("ticket", "").size() == 40) << issued;
+    const std::string user_id = ticket.value("userId", "");
+
+    child_process second =
+        start_host({"--handoff=" + ticket["ticket"].get<std::string>()}, home.root() / "second.log");
+    EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s))) << tail_of(home.root() / "second.log");
+
+    // The UI exchanges the ticket and mirrors the tokens into the shared session file.
+    const fs::path session_file = home.session_dir() / "tavrin-session.json";
+    nlohmann::json session;
+    const bool signed_in = wait_until(
+        [&] {
+            std::ifstream in(session_file);
+            if (!in) return false;
+            session = nlohmann::json::parse(in, nullptr, false);
+            return session.is_object() && session.contains("userKey");
+        },
+        60s);
+    ASSERT_TRUE(signed_in) << "no shared session was written\nhost:\n"
+                           << tail_of(host_log) << "sandbox:\n"
+                           << tail_of(sandbox_log);
+    EXPECT_EQ(session.value("orgId", ""), "org-tavrin-demo");
+    EXPECT_EQ(session.value("userKey", ""), user_id + ":org-tavrin-demo");
+    EXPECT_FALSE(session.value("accessToken", "").empty());
+    EXPECT_FALSE(session.value("refreshToken", "").empty());
+
+    EXPECT_GT(tavrin_desktop_test::screen_colours(home.root() / "screen.png"), 1)
+        << "the screen is blank";
+    EXPECT_TRUE(host.running()) << tail_of(host_log);
+}
+
+}  // namespace
