@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 
 const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 
-using tavrin_desktop_test::make_temp_dir;
 using tavrin_desktop_test::run_command;
 
 // Serves one fixed page of another origin on loopback.
@@ -93,12 +92,8 @@ class DesktopHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-        m_dir = make_temp_dir();
-        ASSERT_FALSE(m_dir.empty());
-        for (const char* sub : {"runtime", "data", "cache", "session"}) {
-            fs::create_directories(m_dir / sub);
-        }
-        fs::permissions(m_dir / "runtime", fs::perms::owner_all);
+        ASSERT_TRUE(m_home.ok());
+        m_dir = m_home.root();
         write_session("");
     }
 
@@ -121,17 +116,12 @@ protected:
             ::kill(m_host, SIGTERM);
             ::waitpid(m_host, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     pid_t spawn(const std::vector<std::string>& args) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (m_dir / "cache").c_str(), 1);
-            ::setenv("TAVRIN_SESSION_RUNTIME_DIR", (m_dir / "session").c_str(), 1);
+            m_home.export_environment();
             ::setenv("TAVRIN_TEST_TITLE_LOG", (m_dir / "titles.log").c_str(), 1);
             ::setenv("TAVRIN_TEST_FOREIGN_URL", m_server.url().c_str(), 1);
             std::vector<char*> argv;
@@ -149,6 +139,7 @@ protected:
     }
 
     foreign_server m_server;
+    tavrin_desktop_test::desktop_home m_home;
     fs::path m_dir;
     pid_t m_host = -1;
 };
