@@ -2,11 +2,11 @@
 // stopped, and waits that always end.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +80,7 @@ inline std::string wait_for_line(const fs::path& file, const std::string& prefix
 // A private home: every directory the host, the web view and the desktop tools look at lives
 // under one temporary root, so a developer's running copy and settings are never touched.
 class desktop_home {
-public:
+  public:
     desktop_home() : m_root(make_temp_dir()) {
         if (m_root.empty()) return;
         for (const char* sub : {"home", "runtime", "data", "cache", "config", "session"}) {
@@ -112,10 +112,11 @@ public:
 
     // The same variables as a prefix of a shell command.
     std::string shell_environment() const {
-        return "HOME='" + (m_root / "home").string() + "' XDG_RUNTIME_DIR='" + runtime_dir().string() +
-               "' XDG_DATA_HOME='" + (m_root / "data").string() + "' XDG_CACHE_HOME='" +
-               (m_root / "cache").string() + "' XDG_CONFIG_HOME='" + (m_root / "config").string() +
-               "' TAVRIN_SESSION_RUNTIME_DIR='" + session_dir().string() + "' ";
+        return "HOME='" + (m_root / "home").string() + "' XDG_RUNTIME_DIR='" +
+               runtime_dir().string() + "' XDG_DATA_HOME='" + (m_root / "data").string() +
+               "' XDG_CACHE_HOME='" + (m_root / "cache").string() + "' XDG_CONFIG_HOME='" +
+               (m_root / "config").string() + "' TAVRIN_SESSION_RUNTIME_DIR='" +
+               session_dir().string() + "' ";
     }
 
     // True once a running host listens for second starts.
@@ -127,13 +128,13 @@ public:
         return false;
     }
 
-private:
+  private:
     fs::path m_root;
 };
 
 // A child process that is stopped when its owner goes: SIGTERM, then SIGKILL after a deadline.
 class child_process {
-public:
+  public:
     child_process() = default;
     // `prepare` runs in the child before exec (environment); `output` receives stdout and stderr.
     child_process(const std::vector<std::string>& argv, const std::function<void()>& prepare,
@@ -150,6 +151,7 @@ public:
             }
         }
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execv(args[0], args.data());
@@ -172,8 +174,8 @@ public:
     std::optional<int> wait_for_exit(std::chrono::milliseconds deadline) {
         if (m_pid <= 0) return std::nullopt;
         int status = 0;
-        const bool ended = wait_until(
-            [&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline);
+        const bool ended =
+            wait_until([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline);
         if (!ended) return std::nullopt;
         m_pid = -1;
         return status;
@@ -196,7 +198,7 @@ public:
         m_pid = -1;
     }
 
-private:
+  private:
     pid_t m_pid = -1;
 };
 
@@ -207,7 +209,8 @@ inline bool exited_cleanly(const std::optional<int>& status) {
 // Counts the colours of a screenshot of the whole screen; a blank screen has one.
 inline int screen_colours(const fs::path& shot) {
     run_command("import -window root '" + shot.string() + "' 2>/dev/null");
-    return std::atoi(run_command("identify -format %k '" + shot.string() + "' 2>/dev/null").c_str());
+    return std::atoi(
+        run_command("identify -format %k '" + shot.string() + "' 2>/dev/null").c_str());
 }
 
 }  // namespace tavrin_desktop_test

@@ -6,10 +6,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ bool port_is_free(int port) {
 
 // The fixture host in a private home; its page logs every title it shows.
 class FixtureLinks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         ASSERT_TRUE(m_home.ok());
@@ -104,9 +103,9 @@ TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
 
 TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     const std::string env = m_home.shell_environment();
-    const std::string installed = run_command(env + "'" TAVRIN_SOURCE_DIR
-                                              "/scripts/install-desktop-entry' '" TAVRIN_FIXTURE_HOST
-                                              "' 2>&1");
+    const std::string installed =
+        run_command(env + "'" TAVRIN_SOURCE_DIR
+                          "/scripts/install-desktop-entry' '" TAVRIN_FIXTURE_HOST "' 2>&1");
     ASSERT_NE(installed.find("handles tavrin-ads: links"), std::string::npos) << installed;
     if (run_command(env + "xdg-mime query default x-scheme-handler/tavrin-ads 2>/dev/null")
             .find("tavrin-ads.desktop") == std::string::npos) {
@@ -155,7 +154,9 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
                            ":memory:", "--seed", "demo", "--enable-control"},
                           {}, sandbox_log);
     const bool listening = wait_until(
-        [&] { return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running(); },
+        [&] {
+            return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running();
+        },
         30s);
     ASSERT_TRUE(listening) << "the sandbox did not start:\n" << tail_of(sandbox_log);
     if (!sandbox.running()) {
@@ -168,22 +169,23 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
     const auto start_host = [&](const std::vector<std::string>& args, const fs::path& log) {
         std::vector<std::string> argv{TAVRIN_PRODUCT_HOST};
         argv.insert(argv.end(), args.begin(), args.end());
-        return child_process(argv, [&] { home.export_environment(); }, log);
+        return child_process(
+            argv, [&] { home.export_environment(); }, log);
     };
     child_process host = start_host({}, host_log);
     ASSERT_TRUE(wait_until([&] { return home.has_instance_socket() || !host.running(); }, 60s));
     ASSERT_TRUE(host.running()) << tail_of(host_log);
 
-    const std::string issued = run_command(
-        "curl -sS --max-time 20 -X POST " + sandbox_origin + "/__sandbox/handoff-tickets " +
-        "-H 'Content-Type: application/json' " +
-        "-d '{\"company\":\"tavrin-demo\",\"username\":\"operator\"}' 2>&1");
+    const std::string issued =
+        run_command("curl -sS --max-time 20 -X POST " + sandbox_origin +
+                    "/__sandbox/handoff-tickets " + "-H 'Content-Type: application/json' " +
+                    "-d '{\"company\":\"tavrin-demo\",\"username\":\"operator\"}' 2>&1");
     const auto ticket = nlohmann::json::parse(issued, nullptr, false);
     ASSERT_TRUE(ticket.is_object() && ticket.value("ticket", "").size() == 40) << issued;
     const std::string user_id = ticket.value("userId", "");
 
-    child_process second =
-        start_host({"--handoff=" + ticket["ticket"].get<std::string>()}, home.root() / "second.log");
+    child_process second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
+                                      home.root() / "second.log");
     EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s))) << tail_of(home.root() / "second.log");
 
     // The UI exchanges the ticket and mirrors the tokens into the shared session file.
