@@ -17,3 +17,4 @@ export {
 } from './request';
 export { apiRequest, apiRequestWithoutOrg, installRequestAuth } from './request_auth';
 export { createQueryClient } from './query_client';
+export { path, withQuery, type PathValue, type QueryValue } from './path';
