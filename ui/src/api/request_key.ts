@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { useState } from 'react';
 
 /** A fresh request key: the service answers a repeated key with its first answer. */
 export function newRequestKey(): string {
@@ -21,11 +21,12 @@ export function submissionText(fields: unknown): string {
  */
 export function useRequestKey(fields: unknown): string {
   const text = submissionText(fields);
-  const current = useRef<{ text: string; key: string } | null>(null);
-  if (current.current === null || current.current.text !== text) {
-    current.current = { text, key: newRequestKey() };
-  }
-  return current.current.key;
+  const [current, setCurrent] = useState(() => ({ text, key: newRequestKey() }));
+  if (current.text === text) return current.key;
+  // Adjusting state while rendering: the new key is used from this render on.
+  const next = { text, key: newRequestKey() };
+  setCurrent(next);
+  return next.key;
 }
 
 /** The expected versions of versioned rows: each id mapped to the `updatedAt` it was loaded with. */
