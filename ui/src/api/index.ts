@@ -28,14 +28,3 @@ export {
 } from './list_envelope';
 export { sessionRecord, type SessionRecord } from './session_record';
 export { expectedVersions, newRequestKey, submissionText, useRequestKey } from './request_key';
-export {
-  isConfirmed,
-  needsVerification,
-  outcomeKind,
-  readBulkResult,
-  readItemOutcome,
-  type BulkResult,
-  type ItemOutcome,
-  type ItemStatus,
-  type OutcomeKind,
-} from './item_outcome';

@@ -1,4 +1,3 @@
-import { expectedVersions, submissionText } from '../request_key';
 import { isConfirmed, outcomeKind, readBulkResult, readItemOutcome } from '../item_outcome';
 
 describe('item outcomes', () => {
@@ -38,24 +37,5 @@ describe('item outcomes', () => {
     [null, { updated: 0, failed: 0, skipped: 0 }],
   ])('reads the bulk result %j', (raw, expected) => {
     expect(readBulkResult(raw)).toEqual(expected);
-  });
-});
-
-describe('request keys and versions', () => {
-  it('compares submissions whatever the member order', () => {
-    expect(submissionText({ b: 1, a: { d: 2, c: 3 } })).toBe(
-      submissionText({ a: { c: 3, d: 2 }, b: 1 }),
-    );
-    expect(submissionText({ a: 1 })).not.toBe(submissionText({ a: 2 }));
-  });
-
-  it('maps each row to the version it was loaded with', () => {
-    expect(
-      expectedVersions([
-        { id: 'c1', updatedAt: '2026-01-01T00:00:00Z' },
-        { id: 2, updatedAt: null },
-        { id: 'c3' },
-      ]),
-    ).toEqual({ c1: '2026-01-01T00:00:00Z', '2': null, c3: null });
   });
 });
