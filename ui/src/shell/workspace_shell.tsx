@@ -84,6 +84,12 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
     [activePath, config, openTab, titleOf],
   );
 
+  // A page opening another tab has already carried its own scope into the path.
+  const openPageTab = useCallback(
+    (path: string) => openTab(path, titleOf(path)),
+    [openTab, titleOf],
+  );
+
   const onRail = (group: NavGroup) => {
     setSelected({ key: followKey, id: group.id });
     const first = groupItems(group)[0];
@@ -205,6 +211,7 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
               routes={config.tabRoutes}
               titleOf={titleOf}
               onPathChange={updateTabPath}
+              openTab={openPageTab}
               scopeKeyed={config.scopeKeyed}
               tabProvider={config.tabProvider}
             />

@@ -1,0 +1,19 @@
+import { createContext, useContext } from 'react';
+
+/** What a page needs from the workspace around it; the shell provides it for each tab. */
+export interface TabSeams {
+  /** The page's tab is the one the workspace shows. */
+  tabShown: boolean;
+  /** Opens a path in a tab of its own (an open tab of that path comes forward); null outside a workspace. */
+  openTab: ((path: string) => void) | null;
+}
+
+/** Outside a workspace (a page rendered on its own) the page counts as shown and has no other tabs. */
+const STANDALONE: TabSeams = { tabShown: true, openTab: null };
+
+export const TabSeamsContext = createContext<TabSeams>(STANDALONE);
+
+/** Whether the page's tab is the one shown in the workspace. */
+export function useTabShown(): boolean {
+  return useContext(TabSeamsContext).tabShown;
+}
