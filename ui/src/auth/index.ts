@@ -33,8 +33,11 @@ export {
 export {
   ACCESS_CHECK_TIMEOUT_MS,
   ACCESS_RECHECK_INTERVAL_MS,
+  ACCESS_RETRY_MS,
   AppAccessGate,
   GATE_TEXTS,
+  useAccessRecheck,
+  type AccessRecheckState,
 } from './app_access_gate';
 export { useAuth, type AuthState } from './auth_context';
 export { AuthProvider } from './auth_provider';
