@@ -12,7 +12,7 @@ import { fetchAppAccess, PRODUCT_ID, type AccessResult } from './access';
 import { tokenStore } from './default_store';
 import { listenToSessionEvents } from './host_events';
 import { AUTH_MESSAGES } from './messages';
-import type { TokenStore } from './token_store';
+import { SIGN_IN_ADDRESS, type TokenStore } from './token_store';
 
 /** A check without an answer in this time counts as refused. */
 export const ACCESS_CHECK_TIMEOUT_MS = 10_000;
@@ -211,7 +211,7 @@ export function AppAccessGate({
     setTrigger((t) => t + 1);
   }, [key]);
   const onSignOut = useCallback(() => {
-    store.signOut({ destination: '/login' }).catch((error: unknown) => {
+    store.signOut({ destination: SIGN_IN_ADDRESS }).catch((error: unknown) => {
       setSignOutError(error instanceof Error ? error.message : String(error));
     });
   }, [store]);

@@ -22,6 +22,7 @@ export {
 export {
   KEEP_ALIVE_INTERVAL_MS,
   RENEW_AHEAD_MS,
+  SIGN_IN_ADDRESS,
   TokenStore,
   type HostWrite,
   type SignOutOptions,

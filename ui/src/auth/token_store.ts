@@ -32,8 +32,14 @@ export interface StoreOptions {
   write?: HostWrite;
 }
 
+/**
+ * Where a sign-out sends the window: the document itself, which starts on the sign-in screen.
+ * The desktop window serves only its own files, so an address like "/login" would leave it blank.
+ */
+export const SIGN_IN_ADDRESS = '/';
+
 export interface SignOutOptions {
-  /** Address loaded afterwards; "/login" by default, none for null. */
+  /** Address loaded afterwards; the sign-in screen's by default, none for null. */
   destination?: string | null;
   afterClear?: () => void;
 }
@@ -455,7 +461,7 @@ export class TokenStore {
   // ---- sign-out -----------------------------------------------------------------------------
 
   async signOut(options: SignOutOptions = {}): Promise<void> {
-    const destination = options.destination === undefined ? '/login' : options.destination;
+    const destination = options.destination === undefined ? SIGN_IN_ADDRESS : options.destination;
     const started = this.advanceEpoch();
     await this.m_host.clear();
     if (this.m_epoch !== started) return;

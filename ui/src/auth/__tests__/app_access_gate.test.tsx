@@ -2,7 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay, HttpResponse } from 'msw';
 import type { ReactNode } from 'react';
-import { appAccessHandler } from '../../testing/handlers/auth';
+import { appAccessHandler, logoutHandler } from '../../testing/handlers/auth';
 import { server } from '../../testing/msw_server';
 import { makeRecord } from '../../testing/tokens';
 import { ACCESS_RETRY_MS, AppAccessGate, TokenStore, useAccessRecheck } from '..';
@@ -171,5 +171,21 @@ describe('app-access gate', () => {
     await settle();
     expect(calls()).toBe(2);
     expect(screen.getByText('workspace')).toBeInTheDocument();
+  });
+
+  it('signs out from the refusal to the document itself, which the desktop window serves', async () => {
+    server.use(appAccessHandler(() => HttpResponse.json({}, { status: 403 }), API));
+    server.use(logoutHandler(API).handler);
+    const navigate = vi.fn();
+    const store = new TokenStore({ apiBase: API, navigate, mockAuth: false });
+    await store.store(makeRecord(), { write: 'local-only' });
+    render(
+      <AppAccessGate store={store}>
+        <p>workspace</p>
+      </AppAccessGate>,
+    );
+    await userEvent.click(await screen.findByRole('button', { name: '退出当前账号' }));
+    await vi.waitFor(() => expect(navigate).toHaveBeenCalledWith('/'));
+    expect(store.stored()).toBeNull();
   });
 });

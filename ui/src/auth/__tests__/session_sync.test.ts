@@ -167,7 +167,7 @@ describe('renew', () => {
     await expect(store.renew()).rejects.toThrow(AUTH_MESSAGES.staleResponse);
     expect(store.stored()).toBeNull();
     expect(host.session?.loggedOut).toBe(true);
-    expect(navigate).toHaveBeenCalledWith('/login');
+    expect(navigate).toHaveBeenCalledWith('/');
   });
 
   it('drops a stale answer when another sign-in stored a record meanwhile', async () => {
