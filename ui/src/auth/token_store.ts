@@ -419,6 +419,11 @@ export class TokenStore {
     const answer = ((await response.json().catch(() => null)) ?? {}) as RefreshAnswer;
     if (this.m_epoch !== epoch) throw new Error(AUTH_MESSAGES.staleResponse);
     const expiresIn = Number(answer.expires_in);
+    // An answer without a token or a usable expiry is a failed renewal: the record stays, and
+    // the keep-alive tries again, instead of storing an empty token or an expiry of NaN.
+    if (str(answer.access_token) === '' || !Number.isFinite(expiresIn) || expiresIn <= 0) {
+      throw new Error(AUTH_MESSAGES.incompleteRenewal);
+    }
     const record: TokenRecord = {
       accessToken: str(answer.access_token),
       refreshToken: str(answer.refresh_token) || refreshToken,
