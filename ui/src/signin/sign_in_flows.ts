@@ -20,9 +20,8 @@ export async function completeSsoSignIn(
 ): Promise<void> {
   assertProductAccess(answerScopes(answer));
   const email = typeof answer.email === 'string' && answer.email !== '' ? answer.email : undefined;
-  const written = store.storeWithRollback(recordFromSignInAnswer(answer), email);
+  await store.storeAfterHostWrite(recordFromSignInAnswer(answer), email);
   reread();
-  await written;
 }
 
 /**
