@@ -251,11 +251,22 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
         ASSERT_TRUE(holder.held());
         const pid_t go = spawn({TAVRIN_FIXTURE_HOST, "--handoff=" + ticket});
         ::waitpid(go, nullptr, 0);
+        // Two screenshots while the write waits: the page changes its text every frame.
+        const fs::path shot_a = m_dir / "waiting-1.png";
+        const fs::path shot_b = m_dir / "waiting-2.png";
+        std::this_thread::sleep_for(500ms);
+        run_command("import -window root '" + shot_a.string() + "' 2>/dev/null");
+        std::this_thread::sleep_for(500ms);
+        run_command("import -window root '" + shot_b.string() + "' 2>/dev/null");
+        const std::string differing = run_command("compare -metric AE '" + shot_a.string() +
+                                                  "' '" + shot_b.string() + "' null: 2>&1");
+        EXPECT_GT(std::atof(differing.c_str()), 0.0)
+            << "the window did not repaint while the write waited: " << differing;
         const std::string locked = wait_for_title("lock:", 30s);
         EXPECT_NE(locked.find("write=ok"), std::string::npos) << locked;
         EXPECT_GE(field(locked, "waited"), 2000) << "the write did not wait for the lock: " << locked;
         EXPECT_GE(field(locked, "answers"), 5) << "the host stopped answering: " << locked;
-        EXPECT_GE(field(locked, "frames"), 5) << "the page stopped painting: " << locked;
+        EXPECT_GE(field(locked, "frames"), 5) << "the page stopped running: " << locked;
     }
     std::ifstream stored(m_dir / "session" / "tavrin-session.json");
     const std::string session{std::istreambuf_iterator<char>(stored), {}};
