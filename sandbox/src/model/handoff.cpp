@@ -12,15 +12,15 @@ bool is_handoff_ticket(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-result<issued_ticket> issue_handoff_ticket(app& a, const std::string& user_id) {
-  issued_ticket t{random_hex(20), a.now_ms() + k_handoff_ticket_lifetime_ms};
+result<IssuedTicket> issue_handoff_ticket(App& a, const std::string& user_id) {
+  IssuedTicket t{random_hex(20), a.now_ms() + k_handoff_ticket_lifetime_ms};
   auto r = a.db->execute("INSERT INTO handoff_tickets (ticket, user_id, expires_at) VALUES (?, ?, ?)",
                          {t.ticket, user_id, t.expires_at_ms});
   if (!r) return r.error();
   return t;
 }
 
-result<std::string> redeem_handoff_ticket(app& a, const std::string& ticket) {
+result<std::string> redeem_handoff_ticket(App& a, const std::string& ticket) {
   std::int64_t now = a.now_ms();
   // Tickets are stored in lower case; the launcher may hand them over in either case.
   std::string key = ticket;
@@ -28,7 +28,7 @@ result<std::string> redeem_handoff_ticket(app& a, const std::string& ticket) {
   auto lock = a.db->hold();
   auto found = a.db->first<std::string>(
       "SELECT user_id FROM handoff_tickets WHERE ticket = ? AND used_at IS NULL AND expires_at > ?", {key, now},
-      [](const row& r) { return r.text(0); });
+      [](const Row& r) { return r.text(0); });
   if (!found) return found.error();
   if (!*found) return unauthorized("the handoff ticket is unknown, already used or expired");
   auto used = a.db->execute("UPDATE handoff_tickets SET used_at = ? WHERE ticket = ?", {now, key});
@@ -36,20 +36,20 @@ result<std::string> redeem_handoff_ticket(app& a, const std::string& ticket) {
   return std::move(**found);
 }
 
-result<issued_ticket> issue_sso_ticket(app& a, const std::string& user_id, const std::string& email) {
-  issued_ticket t{random_hex(20), a.now_ms() + k_sso_ticket_lifetime_ms};
+result<IssuedTicket> issue_sso_ticket(App& a, const std::string& user_id, const std::string& email) {
+  IssuedTicket t{random_hex(20), a.now_ms() + k_sso_ticket_lifetime_ms};
   auto r = a.db->execute("INSERT INTO sso_tickets (ticket, user_id, email, expires_at) VALUES (?, ?, ?, ?)",
                          {t.ticket, user_id, email, t.expires_at_ms});
   if (!r) return r.error();
   return t;
 }
 
-result<sso_redemption> redeem_sso_ticket(app& a, const std::string& ticket) {
+result<SsoRedemption> redeem_sso_ticket(App& a, const std::string& ticket) {
   std::int64_t now = a.now_ms();
   auto lock = a.db->hold();
-  auto found = a.db->first<sso_redemption>(
+  auto found = a.db->first<SsoRedemption>(
       "SELECT user_id, email FROM sso_tickets WHERE ticket = ? AND used_at IS NULL AND expires_at > ?",
-      {ticket, now}, [](const row& r) { return sso_redemption{r.text(0), r.text(1)}; });
+      {ticket, now}, [](const Row& r) { return SsoRedemption{r.text(0), r.text(1)}; });
   if (!found) return found.error();
   if (!*found) return unauthorized("单点登录票据无效或已过期，请重新登录");
   auto used = a.db->execute("UPDATE sso_tickets SET used_at = ? WHERE ticket = ?", {now, ticket});

@@ -192,14 +192,14 @@ CREATE TABLE audit_log (
 
 }  // namespace
 
-result<void> migrate(database& db) {
+result<void> migrate(Database& db) {
   if (auto r = db.script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)"); !r) {
     return r;
   }
   auto current = db.scalar("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
   if (!current) return current.error();
   for (std::size_t i = static_cast<std::size_t>(*current); i < k_migrations.size(); ++i) {
-    database::transaction tx(db);
+    Database::Transaction tx(db);
     if (auto r = db.script(k_migrations[i]); !r) {
       return internal_error("migration " + std::to_string(i + 1) + " failed: " + r.error().message);
     }
@@ -212,12 +212,12 @@ result<void> migrate(database& db) {
   return success();
 }
 
-result<void> clear_data(database& db) {
+result<void> clear_data(Database& db) {
   std::vector<std::string> tables;
   auto r = db.each(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
       "AND name <> 'schema_migrations'",
-      {}, [&](const row& rw) { tables.push_back(rw.text(0)); });
+      {}, [&](const Row& rw) { tables.push_back(rw.text(0)); });
   if (!r) return r;
   // Tables empty in any order; the references are checked once everything is gone.
   if (auto d = db.script("PRAGMA defer_foreign_keys = ON"); !d) return d;
@@ -228,7 +228,7 @@ result<void> clear_data(database& db) {
   return success();
 }
 
-result<bool> has_data(database& db) {
+result<bool> has_data(Database& db) {
   auto n = db.scalar("SELECT COUNT(*) FROM organizations");
   if (!n) return n.error();
   return *n > 0;

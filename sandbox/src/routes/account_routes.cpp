@@ -11,24 +11,24 @@ constexpr const char* k_account_columns =
     "a.timezone, a.marketplace_id, a.currency_code, s.shop_name, s.seller_id "
     "FROM ad_accounts a JOIN shops s ON s.id = a.shop_id ";
 
-json map_account(const row& r) {
+Json map_account(const Row& r) {
   return {{"id", r.text(0)},           {"shopId", r.text(1)},      {"isActive", r.integer(2) != 0},
           {"authStatus", r.text(3)},   {"profileId", r.text(4)},   {"accountName", r.text(5)},
           {"platformAccountName", r.text(6)}, {"timezone", r.text(7)}, {"marketplaceId", r.text(8)},
           {"currencyCode", r.text(9)}, {"shopName", r.text(10)},   {"sellerId", r.text(11)}};
 }
 
-json map_profile(const row& r) {
+Json map_profile(const Row& r) {
   return {{"id", r.text(0)},         {"accountId", r.text(1)},    {"countryCode", r.text(2)},
           {"marketplaceId", r.text(3)}, {"type", r.text(4)},      {"currencyCode", r.text(5)},
           {"timezone", r.text(6)}};
 }
 
-result<void> can_read(const principal& who) {
+result<void> can_read(const Principal& who) {
   return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read", "ads:store:read"});
 }
 
-outcome list_accounts(request_context& ctx) {
+Outcome list_accounts(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
   // Every page reads the account list, so its text is kept per organisation until any data changes.
   const std::string& org = ctx.user().org_id;
@@ -39,27 +39,27 @@ outcome list_accounts(request_context& ctx) {
     std::lock_guard lock(ctx.svc.cache_mutex);
     auto it = ctx.svc.cache.find(key);
     if (it != ctx.svc.cache.end() && it->second.version == version) {
-      return reply::text(it->second.body, "application/json; charset=utf-8");
+      return Reply::text(it->second.body, "application/json; charset=utf-8");
     }
   }
-  json out = json::array();
+  Json out = Json::array();
   auto r = ctx.svc.db->each(std::string(k_account_columns) + "WHERE a.org_id = ? ORDER BY a.position", {org},
-                            [&](const row& rw) { out.push_back(map_account(rw)); });
+                            [&](const Row& rw) { out.push_back(map_account(rw)); });
   if (!r) return r.error();
-  std::string body = out.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string body = out.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::lock_guard lock(ctx.svc.cache_mutex);
   ctx.svc.cache[key] = {version, body};
-  return reply::text(std::move(body), "application/json; charset=utf-8");
+  return Reply::text(std::move(body), "application/json; charset=utf-8");
 }
 
-outcome get_account(request_context& ctx) {
+Outcome get_account(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
   auto account = account_json(ctx.svc, ctx.user().org_id, ctx.param(1));
   if (!account) return account.error();
-  return reply::of(std::move(*account));
+  return Reply::of(std::move(*account));
 }
 
-outcome disconnect(request_context& ctx) {
+Outcome disconnect(RequestContext& ctx) {
   if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
@@ -75,11 +75,11 @@ outcome disconnect(request_context& ctx) {
   audit(ctx.svc, &ctx.user(), "account.disconnect", "account:" + ctx.param(1));
   auto updated = account_json(ctx.svc, ctx.user().org_id, ctx.param(1));
   if (!updated) return updated.error();
-  return reply::of({{"disconnected", true}, {"account", std::move(*updated)}});
+  return Reply::of({{"disconnected", true}, {"account", std::move(*updated)}});
 }
 
 // The profiles of one account (when given) or of every account of the organisation.
-outcome list_profiles(request_context& ctx) {
+Outcome list_profiles(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
   auto account_id = query(ctx.req, "accountId");
   if (account_id && !account_id->empty()) {
@@ -87,28 +87,28 @@ outcome list_profiles(request_context& ctx) {
   } else {
     account_id.reset();
   }
-  json out = json::array();
+  Json out = Json::array();
   auto r = ctx.svc.db->each(
       "SELECT p.id, p.account_id, p.country_code, p.marketplace_id, p.type, p.currency_code, p.timezone "
       "FROM profiles p JOIN ad_accounts a ON a.id = p.account_id "
       "WHERE a.org_id = ?1 AND p.synced = 1 AND (?2 IS NULL OR p.account_id = ?2) ORDER BY a.position, p.rowid",
-      {ctx.user().org_id, nullable(account_id)}, [&](const row& rw) { out.push_back(map_profile(rw)); });
+      {ctx.user().org_id, nullable(account_id)}, [&](const Row& rw) { out.push_back(map_profile(rw)); });
   if (!r) return r.error();
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
-outcome get_profile(request_context& ctx) {
+Outcome get_profile(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
-  auto found = ctx.svc.db->first<json>(
+  auto found = ctx.svc.db->first<Json>(
       "SELECT p.id, p.account_id, p.country_code, p.marketplace_id, p.type, p.currency_code, p.timezone "
       "FROM profiles p JOIN ad_accounts a ON a.id = p.account_id WHERE a.org_id = ? AND p.id = ? AND p.synced = 1",
       {ctx.user().org_id, ctx.param(1)}, map_profile);
   if (!found) return found.error();
   if (!*found) return not_found("no profile " + ctx.param(1));
-  return reply::of(std::move(**found));
+  return Reply::of(std::move(**found));
 }
 
-outcome sync_profiles(request_context& ctx) {
+Outcome sync_profiles(RequestContext& ctx) {
   if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
@@ -124,11 +124,11 @@ outcome sync_profiles(request_context& ctx) {
   auto count = ctx.svc.db->scalar("SELECT COUNT(*) FROM profiles WHERE account_id = ?", {*account_id});
   if (!count) return count.error();
   audit(ctx.svc, &ctx.user(), "profile.sync", "account:" + *account_id, {{"synced", *count}});
-  return reply::of({{"synced", *count}});
+  return Reply::of({{"synced", *count}});
 }
 
 // The profiles a store or brand query covers: the given profile, else every profile of the account.
-result<std::optional<std::string>> scoped_profile(request_context& ctx, std::optional<std::string>& account_id) {
+result<std::optional<std::string>> scoped_profile(RequestContext& ctx, std::optional<std::string>& account_id) {
   auto profile_id = query(ctx.req, "profileId");
   account_id = query(ctx.req, "accountId");
   if (profile_id && profile_id->empty()) profile_id.reset();
@@ -147,47 +147,47 @@ result<std::optional<std::string>> scoped_profile(request_context& ctx, std::opt
   return profile_id;
 }
 
-outcome list_stores(request_context& ctx) {
+Outcome list_stores(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
   std::optional<std::string> account_id;
   auto profile_id = scoped_profile(ctx, account_id);
   if (!profile_id) return profile_id.error();
-  json out = json::array();
+  Json out = Json::array();
   auto r = ctx.svc.db->each(
       "SELECT s.store_name, s.entity_id, s.brand_entity_id, s.store_page_id, s.store_page_url, s.store_page_name, "
       "s.state, s.profile_id FROM stores s JOIN profiles p ON p.id = s.profile_id "
       "WHERE (?1 IS NULL OR s.profile_id = ?1) AND (?2 IS NULL OR p.account_id = ?2) ORDER BY s.rowid",
-      {nullable(*profile_id), nullable(account_id)}, [&](const row& rw) {
+      {nullable(*profile_id), nullable(account_id)}, [&](const Row& rw) {
         out.push_back({{"storeName", rw.text(0)},     {"entityId", rw.text(1)},      {"brandEntityId", rw.text(2)},
                        {"storePageId", rw.text(3)},   {"storePageUrl", rw.text(4)},  {"storePageName", rw.text(5)},
                        {"state", rw.text(6)},         {"profileId", rw.text(7)}});
       });
   if (!r) return r.error();
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
-outcome list_brands(request_context& ctx) {
+Outcome list_brands(RequestContext& ctx) {
   if (auto ok = can_read(ctx.user()); !ok) return ok.error();
   std::optional<std::string> account_id;
   auto profile_id = scoped_profile(ctx, account_id);
   if (!profile_id) return profile_id.error();
-  json out = json::array();
+  Json out = Json::array();
   auto r = ctx.svc.db->each(
       "SELECT b.id, b.brand_entity_id, b.brand_name, b.brand_registry_name, b.profile_id "
       "FROM brands b JOIN profiles p ON p.id = b.profile_id "
       "WHERE (?1 IS NULL OR b.profile_id = ?1) AND (?2 IS NULL OR p.account_id = ?2) ORDER BY b.rowid",
-      {nullable(*profile_id), nullable(account_id)}, [&](const row& rw) {
-        json b{{"id", rw.text(0)},   {"brandEntityId", rw.text(1)}, {"brandName", rw.text(2)},
+      {nullable(*profile_id), nullable(account_id)}, [&](const Row& rw) {
+        Json b{{"id", rw.text(0)},   {"brandEntityId", rw.text(1)}, {"brandName", rw.text(2)},
                {"name", rw.text(2)}, {"profileId", rw.text(4)}};
-        b["brandRegistryName"] = rw.is_null(3) ? json(nullptr) : json(rw.text(3));
+        b["brandRegistryName"] = rw.is_null(3) ? Json(nullptr) : Json(rw.text(3));
         out.push_back(std::move(b));
       });
   if (!r) return r.error();
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
-json map_task(const row& r) {
-  json t{{"id", r.text(0)},           {"accountId", r.text(1)}, {"reportKind", r.text(2)},
+Json map_task(const Row& r) {
+  Json t{{"id", r.text(0)},           {"accountId", r.text(1)}, {"reportKind", r.text(2)},
          {"from", r.text(3)},         {"to", r.text(4)},        {"status", r.text(5)},
          {"queueUnavailable", r.integer(7) != 0}, {"updatedAt", r.integer(9)}};
   if (!r.is_null(6)) t["stage"] = r.text(6);
@@ -199,31 +199,31 @@ constexpr const char* k_task_columns =
     "SELECT id, account_id, report_kind, from_date, to_date, status, stage, queue_unavailable, error, updated_at "
     "FROM report_tasks ";
 
-outcome list_report_tasks(request_context& ctx) {
+Outcome list_report_tasks(RequestContext& ctx) {
   if (auto ok = require_scope(ctx.user(), {"ads:report:read"}); !ok) return ok.error();
   auto account_id = query(ctx.req, "accountId");
   if (!account_id || account_id->empty()) return unprocessable("accountId is required");
   if (auto account = account_json(ctx.svc, ctx.user().org_id, *account_id); !account) return account.error();
-  json out = json::array();
+  Json out = Json::array();
   // The service keeps and answers the latest 500 tasks of an account.
   auto r = ctx.svc.db->each(std::string(k_task_columns) + "WHERE account_id = ? ORDER BY updated_at DESC LIMIT 500",
-                            {*account_id}, [&](const row& rw) { out.push_back(map_task(rw)); });
+                            {*account_id}, [&](const Row& rw) { out.push_back(map_task(rw)); });
   if (!r) return r.error();
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
 }  // namespace
 
-result<json> account_json(app& a, const std::string& org_id, const std::string& account_id) {
-  auto found = a.db->first<json>(std::string(k_account_columns) + "WHERE a.org_id = ? AND a.id = ?",
+result<Json> account_json(App& a, const std::string& org_id, const std::string& account_id) {
+  auto found = a.db->first<Json>(std::string(k_account_columns) + "WHERE a.org_id = ? AND a.id = ?",
                                  {org_id, account_id}, map_account);
   if (!found) return found.error();
   if (!*found) return not_found("no ad account " + account_id);
   return std::move(**found);
 }
 
-result<json> advance_report_task(app& a, const std::string& task_id) {
-  auto found = a.db->first<json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
+result<Json> advance_report_task(App& a, const std::string& task_id) {
+  auto found = a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
   if (!found) return found.error();
   if (!*found) return not_found("no report task " + task_id);
   std::string status = (**found)["status"];
@@ -246,21 +246,21 @@ result<json> advance_report_task(app& a, const std::string& task_id) {
   auto r = a.db->execute("UPDATE report_tasks SET status = ?, stage = ?, error = NULL, updated_at = ? WHERE id = ?",
                          {next_status, next_stage, a.now_ms(), task_id});
   if (!r) return r.error();
-  auto updated = a.db->first<json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
+  auto updated = a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
   if (!updated || !*updated) return internal_error("the report task vanished");
   return std::move(**updated);
 }
 
-void register_account_routes(router& r) {
-  r.get("/ads/accounts", access::signed_in, list_accounts);
-  r.get("/ads/accounts/([^/]+)", access::signed_in, get_account);
-  r.post("/ads/accounts/([^/]+)/disconnect", access::signed_in, disconnect);
-  r.get("/ads/profiles", access::signed_in, list_profiles);
-  r.post("/ads/profiles/sync", access::signed_in, sync_profiles);
-  r.get("/ads/profiles/([^/]+)", access::signed_in, get_profile);
-  r.get("/ads/stores", access::signed_in, list_stores);
-  r.get("/ads/brands", access::signed_in, list_brands);
-  r.get("/ads/reports/tasks", access::signed_in, list_report_tasks);
+void register_account_routes(Router& r) {
+  r.get("/ads/accounts", Access::signed_in, list_accounts);
+  r.get("/ads/accounts/([^/]+)", Access::signed_in, get_account);
+  r.post("/ads/accounts/([^/]+)/disconnect", Access::signed_in, disconnect);
+  r.get("/ads/profiles", Access::signed_in, list_profiles);
+  r.post("/ads/profiles/sync", Access::signed_in, sync_profiles);
+  r.get("/ads/profiles/([^/]+)", Access::signed_in, get_profile);
+  r.get("/ads/stores", Access::signed_in, list_stores);
+  r.get("/ads/brands", Access::signed_in, list_brands);
+  r.get("/ads/reports/tasks", Access::signed_in, list_report_tasks);
 }
 
 }  // namespace sandbox

@@ -15,12 +15,12 @@ constexpr const char* k_user_left = "员工已离职,无权登录";
 constexpr const char* k_sso_enforced = "该企业已启用强制 SSO 登录,请使用第三方账号登录";
 
 // An optional body: empty is an empty object, anything else must be a JSON object.
-result<json> optional_body(const httplib::Request& req) {
-  if (req.body.empty()) return json::object();
+result<Json> optional_body(const httplib::Request& req) {
+  if (req.body.empty()) return Json::object();
   return parse_json_object(req);
 }
 
-outcome headless_login(request_context& ctx) {
+Outcome headless_login(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto company = required_string(*body, "companyName", 200);
@@ -50,12 +50,12 @@ outcome headless_login(request_context& ctx) {
 
   auto tokens = issue_tokens(ctx.svc, (*user)->id);
   if (!tokens) return tokens.error();
-  principal who{(*user)->id, (*org)->id, (*user)->username, tokens->scopes, {}, {}};
+  Principal who{(*user)->id, (*org)->id, (*user)->username, tokens->scopes, {}, {}};
   audit(ctx.svc, &who, "auth.login", "user:" + who.user_id, {{"productId", product->value_or("")}});
-  return reply::of(sign_in_answer(*tokens, expiry_form::seconds));
+  return Reply::of(sign_in_answer(*tokens, ExpiryForm::seconds));
 }
 
-outcome refresh(request_context& ctx) {
+Outcome refresh(RequestContext& ctx) {
   auto body = optional_body(ctx.req);
   if (!body) return body.error();
   auto token = optional_string(*body, "refreshToken", 256);
@@ -65,10 +65,10 @@ outcome refresh(request_context& ctx) {
   auto tokens = rotate_refresh_token(ctx.svc, token->value_or(""), *org);
   if (!tokens) return tokens.error();
   audit(ctx.svc, nullptr, "auth.refresh", "organization:" + tokens->org_id);
-  return reply::of(sign_in_answer(*tokens, expiry_form::seconds));
+  return Reply::of(sign_in_answer(*tokens, ExpiryForm::seconds));
 }
 
-outcome logout(request_context& ctx) {
+Outcome logout(RequestContext& ctx) {
   // Signing out always succeeds for the caller; it ends whatever session the tokens name.
   std::string access;
   std::string header = ctx.req.get_header_value("Authorization");
@@ -78,11 +78,11 @@ outcome logout(request_context& ctx) {
     if (auto t = optional_string(*body, "refreshToken", 256); t && t->has_value()) refresh_token = **t;
   }
   revoke_sessions(ctx.svc, access, refresh_token);
-  audit(ctx.svc, nullptr, "auth.logout", "session", json::object());
-  return reply::no_content();
+  audit(ctx.svc, nullptr, "auth.logout", "session", Json::object());
+  return Reply::no_content();
 }
 
-outcome launcher_handoff(request_context& ctx) {
+Outcome launcher_handoff(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto ticket = required_string(*body, "ticket", 64);
@@ -95,18 +95,18 @@ outcome launcher_handoff(request_context& ctx) {
   if (!*user || (*user)->status != "active") return forbidden("this user can no longer sign in");
   auto tokens = issue_tokens(ctx.svc, *user_id);
   if (!tokens) return tokens.error();
-  principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
+  Principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
   audit(ctx.svc, &who, "auth.launcher_handoff", "user:" + who.user_id);
-  return reply::of(sign_in_answer(*tokens, expiry_form::instant_and_seconds));
+  return Reply::of(sign_in_answer(*tokens, ExpiryForm::instant_and_seconds));
 }
 
 }  // namespace
 
-void register_auth_routes(router& r) {
-  r.post("/auth/headless-login", access::open, headless_login);
-  r.post("/auth/refresh", access::open, refresh);
-  r.post("/auth/logout", access::open, logout);
-  r.post("/auth/launcher-handoff", access::open, launcher_handoff);
+void register_auth_routes(Router& r) {
+  r.post("/auth/headless-login", Access::open, headless_login);
+  r.post("/auth/refresh", Access::open, refresh);
+  r.post("/auth/logout", Access::open, logout);
+  r.post("/auth/launcher-handoff", Access::open, launcher_handoff);
 }
 
 }  // namespace sandbox

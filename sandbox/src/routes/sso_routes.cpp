@@ -11,19 +11,19 @@
 namespace sandbox {
 namespace {
 
-struct provider {
+struct Provider {
   const char* id;
   const char* name;
 };
-constexpr std::array<provider, 3> k_providers = {{{"feishu", "Feishu / Lark"}, {"dingtalk", "DingTalk"},
+constexpr std::array<Provider, 3> k_providers = {{{"feishu", "Feishu / Lark"}, {"dingtalk", "DingTalk"},
                                                   {"wecom", "WeCom"}}};
 
-struct reason_choice {
+struct ReasonChoice {
   const char* reason;
   const char* label;
 };
 // Every way a provider sign-in can end besides success, so operators can rehearse each message.
-constexpr std::array<reason_choice, 10> k_simulated = {{
+constexpr std::array<ReasonChoice, 10> k_simulated = {{
     {"linked", "Link this account (success without sign-in)"},
     {"not_found", "E-mail not on the company roster"},
     {"not_provisioned", "Account not provisioned"},
@@ -36,7 +36,7 @@ constexpr std::array<reason_choice, 10> k_simulated = {{
     {"link_failed", "Linking failed"},
 }};
 
-const provider* find_provider(const std::string& id) {
+const Provider* find_provider(const std::string& id) {
   for (const auto& p : k_providers) {
     if (id == p.id) return &p;
   }
@@ -53,23 +53,23 @@ std::string result_link(bool ok, const std::string& reason, const std::string& t
   return link;
 }
 
-outcome enforce_status(request_context& ctx) {
+Outcome enforce_status(RequestContext& ctx) {
   auto company = query(ctx.req, "company");
   if (!company || company->empty()) return bad_request("company is required");
   auto org = find_organization(ctx.svc, *company);
   if (!org) return org.error();
-  json out{{"enforced", false}};
+  Json out{{"enforced", false}};
   if (*org && (*org)->sso_provider && !(*org)->disabled) {
     out["enforced"] = (*org)->sso_enforced;
     out["provider"] = *(*org)->sso_provider;
   }
-  return reply::of(out);
+  return Reply::of(out);
 }
 
-outcome authorize_page(request_context& ctx) {
-  const provider* p = find_provider(ctx.param(1));
+Outcome authorize_page(RequestContext& ctx) {
+  const Provider* p = find_provider(ctx.param(1));
   if (!p) {
-    return reply::text(html_page("Unknown provider", "<h1>Unknown sign-in provider</h1><p>" +
+    return Reply::text(html_page("Unknown provider", "<h1>Unknown sign-in provider</h1><p>" +
                                                          html_escape(ctx.param(1)) + " is not offered.</p>"),
                        "text/html; charset=utf-8", 404);
   }
@@ -95,11 +95,11 @@ outcome authorize_page(request_context& ctx) {
             html_escape(c.label) + "</button>";
   }
   body += "</fieldset></form>";
-  return reply::text(html_page(std::string(p->name) + " sign-in", body), "text/html; charset=utf-8");
+  return Reply::text(html_page(std::string(p->name) + " sign-in", body), "text/html; charset=utf-8");
 }
 
 // Decides how a real sign-in with this company and e-mail ends.
-result<std::string> sign_in_reason(app& a, const std::string& slug, const std::string& email, std::string& user_id) {
+result<std::string> sign_in_reason(App& a, const std::string& slug, const std::string& email, std::string& user_id) {
   auto org = find_organization(a, slug);
   if (!org) return org.error();
   if (!*org || !(*org)->sso_provider) return std::string("no_company");
@@ -114,8 +114,8 @@ result<std::string> sign_in_reason(app& a, const std::string& slug, const std::s
   return std::string();
 }
 
-outcome callback_page(request_context& ctx) {
-  const provider* p = find_provider(ctx.param(1));
+Outcome callback_page(RequestContext& ctx) {
+  const Provider* p = find_provider(ctx.param(1));
   if (!p) return not_found("unknown sign-in provider " + ctx.param(1));
   std::string slug = query(ctx.req, "slug").value_or("");
   std::string email = query(ctx.req, "email").value_or("");
@@ -143,12 +143,12 @@ outcome callback_page(request_context& ctx) {
   }
   std::string body = "<h1>Returning to Tavrin Ads…</h1><p>The sign-in with " + html_escape(p->name) +
                      " has finished.</p><p><a id=\"sso-result-link\" href=\"" + html_escape(link) +
-                     "\">Open Tavrin Ads</a></p><script>window.location.replace(" + json(link).dump() +
+                     "\">Open Tavrin Ads</a></p><script>window.location.replace(" + Json(link).dump() +
                      ");</script>";
-  return reply::text(html_page("Returning to Tavrin Ads", body), "text/html; charset=utf-8");
+  return Reply::text(html_page("Returning to Tavrin Ads", body), "text/html; charset=utf-8");
 }
 
-outcome exchange(request_context& ctx) {
+Outcome exchange(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto ticket = required_string(*body, "ticket", 128);
@@ -160,21 +160,21 @@ outcome exchange(request_context& ctx) {
   if (!*user || (*user)->status != "active") return forbidden("员工已离职,无权登录");
   auto tokens = issue_tokens(ctx.svc, redeemed->user_id);
   if (!tokens) return tokens.error();
-  principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
+  Principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
   audit(ctx.svc, &who, "auth.sso_exchange", "user:" + who.user_id);
-  json out = sign_in_answer(*tokens, expiry_form::seconds);
+  Json out = sign_in_answer(*tokens, ExpiryForm::seconds);
   out["email"] = redeemed->email;
   out["enterprise_id"] = (*user)->org_id;
-  return reply::of(out);
+  return Reply::of(out);
 }
 
 }  // namespace
 
-void register_sso_routes(router& r) {
-  r.get("/auth/sso/enforce-status", access::open, enforce_status);
-  r.get("/auth/sso/([a-z]+)/authorize", access::open, authorize_page);
-  r.get("/auth/sso/([a-z]+)/callback", access::open, callback_page);
-  r.post("/auth/sso/exchange", access::open, exchange);
+void register_sso_routes(Router& r) {
+  r.get("/auth/sso/enforce-status", Access::open, enforce_status);
+  r.get("/auth/sso/([a-z]+)/authorize", Access::open, authorize_page);
+  r.get("/auth/sso/([a-z]+)/callback", Access::open, callback_page);
+  r.post("/auth/sso/exchange", Access::open, exchange);
 }
 
 }  // namespace sandbox

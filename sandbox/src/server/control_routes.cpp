@@ -12,13 +12,13 @@
 namespace sandbox {
 namespace {
 
-result<json> optional_object(const httplib::Request& req) {
-  if (req.body.empty()) return json::object();
+result<Json> optional_object(const httplib::Request& req) {
+  if (req.body.empty()) return Json::object();
   return parse_json_object(req);
 }
 
 // A user named by `userId`, or by `username` within `company` (default the demo company).
-result<user_record> named_user(app& a, const json& body) {
+result<UserRecord> named_user(App& a, const Json& body) {
   auto id = optional_string(body, "userId", 128);
   if (!id) return id.error();
   if (*id) {
@@ -40,19 +40,19 @@ result<user_record> named_user(app& a, const json& body) {
   return std::move(**u);
 }
 
-outcome reset(request_context& ctx) {
+Outcome reset(RequestContext& ctx) {
   auto body = optional_object(ctx.req);
   if (!body) return body.error();
   auto seed_text = optional_string(*body, "seed", 16);
   if (!seed_text) return seed_text.error();
-  seed_kind seed = ctx.svc.options.seed;
+  SeedKind seed = ctx.svc.options.seed;
   if (*seed_text) {
-    if (**seed_text == "demo") seed = seed_kind::demo;
-    else if (**seed_text == "large") seed = seed_kind::large;
+    if (**seed_text == "demo") seed = SeedKind::demo;
+    else if (**seed_text == "large") seed = SeedKind::large;
     else return unprocessable("seed must be demo or large");
   }
   {
-    database::transaction tx(*ctx.svc.db);
+    Database::Transaction tx(*ctx.svc.db);
     if (auto r = clear_data(*ctx.svc.db); !r) return r.error();
     if (auto r = tx.commit(); !r) return r.error();
   }
@@ -61,10 +61,10 @@ outcome reset(request_context& ctx) {
   ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
   ctx.svc.amazon_configured = true;
   ctx.svc.clock_offset_ms = 0;
-  return reply::of({{"reset", true}, {"seed", seed_name(seed)}});
+  return Reply::of({{"reset", true}, {"seed", seed_name(seed)}});
 }
 
-outcome add_fault(request_context& ctx) {
+Outcome add_fault(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto path = required_string(*body, "path", 512);
@@ -77,7 +77,7 @@ outcome add_fault(request_context& ctx) {
   if (!status) return status.error();
   auto hang = optional_integer(*body, "hangMs", 0, 600'000);
   if (!hang) return hang.error();
-  fault_rule rule;
+  FaultRule rule;
   // Paths are given as the UI writes them ("/ads/accounts"); the /api/v1 prefix is implied.
   rule.path = path->rfind("/api/", 0) == 0 ? *path : "/api/v1" + *path;
   rule.method = method->value_or("");
@@ -86,27 +86,27 @@ outcome add_fault(request_context& ctx) {
   rule.hang_ms = hang->value_or(0);
   rule.status = static_cast<int>(status->value_or(rule.hang_ms > 0 ? 504 : 500));
   if (auto it = body->find("body"); it != body->end() && !it->is_null()) rule.body = *it;
-  json answer{{"path", rule.path}, {"method", rule.method}, {"count", rule.remaining}, {"status", rule.status},
+  Json answer{{"path", rule.path}, {"method", rule.method}, {"count", rule.remaining}, {"status", rule.status},
               {"hangMs", rule.hang_ms}};
   ctx.svc.faults.add(std::move(rule));
-  return reply::of(answer, 201);
+  return Reply::of(answer, 201);
 }
 
-outcome clear_faults(request_context& ctx) {
+Outcome clear_faults(RequestContext& ctx) {
   ctx.svc.faults.clear();
-  return reply::no_content();
+  return Reply::no_content();
 }
 
-outcome list_faults(request_context& ctx) {
-  json out = json::array();
+Outcome list_faults(RequestContext& ctx) {
+  Json out = Json::array();
   for (const auto& f : ctx.svc.faults.list()) {
     out.push_back({{"path", f.path}, {"method", f.method}, {"count", f.remaining}, {"status", f.status},
                    {"hangMs", f.hang_ms}});
   }
-  return reply::of(out);
+  return Reply::of(out);
 }
 
-outcome advance_authorizations(request_context& ctx) {
+Outcome advance_authorizations(RequestContext& ctx) {
   auto body = optional_object(ctx.req);
   if (!body) return body.error();
   auto id = optional_string(*body, "requestId", 64);
@@ -123,16 +123,16 @@ outcome advance_authorizations(request_context& ctx) {
     if (!open) return open.error();
     ids = std::move(*open);
   }
-  json out = json::array();
+  Json out = Json::array();
   for (const auto& request_id : ids) {
     auto moved = advance_authorization(ctx.svc, request_id, status->value_or(""), message->value_or(""));
     if (!moved) return moved.error();
     out.push_back(std::move(*moved));
   }
-  return reply::of({{"requests", std::move(out)}});
+  return Reply::of({{"requests", std::move(out)}});
 }
 
-outcome advance_report_tasks(request_context& ctx) {
+Outcome advance_report_tasks(RequestContext& ctx) {
   auto body = optional_object(ctx.req);
   if (!body) return body.error();
   auto task_id = optional_string(*body, "taskId", 128);
@@ -145,35 +145,35 @@ outcome advance_report_tasks(request_context& ctx) {
   } else {
     auto r = ctx.svc.db->each(
         "SELECT id FROM report_tasks WHERE status IN ('waiting', 'active', 'delayed') AND (?1 IS NULL OR account_id = ?1)",
-        {nullable(*account_id)}, [&](const row& rw) { ids.push_back(rw.text(0)); });
+        {nullable(*account_id)}, [&](const Row& rw) { ids.push_back(rw.text(0)); });
     if (!r) return r.error();
   }
-  json out = json::array();
+  Json out = Json::array();
   for (const auto& id : ids) {
     auto moved = advance_report_task(ctx.svc, id);
     if (!moved) return moved.error();
     out.push_back(std::move(*moved));
   }
-  return reply::of({{"tasks", std::move(out)}});
+  return Reply::of({{"tasks", std::move(out)}});
 }
 
-outcome handoff_ticket(request_context& ctx) {
+Outcome handoff_ticket(RequestContext& ctx) {
   auto body = optional_object(ctx.req);
   if (!body) return body.error();
   auto user = named_user(ctx.svc, *body);
   if (!user) return user.error();
   auto ticket = issue_handoff_ticket(ctx.svc, user->id);
   if (!ticket) return ticket.error();
-  return reply::of({{"ticket", ticket->ticket}, {"expiresAt", ticket->expires_at_ms}, {"userId", user->id}}, 201);
+  return Reply::of({{"ticket", ticket->ticket}, {"expiresAt", ticket->expires_at_ms}, {"userId", user->id}}, 201);
 }
 
-outcome push_notification(request_context& ctx) {
+Outcome push_notification(RequestContext& ctx) {
   auto body = optional_object(ctx.req);
   if (!body) return body.error();
   auto user = named_user(ctx.svc, *body);
   if (!user) return user.error();
   auto generated = generated_notification(ctx.svc.now_ms() / 1000, user->id);
-  new_notification n = generated;
+  NewNotification n = generated;
   auto title = optional_string(*body, "title", 300);
   auto text = optional_string(*body, "body", 4000);
   auto type = optional_string(*body, "type", 100);
@@ -193,10 +193,10 @@ outcome push_notification(request_context& ctx) {
   }
   auto stored = publish_notification(ctx.svc, n);
   if (!stored) return stored.error();
-  return reply::of(std::move(*stored), 201);
+  return Reply::of(std::move(*stored), 201);
 }
 
-outcome set_release(request_context& ctx) {
+Outcome set_release(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto component = optional_string(*body, "component", 64);
@@ -227,15 +227,15 @@ outcome set_release(request_context& ctx) {
       {ch, component->value_or("ads"), type->value_or("desktop"), *version, nullable(*min_version),
        enforcement->value_or("optional"), *position});
   if (!r) return r.error();
-  return reply::of({{"channel", ch},
+  return Reply::of({{"channel", ch},
                     {"component", component->value_or("ads")},
                     {"componentType", type->value_or("desktop")},
                     {"version", *version},
-                    {"minVersion", min_version->has_value() ? json(**min_version) : json(nullptr)},
+                    {"minVersion", min_version->has_value() ? Json(**min_version) : Json(nullptr)},
                     {"enforcement", enforcement->value_or("optional")}});
 }
 
-outcome settings(request_context& ctx) {
+Outcome settings(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto step = optional_integer(*body, "authorizationStepSeconds", 0, 3600);
@@ -244,54 +244,54 @@ outcome settings(request_context& ctx) {
   if (!configured) return configured.error();
   if (*step) ctx.svc.authorization_step_ms = **step * 1000;
   if (*configured) ctx.svc.amazon_configured = **configured;
-  return reply::of({{"authorizationStepSeconds", ctx.svc.authorization_step_ms / 1000},
+  return Reply::of({{"authorizationStepSeconds", ctx.svc.authorization_step_ms / 1000},
                     {"amazonConfigured", ctx.svc.amazon_configured.load()}});
 }
 
-outcome advance_clock(request_context& ctx) {
+Outcome advance_clock(RequestContext& ctx) {
   auto body = parse_json_object(ctx.req);
   if (!body) return body.error();
   auto ms = optional_integer(*body, "ms", 0, 365LL * 24 * 3600 * 1000);
   if (!ms) return ms.error();
   if (!*ms) return unprocessable("ms is required");
   ctx.svc.clock_offset_ms += **ms;
-  return reply::of({{"offsetMs", ctx.svc.clock_offset_ms.load()}, {"now", ctx.svc.now_ms()}});
+  return Reply::of({{"offsetMs", ctx.svc.clock_offset_ms.load()}, {"now", ctx.svc.now_ms()}});
 }
 
-outcome audit_log(request_context& ctx) {
+Outcome audit_log(RequestContext& ctx) {
   auto page = read_page(ctx.req, 50, 500);
   if (!page) return page.error();
-  json out = json::array();
+  Json out = Json::array();
   auto r = ctx.svc.db->each(
       "SELECT id, at, org_id, user_id, action, target, detail FROM audit_log ORDER BY id DESC LIMIT ? OFFSET ?",
-      {page->limit, page->offset}, [&](const row& rw) {
+      {page->limit, page->offset}, [&](const Row& rw) {
         out.push_back({{"id", rw.integer(0)},
                        {"at", rw.integer(1)},
-                       {"orgId", rw.is_null(2) ? json(nullptr) : json(rw.text(2))},
-                       {"userId", rw.is_null(3) ? json(nullptr) : json(rw.text(3))},
+                       {"orgId", rw.is_null(2) ? Json(nullptr) : Json(rw.text(2))},
+                       {"userId", rw.is_null(3) ? Json(nullptr) : Json(rw.text(3))},
                        {"action", rw.text(4)},
                        {"target", rw.text(5)},
-                       {"detail", json::parse(rw.text(6), nullptr, false)}});
+                       {"detail", Json::parse(rw.text(6), nullptr, false)}});
       });
   if (!r) return r.error();
-  return reply::of(out);
+  return Reply::of(out);
 }
 
 }  // namespace
 
-void register_control_routes(router& r) {
-  r.post("/reset", access::open, reset);
-  r.get("/faults", access::open, list_faults);
-  r.post("/faults", access::open, add_fault);
-  r.del("/faults", access::open, clear_faults);
-  r.post("/authorizations/advance", access::open, advance_authorizations);
-  r.post("/report-tasks/advance", access::open, advance_report_tasks);
-  r.post("/handoff-tickets", access::open, handoff_ticket);
-  r.post("/notifications", access::open, push_notification);
-  r.put("/release-train", access::open, set_release);
-  r.post("/settings", access::open, settings);
-  r.post("/clock/advance", access::open, advance_clock);
-  r.get("/audit", access::open, audit_log);
+void register_control_routes(Router& r) {
+  r.post("/reset", Access::open, reset);
+  r.get("/faults", Access::open, list_faults);
+  r.post("/faults", Access::open, add_fault);
+  r.del("/faults", Access::open, clear_faults);
+  r.post("/authorizations/advance", Access::open, advance_authorizations);
+  r.post("/report-tasks/advance", Access::open, advance_report_tasks);
+  r.post("/handoff-tickets", Access::open, handoff_ticket);
+  r.post("/notifications", Access::open, push_notification);
+  r.put("/release-train", Access::open, set_release);
+  r.post("/settings", Access::open, settings);
+  r.post("/clock/advance", Access::open, advance_clock);
+  r.get("/audit", Access::open, audit_log);
 }
 
 }  // namespace sandbox

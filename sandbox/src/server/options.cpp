@@ -20,7 +20,7 @@ result<std::int64_t> parse_integer(const std::string& flag, const std::string& t
 
 }  // namespace
 
-const char* seed_name(seed_kind seed) { return seed == seed_kind::large ? "large" : "demo"; }
+const char* seed_name(SeedKind seed) { return seed == SeedKind::large ? "large" : "demo"; }
 
 std::string default_database_path() {
   std::filesystem::path base(".");
@@ -46,8 +46,8 @@ std::string usage_text() {
          "  --help                      show this text\n";
 }
 
-result<parsed_command_line> parse_command_line(const std::vector<std::string>& args) {
-  parsed_command_line out;
+result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& args) {
+  ParsedCommandLine out;
   auto& o = out.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -74,12 +74,12 @@ result<parsed_command_line> parse_command_line(const std::vector<std::string>& a
       if (v->empty()) return bad_request("--db needs a path");
       o.db_path = *v;
     } else if (a == "--reset") {
-      o.reset = reset_mode::reset_to_seed;
+      o.reset = ResetMode::reset_to_seed;
     } else if (a == "--seed") {
       auto v = value(a);
       if (!v) return v.error();
-      if (*v == "demo") o.seed = seed_kind::demo;
-      else if (*v == "large") o.seed = seed_kind::large;
+      if (*v == "demo") o.seed = SeedKind::demo;
+      else if (*v == "large") o.seed = SeedKind::large;
       else return bad_request("--seed expects demo or large, got \"" + *v + "\"");
     } else if (a == "--token-ttl") {
       auto v = value(a);
@@ -88,7 +88,7 @@ result<parsed_command_line> parse_command_line(const std::vector<std::string>& a
       if (!n) return n.error();
       o.token_ttl_seconds = *n;
     } else if (a == "--enable-control") {
-      o.control = control_mode::enabled;
+      o.control = ControlMode::enabled;
     } else if (a == "--notification-interval") {
       auto v = value(a);
       if (!v) return v.error();

@@ -25,7 +25,8 @@ export {
   type ScopePatch,
   type ScopeQueryField,
 } from './scope_types';
-export { TabSeamsContext, useTabShown, type TabSeams } from './tab_seams';
+export { TabSeamsContext, useTabShown, type CloseGuard, type TabSeams } from './tab_seams';
+export { usePageLeaveGuard } from './page_leave_guard';
 export { useWindowVisible } from './window_visibility';
 export { usePageNavigation, type NavigationOptions, type PageNavigation } from './page_navigation';
 export {

@@ -2,7 +2,15 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useLocation } from 'react-router';
 import { path } from '../api';
-import { AdsScopeProvider, scopeKeyed, useTabShown, usePageNavigation } from '../scope';
+import { useState } from 'react';
+import { LeaveDialog } from '../components/leave_guard';
+import {
+  AdsScopeProvider,
+  scopeKeyed,
+  usePageLeaveGuard,
+  usePageNavigation,
+  useTabShown,
+} from '../scope';
 import { scopeHandlers } from '../scope/__tests__/scope_fixtures';
 import { server } from '../testing/msw_server';
 import { renderWithProviders } from '../testing/render';
@@ -28,6 +36,19 @@ function CampaignList() {
   );
 }
 
+function BudgetEditor() {
+  const [dirty, setDirty] = useState(false);
+  const guard = usePageLeaveGuard(dirty);
+  return (
+    <>
+      <button type="button" onClick={() => setDirty(true)}>
+        edit budget
+      </button>
+      <LeaveDialog guard={guard} />
+    </>
+  );
+}
+
 function CampaignDetail() {
   const location = useLocation();
   return <output data-testid="detail">{`${location.pathname}${location.search}`}</output>;
@@ -40,6 +61,7 @@ function showWorkspace(initialPath: string) {
   const pages: Record<string, ShellConfig['tabRoutes'][number]['page']> = {
     '/sp': CampaignList,
     '/sp/campaigns/:id': CampaignDetail,
+    '/sb': BudgetEditor,
   };
   const config: ShellConfig = {
     brand: { productTheme: 'ads', appName: 'Tavrin Ads', logo: 'logo.svg' },
@@ -87,5 +109,21 @@ describe('what the shell gives a page', { timeout: 30_000 }, () => {
 
     await userEvent.click(strip.getAllByRole('tab')[0]);
     await waitFor(() => expect(screen.getByTestId('list-shown')).toHaveTextContent('true'), LOADED);
+  });
+
+  it('asks a page with unsaved work before its tab closes', async () => {
+    showWorkspace('/sb?adAccountId=acct-1');
+    const strip = within(screen.getByRole('tablist', { name: '打开的功能页' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'edit budget' }, LOADED));
+    const close = () => screen.getByRole('button', { name: /^关闭 / });
+
+    await userEvent.click(close());
+    await userEvent.click(await screen.findByRole('button', { name: '继续编辑' }, LOADED));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull(), LOADED);
+    expect(strip.getAllByRole('tab')).toHaveLength(1);
+
+    await userEvent.click(close());
+    await userEvent.click(await screen.findByRole('button', { name: '放弃并离开' }, LOADED));
+    await waitFor(() => expect(strip.queryAllByRole('tab')).toHaveLength(0), LOADED);
   });
 });

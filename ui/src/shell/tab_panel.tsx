@@ -19,7 +19,7 @@ import {
   useLocation,
   type RouteObject,
 } from 'react-router';
-import { TabSeamsContext, type TabSeams } from '../scope';
+import { TabSeamsContext, type CloseGuard, type TabSeams } from '../scope';
 import type { TabRecord } from './tab_state';
 import type { TabRoute } from './tab_routes';
 
@@ -31,6 +31,8 @@ export interface TabPanelProps {
   onPathChange: (id: string, path: string, title: string) => void;
   /** Opens a path in a tab of its own, for pages that open another tab. */
   openTab?: (path: string) => void;
+  /** Registers a page's question before this tab closes; answers its withdrawal. */
+  guardClose?: (tabId: string, guard: CloseGuard) => () => void;
   /** Wraps a page that is rebuilt on scope change; identity until the advertising scope exists. */
   scopeKeyed?: (page: ReactNode) => ReactNode;
   /** Provider around every page of this tab, inside its history. */
@@ -108,6 +110,7 @@ export function TabPanel({
   scopeKeyed = identity,
   tabProvider,
   openTab,
+  guardClose,
 }: TabPanelProps) {
   // One history per tab, created once: it keeps the tab's route while the tab is hidden.
   const [router] = useState(() =>
@@ -122,9 +125,14 @@ export function TabPanel({
   useEffect(() => () => router.dispose(), [router]);
   // Pages read these through the scope layer: whether their tab is shown (polling pauses in
   // hidden tabs) and how to open another tab.
+  const tabId = tab.id;
   const seams = useMemo<TabSeams>(
-    () => ({ tabShown: active, openTab: openTab ?? null }),
-    [active, openTab],
+    () => ({
+      tabShown: active,
+      openTab: openTab ?? null,
+      guardClose: guardClose ? (guard) => guardClose(tabId, guard) : null,
+    }),
+    [active, openTab, guardClose, tabId],
   );
   return (
     <div

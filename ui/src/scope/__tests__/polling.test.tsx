@@ -43,7 +43,7 @@ describe('usePolling', () => {
   it('follows the tab and the window', () => {
     let tabShown = true;
     const wrapper = ({ children }: { children: ReactNode }) => (
-      <TabSeamsContext.Provider value={{ tabShown, openTab: null }}>
+      <TabSeamsContext.Provider value={{ tabShown, openTab: null, guardClose: null }}>
         {children}
       </TabSeamsContext.Provider>
     );
@@ -80,7 +80,7 @@ describe('usePolling', () => {
     const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     const view = (tabShown: boolean) => (
       <QueryClientProvider client={client}>
-        <TabSeamsContext.Provider value={{ tabShown, openTab: null }}>
+        <TabSeamsContext.Provider value={{ tabShown, openTab: null, guardClose: null }}>
           <TaskView />
         </TabSeamsContext.Provider>
       </QueryClientProvider>
