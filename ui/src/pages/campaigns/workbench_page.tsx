@@ -15,7 +15,11 @@ import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { ScopeBar, useAdsScope, usePageNavigation } from '../../scope';
 import { AD_TYPE_CODES, routeOf, type AdTypeCode } from './ad_types';
+import { AdGroupTable } from './components/ad_group_table';
 import { CampaignTable } from './components/campaign_table';
+import { KeywordTable, NegativeKeywordTable } from './components/keyword_tables';
+import { ProductAdTable } from './components/product_ad_table';
+import { TargetTable } from './components/target_tables';
 import { CreationLauncher } from './components/creation_launcher';
 import { selectedView, shownViews, type ViewKey, type WorkbenchView } from './workbench_views';
 
@@ -26,8 +30,28 @@ function contentOf(code: AdTypeCode, view: ViewKey, inner?: string): ReactNode {
   switch (view) {
     case 'campaigns':
       return <CampaignTable code={code} />;
+    case 'adgroups':
+      return <AdGroupTable code={code} />;
+    case 'products':
+      return <ProductAdTable code={code} />;
+    case 'targeting':
+      if (inner === 'keywords') return <KeywordTable code={code} />;
+      if (inner === 'products' || inner === 'targets')
+        return <TargetTable code={code} kind="positive" />;
+      if (inner === 'negative') return <TargetTable code={code} kind="negative" />;
+      return null;
+    case 'creatives':
+      // The creative view arrives with its own page.
+      return inner === 'ads' ? <ProductAdTable code={code} /> : null;
+    case 'negative':
+      if (inner === 'keywords') return <NegativeKeywordTable code={code} level="adGroup" />;
+      if (inner === 'products') return <TargetTable code={code} kind="negative" />;
+      if (inner === 'campaign-keywords')
+        return <NegativeKeywordTable code={code} level="campaign" />;
+      if (inner === 'campaign-products') return <TargetTable code={code} kind="campaignNegative" />;
+      return null;
     default:
-      void inner;
+      // The search-term view arrives with its own page.
       return null;
   }
 }

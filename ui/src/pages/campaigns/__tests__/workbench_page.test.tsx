@@ -57,15 +57,25 @@ describe('campaign workbench', () => {
     expect(await screen.findByText('Kitchen towels', {}, LOADED)).toBeInTheDocument();
   });
 
-  it('switches ad type keeping the scope, and asks for that type', async () => {
+  it('switches from the negative-targeting view to SD keeping the scope', async () => {
     const user = userEvent.setup();
     const service = campaignService([
-      campaign({ campaignName: 'Towels SP' }),
       campaign({ campaignName: 'Towels SD', campaignType: 'sponsoredDisplay' }),
     ]);
-    server.use(...demoAccountHandlers(), ...service.handlers);
+    server.use(
+      ...demoAccountHandlers(),
+      ...service.handlers,
+      http.get(`${API_BASE}/ads/keywords`, () => HttpResponse.json([])),
+    );
     const { location } = renderWorkbench(`/sp?${US}&attributionWindow=14d&view=negative`);
-    await screen.findByText('Towels SP', {}, LOADED);
+    const views = await screen.findByRole('tablist', { name: 'Workbench views' }, LOADED);
+    expect(within(views).getByRole('tab', { name: 'Negative targeting' })).toHaveAttribute(
+      'aria-selected',
+      'true',
+    );
+    expect(
+      await screen.findByRole('tab', { name: 'Campaign Negative Keywords' }, LOADED),
+    ).toBeInTheDocument();
     await user.click(screen.getByRole('tab', { name: 'SD' }));
     await waitFor(() =>
       expect(location()).toBe(
@@ -75,9 +85,23 @@ describe('campaign workbench', () => {
     expect(await screen.findByText('Towels SD', {}, LOADED)).toBeInTheDocument();
     expect(screen.getByRole('heading', { name: 'Sponsored Display' })).toBeInTheDocument();
     expect(service.requests.map((request) => request.query.campaignType)).toEqual([
-      'sponsoredProducts',
       'sponsoredDisplay',
     ]);
+  });
+
+  it.each([
+    ['sp', ['Campaigns', 'Ad Groups', 'Product Ads', 'Targeting', 'Negative targeting']],
+    ['sb', ['Campaigns', 'Ad Groups', 'Targeting', 'Ads & creative', 'Negative targeting']],
+    ['sd', ['Campaigns', 'Ad Groups', 'Product Ads', 'Product / audience targeting']],
+  ])('offers the views of %s', async (code, names) => {
+    server.use(...demoAccountHandlers(), ...campaignService([]).handlers);
+    renderWorkbench(`/${code}?${US}`);
+    const views = await screen.findByRole('tablist', { name: 'Workbench views' }, LOADED);
+    expect(
+      within(views)
+        .getAllByRole('tab')
+        .map((tab) => tab.textContent),
+    ).toEqual(names);
   });
 
   it('sends the scope and the ad type with the list request, in order', async () => {
