@@ -153,7 +153,20 @@ result<void> gtk_app::create_web_context() {
     const std::string cache = user_dir(g_get_user_cache_dir(), id);
     gobject_ptr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // One long-lived document: rather than grow until the machine runs short, the web and
+    // network processes give back caches and collect garbage once they pass a third of 256 MB,
+    // and do so urgently past half of it. Nothing is ever killed. Checked every 10 s.
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>
+        pressure(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 256);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.33);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.5);
+    webkit_memory_pressure_settings_set_kill_threshold(pressure.get(), 0);
+    webkit_memory_pressure_settings_set_poll_interval(pressure.get(), 10);
+    webkit_website_data_manager_set_memory_pressure_settings(pressure.get());
+    m_web_context.reset(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                     "memory-pressure-settings", pressure.get(), nullptr)));
     if (!m_web_context) return fail("cannot create the web context");
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -221,6 +234,19 @@ result<void> gtk_app::create_window(const window_config& config) {
     webkit_settings_set_enable_developer_extras(settings.get(),
                                                 spec().frontend.dev_url.empty() ? FALSE : TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+    // One document of forms, tables and SVG charts: features it never uses stay off, so the web
+    // process neither loads nor keeps what they need (GPU contexts, media pipelines, caches of
+    // pages left behind).
+    webkit_settings_set_enable_webgl(settings.get(), FALSE);
+    webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
+    webkit_settings_set_enable_webaudio(settings.get(), FALSE);
+    webkit_settings_set_enable_media(settings.get(), FALSE);
+    webkit_settings_set_enable_media_stream(settings.get(), FALSE);
+    webkit_settings_set_enable_mediasource(settings.get(), FALSE);
+    webkit_settings_set_enable_encrypted_media(settings.get(), FALSE);
+    webkit_settings_set_enable_webrtc(settings.get(), FALSE);
+    webkit_settings_set_enable_html5_database(settings.get(), FALSE);
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     // Page console output goes to standard output where someone is looking: development and
     // test hosts.
     webkit_settings_set_enable_write_console_messages_to_stdout(
