@@ -56,7 +56,10 @@ function OuterLayer() {
   const { sync } = useAuth();
   return (
     <>
-      <LaunchLinkListener handoff={(ticket) => handOff(tokenStore, ticket)} afterHandoff={sync} />
+      <LaunchLinkListener
+        handoff={(ticket, confirmSwitch) => handOff(tokenStore, ticket, confirmSwitch)}
+        afterHandoff={sync}
+      />
       <Outlet />
     </>
   );

@@ -1,3 +1,4 @@
+import { AccessNotice } from './access_notice';
 import { SHELL_CONFIG } from './shell_setup';
 import { INITIAL_TAB_PATH } from './tab_state';
 import { WorkspaceProvider } from './workspace_context';
@@ -8,6 +9,7 @@ export default function SignedInWorkspace() {
   return (
     <WorkspaceProvider initialPath={INITIAL_TAB_PATH}>
       <WorkspaceShell config={SHELL_CONFIG} />
+      <AccessNotice />
     </WorkspaceProvider>
   );
 }
