@@ -47,7 +47,7 @@ export function renderWorkbench(
     { initialEntries: [entry] },
   );
   const rendered = renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab }}>
+    <TabSeamsContext.Provider value={{ tabShown: true, openTab, guardClose: null }}>
       <Notifications />
       <RouterProvider router={router} />
     </TabSeamsContext.Provider>,

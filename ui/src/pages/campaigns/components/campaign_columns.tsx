@@ -1,22 +1,13 @@
 import { Anchor } from '@mantine/core';
 import type { TFunction } from 'i18next';
-import type { ReactNode } from 'react';
 import type { ResourceColumn } from '../../../components/resource_table';
-import { MetricChip } from '../../../components/metric_chip';
-import {
-  acosChip,
-  figureValue,
-  formatBudget,
-  formatInteger,
-  formatMoney,
-  formatRatio,
-  roasChip,
-} from '../../../i18n';
+import { figureValue, formatBudget } from '../../../i18n';
 import type { PageNavigation } from '../../../scope';
 import { path } from '../../../api';
 import { isArchived, type AdTypeCode } from '../ad_types';
 import { readBudgetEntry } from '../budget_entry';
-import { updateCampaignBudget, type Campaign, type CampaignMetrics } from '../campaigns_client';
+import { updateCampaignBudget, type Campaign } from '../campaigns_client';
+import { metricColumns } from './metric_columns';
 import { StateChip } from './state_chip';
 
 export interface CampaignColumnsInput {
@@ -25,18 +16,6 @@ export interface CampaignColumnsInput {
   canManage: boolean;
   navigation: PageNavigation;
   t: TFunction;
-}
-
-type MetricKey = keyof CampaignMetrics;
-
-const metricOf = (campaign: Campaign, key: MetricKey) => campaign.metrics?.[key];
-
-function metricColumn(
-  key: MetricKey,
-  label: string,
-  render: (campaign: Campaign) => ReactNode,
-): ResourceColumn<Campaign> {
-  return { key, label, sortValue: (row) => figureValue(metricOf(row, key)), render };
 }
 
 /** The campaign table's columns: name link, state, daily budget, figures. */
@@ -85,24 +64,11 @@ export function campaignColumns(input: CampaignColumnsInput): ResourceColumn<Cam
           }
         : {}),
     },
-    metricColumn('impressions', t('campaign:metrics.impressions'), (row) =>
-      formatInteger(metricOf(row, 'impressions')),
+    ...metricColumns<Campaign>(
+      ['impressions', 'clicks', 'ctr', 'spend', 'sales', 'acos', 'roas'],
+      {},
+      currency,
+      t,
     ),
-    metricColumn('clicks', t('campaign:metrics.clicks'), (row) =>
-      formatInteger(metricOf(row, 'clicks')),
-    ),
-    metricColumn('ctr', t('campaign:metrics.ctr'), (row) => formatRatio(metricOf(row, 'ctr'))),
-    metricColumn('spend', t('campaign:metrics.spend'), (row) =>
-      formatMoney(metricOf(row, 'spend'), currency),
-    ),
-    metricColumn('sales', t('campaign:metrics.sales'), (row) =>
-      formatMoney(metricOf(row, 'sales'), currency),
-    ),
-    metricColumn('acos', t('campaign:metrics.acos'), (row) => (
-      <MetricChip chip={acosChip(metricOf(row, 'acos'))} />
-    )),
-    metricColumn('roas', t('campaign:metrics.roas'), (row) => (
-      <MetricChip chip={roasChip(metricOf(row, 'roas'))} />
-    )),
   ];
 }
