@@ -32,9 +32,9 @@ const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 using tavrin_desktop_test::run_command;
 
 // Serves one fixed page of another origin on loopback.
-class foreign_server {
+class ForeignServer {
 public:
-    foreign_server() {
+    ForeignServer() {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -46,7 +46,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
-    ~foreign_server() {
+    ~ForeignServer() {
         m_stop = true;
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
@@ -138,8 +138,8 @@ protected:
         return tavrin_desktop_test::wait_for_line(m_dir / "titles.log", prefix, deadline);
     }
 
-    foreign_server m_server;
-    tavrin_desktop_test::desktop_home m_home;
+    ForeignServer m_server;
+    tavrin_desktop_test::DesktopHome m_home;
     fs::path m_dir;
     pid_t m_host = -1;
 };

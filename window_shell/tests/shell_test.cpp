@@ -7,14 +7,14 @@ namespace {
 using namespace window_shell;
 
 TEST(Grant, ExactNamesAndWholeAreas) {
-    const std::vector<permission_grant> grants{
+    const std::vector<PermissionGrant> grants{
         {{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
-    struct row {
+    struct Row {
         std::string_view label;
         std::string_view operation;
         bool granted;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"main", "plugin:window|show", true},
         {"main", "plugin:window|showx", false},
         {"main", "plugin:window|set_title", false},
@@ -60,18 +60,18 @@ TEST(Assets, ServedDecompressedWithAContentType) {
     const auto script = compress(big);
     const std::vector<std::uint8_t> corrupt{1, 2, 3, 4, 5};
     const std::vector<std::uint8_t> truncated(index.begin(), index.begin() + 3);
-    const embedded_asset entries[] = {{"/index.html", index},
+    const EmbeddedAsset entries[] = {{"/index.html", index},
                                       {"/assets/app-1.js", script},
                                       {"/broken.css", corrupt},
                                       {"/short.json", truncated}};
-    const asset_table table{entries};
+    const AssetTable table{entries};
 
-    struct row {
+    struct Row {
         std::string_view path;
         bool ok;
         std::string_view type;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"/index.html", true, "text/html; charset=utf-8"},
         {"/", true, "text/html; charset=utf-8"},
         {"/index.html?x=1#y", true, "text/html; charset=utf-8"},
@@ -92,23 +92,23 @@ TEST(Assets, ServedDecompressedWithAContentType) {
 }
 
 TEST(StateRegistry, LookupByTypeAndMissingStateStops) {
-    state_registry states;
-    struct counter {
+    StateRegistry states;
+    struct Counter {
         int value = 0;
     };
-    states.manage(counter{3});
-    states.manage(counter{9});  // the first registration stays
-    EXPECT_EQ(states.get<counter>().value, 3);
-    struct never_registered {};
-    EXPECT_DEATH(states.get<never_registered>(), "state not managed for type");
+    states.manage(Counter{3});
+    states.manage(Counter{9});  // the first registration stays
+    EXPECT_EQ(states.get<Counter>().value, 3);
+    struct NeverRegistered {};
+    EXPECT_DEATH(states.get<NeverRegistered>(), "state not managed for type");
 }
 
 TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
-    context ctx;
+    Context ctx;
     ctx.deep_link_schemes = {"tavrin-ads"};
-    app_spec spec;
+    AppSpec spec;
     spec.deep_link = true;
-    fake::fake_app app(std::move(spec), ctx, {"prog"});
+    fake::FakeApp app(std::move(spec), ctx, {"prog"});
     std::vector<json> seen;
     const auto id = app.on_open_url([&](const json& payload) { seen.push_back(payload); });
     app.open_urls({"tavrin-ads://a"});
@@ -126,10 +126,10 @@ TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
 namespace {
 using namespace window_shell;
 TEST(FakeApp, SiblingLinksAreToldApartFromOurOwn) {
-    context ctx;
+    Context ctx;
     ctx.deep_link_schemes = {"tavrin-ads"};
     ctx.sibling_schemes = {"tavrin-launcher"};
-    fake::fake_app app(app_spec{}, ctx, {"prog"});
+    fake::FakeApp app(AppSpec{}, ctx, {"prog"});
     EXPECT_TRUE(app.is_sibling_link("tavrin-launcher://product/ads?action=upgrade"));
     EXPECT_FALSE(app.is_sibling_link("tavrin-ads://sso/result?ok=1"));
     EXPECT_FALSE(app.is_sibling_link("https://example.com/"));
