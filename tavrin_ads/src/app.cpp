@@ -112,6 +112,7 @@ ws::result<void> setup_step(ws::app_handle& app, const host_services& services) 
         links::route_url_open_notification(doors->links, payload);
     });
     if (auto urls = app.deep_link_current()) links::route_start_urls(doors->links, *urls);
+    if (services.extend_setup) services.extend_setup(app);
     return ws::success();
 }
 

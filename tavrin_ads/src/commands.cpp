@@ -63,23 +63,33 @@ session_service default_session_service() {
 }
 
 ws::command_table make_command_table(session_service session) {
+    // The session commands may wait up to 5 s for the lock another app holds, and touch the
+    // disk: they run on the worker thread, in the order the page sent them, so a read after a
+    // write sees the write and the window never freezes.
+    constexpr auto off_main = ws::command_thread::worker;
     ws::command_table table;
-    table.add("read_session_credential",
-              [read = session.read](ws::app_handle&, const ws::command_args& args) {
-                  return read(args.raw());
-              });
-    table.add("write_session_credential",
-              [write = session.write](ws::app_handle&,
-                                      const ws::command_args& args) -> ws::command_result {
-                  if (auto checked = check_write_arguments(args); !checked) {
-                      return ws::fail(checked.error());
-                  }
-                  return write(args.raw());
-              });
-    table.add("clear_session_credential",
-              [clear = session.clear](ws::app_handle&, const ws::command_args& args) {
-                  return clear(args.raw());
-              });
+    table.add(
+        "read_session_credential",
+        [read = session.read](ws::app_handle&, const ws::command_args& args) {
+            return read(args.raw());
+        },
+        off_main);
+    table.add(
+        "write_session_credential",
+        [write = session.write](ws::app_handle&,
+                                const ws::command_args& args) -> ws::command_result {
+            if (auto checked = check_write_arguments(args); !checked) {
+                return ws::fail(checked.error());
+            }
+            return write(args.raw());
+        },
+        off_main);
+    table.add(
+        "clear_session_credential",
+        [clear = session.clear](ws::app_handle&, const ws::command_args& args) {
+            return clear(args.raw());
+        },
+        off_main);
     table.add("take_pending_sso_results",
               [](ws::app_handle& app, const ws::command_args&) -> ws::command_result {
                   return as_array(

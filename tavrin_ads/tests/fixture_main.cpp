@@ -1,7 +1,9 @@
 // The real host with a fixture page instead of the UI, for the desktop tests and the benchmark.
-// TAVRIN_TEST_TITLE_LOG names the file that receives every page title; TAVRIN_TEST_FOREIGN_URL
+// TAVRIN_TEST_TITLE_LOG names the file that receives every page title, and the line
+// "ui-started:<ms>" when the embedded UI announces that its bundle runs; TAVRIN_TEST_FOREIGN_URL
 // is answered by the extra command "fixture_foreign_url"; TAVRIN_FIXTURE_PAGE=placeholder serves
 // the product's own embedded files instead of the fixture page.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +31,15 @@ int main(int argc, char** argv) {
     };
     tavrin_ads::desktop_extras extras;
     extras.title_log_path = env("TAVRIN_TEST_TITLE_LOG");
+    services.extend_setup = [log = extras.title_log_path](window_shell::app_handle& app) {
+        if (log.empty()) return;
+        app.listen("tavrin-ui-started", [log](const window_shell::json& payload) {
+            if (std::FILE* out = std::fopen(log.c_str(), "a")) {
+                std::fprintf(out, "ui-started:%s\n", payload.dump().c_str());
+                std::fclose(out);
+            }
+        });
+    };
     return tavrin_ads::desktop_main(
         argc, argv,
         [product_page] {

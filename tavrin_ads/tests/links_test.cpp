@@ -34,15 +34,19 @@ TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
 TEST(LaunchLinks, OpenedUrlsAreAnnouncedAndQueuedInOrder) {
     host_run run;
     start_host(run);
-    run.app()->open_urls({"tavrin-ads://sso/result?a=1", "tavrin-ads://sso/result?a=2",
-                          "tavrin-ads://sso/result?"});
+    const ws::json opened = ws::json::array(
+        {"tavrin-ads://sso/result?a=1", "tavrin-ads://sso/result?a=2", "tavrin-ads://sso/result?"});
+    run.app()->open_urls(opened.get<std::vector<std::string>>());
     run.app()->pump();
     const auto emitted = run.app()->emitted();
-    ASSERT_EQ(emitted.size(), 3u);
-    EXPECT_EQ(emitted[0].payload, "a=1");
-    EXPECT_EQ(emitted[1].payload, "a=2");
-    EXPECT_EQ(emitted[2].event, "sso-result");
-    EXPECT_EQ(emitted[2].payload, "");
+    ASSERT_EQ(emitted.size(), 4u);
+    // The page hears of the opened URLs themselves first, then of what the host made of them.
+    EXPECT_EQ(emitted[0].event, ws::open_url_event);
+    EXPECT_EQ(emitted[0].payload, opened);
+    EXPECT_EQ(emitted[1].payload, "a=1");
+    EXPECT_EQ(emitted[2].payload, "a=2");
+    EXPECT_EQ(emitted[3].event, "sso-result");
+    EXPECT_EQ(emitted[3].payload, "");
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
     EXPECT_EQ(*sso, ws::json::array({"a=1", "a=2"})) << "an empty result is announced, not queued";
 }
@@ -67,6 +71,11 @@ TEST(LaunchLinks, SecondStartRoutesEveryArgumentOnceAndBringsForwardAgain) {
     run.app()->pump();
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
     EXPECT_EQ(*sso, ws::json::array({"x=1"}));
+    // The page still hears of the URL as an opened one.
+    std::vector<std::string> events;
+    for (const auto& e : run.app()->emitted()) events.push_back(e.event);
+    EXPECT_EQ(events, (std::vector<std::string>{"launcher-handoff", std::string(ws::open_url_event),
+                                                "sso-result"}));
 }
 
 TEST(LaunchLinks, SecondStartWithNothingOfInterestStillBringsForward) {

@@ -115,18 +115,28 @@ TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     m_host = start({});
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
 
-    // A sign-in result carrying a ticket pair is a sign-in result; then a handoff link.
+    // A business link is for the page alone; a sign-in result carrying a ticket pair is a
+    // sign-in result; then a handoff link.
+    const std::string business =
+        "tavrin-ads://business?view=overview&shopId=s1&from=2026-01-01&to=2026-01-31";
     const std::string sso_query = "ok=1&ticket=" + ticket_a;
     const auto open = [&](const std::string& url) {
         return run_command(env + "timeout 30 xdg-open '" + url + "' >/dev/null 2>&1; echo $?");
     };
+    ASSERT_EQ(open(business), "0\n");
+    EXPECT_EQ(wait_for_title("event:url-opened:tavrin-ads://business"),
+              "event:url-opened:" + business);
     ASSERT_EQ(open("tavrin-ads://sso/result?" + sso_query), "0\n");
     ASSERT_EQ(open("tavrin-ads://handoff?ticket=" + ticket_b), "0\n");
 
     EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
     EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket_b + "\"]");
-    const std::string sso = wait_for_title("take-sso:");
-    EXPECT_NE(sso.find("\"" + sso_query + "\""), std::string::npos) << sso;
+    // Each link was routed once, although the page saw it too (the first result is the page's
+    // own navigation to a result link).
+    EXPECT_EQ(wait_for_title("take-sso:"),
+              "take-sso:ok:[\"code=9\",\"" + sso_query + "\"]");
+    EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://sso/result").empty());
+    EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://handoff").empty());
     EXPECT_TRUE(m_host.running());
 }
 

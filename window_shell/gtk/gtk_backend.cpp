@@ -36,6 +36,7 @@ public:
         : app_core(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
 
     ~gtk_app() override {
+        stop_worker();
         release_states();
         for (auto& w : m_windows) {
             GtkWindow* native = w->native();
@@ -279,14 +280,30 @@ void gtk_app::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// A page's pending promise: the reply may come later, from the main loop, once a command of the
+// worker thread is done, so it keeps the reply and the script context alive until then.
+class pending_reply {
+public:
+    pending_reply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply), &webkit_script_message_reply_unref),
+          m_context(JSC_CONTEXT(g_object_ref(context))) {}
+
+    void answer(const command_result& outcome) const {
+        const std::string text = bridge_reply(outcome);
+        gobject_ptr<JSCValue> js(jsc_value_new_string(m_context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(m_reply.get(), js.get());
+    }
+
+private:
+    std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)> m_reply;
+    gobject_ptr<JSCContext> m_context;
+};
+
 gboolean gtk_app::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self) {
     auto* app = static_cast<gtk_app*>(self);
-    auto answer = [&](const command_result& outcome) {
-        const std::string text = bridge_reply(outcome);
-        gobject_ptr<JSCValue> js(jsc_value_new_string(jsc_value_get_context(value), text.c_str()));
-        webkit_script_message_reply_return_value(reply, js.get());
-    };
+    auto pending = std::make_shared<pending_reply>(reply, jsc_value_get_context(value));
+    auto answer = [&pending](const command_result& outcome) { pending->answer(outcome); };
     gtk_shell_window* w = app->window_of_manager(manager);
     if (w == nullptr || w->view() == nullptr || !app->page_is_trusted(w->view())) {
         answer(fail("invocation refused: this page may not call the host"));
@@ -302,7 +319,8 @@ gboolean gtk_app::on_script_message(WebKitUserContentManager* manager, JSCValue*
         answer(fail("invocation refused: malformed message"));
         return TRUE;
     }
-    answer(app->invoke(w->label(), message->command, message->args));
+    app->invoke_async(w->label(), message->command, message->args,
+                      [pending](const command_result& outcome) { pending->answer(outcome); });
     return TRUE;
 }
 

@@ -82,14 +82,28 @@ listener_id app_core::on_open_url(event_handler handler) {
     return listen(std::string(open_url_event), std::move(handler));
 }
 
-void app_core::open_urls(std::vector<std::string> urls) {
-    if (!m_spec.deep_link || urls.empty()) return;
+namespace {
+json url_list(std::vector<std::string> urls) {
     json list = json::array();
     for (auto& url : urls) list.push_back(std::move(url));
+    return list;
+}
+}  // namespace
+
+void app_core::open_urls(std::vector<std::string> urls) {
+    if (!m_spec.deep_link || urls.empty()) return;
+    const json list = url_list(std::move(urls));
+    deliver_to_pages(open_url_event, list);
     notify_native(std::string(open_url_event), list);
 }
 
 void app_core::second_launch(std::vector<std::string> args, std::string working_directory) {
+    if (m_spec.deep_link && args.size() > 1) {
+        // The program path comes first and is never a link.
+        auto urls = deep_link_urls(std::span<const std::string>(args).subspan(1),
+                                   m_context.deep_link_schemes);
+        if (!urls.empty()) deliver_to_pages(open_url_event, url_list(std::move(urls)));
+    }
     if (!m_spec.single_instance) return;
     run_on_main([this, args = std::move(args), cwd = std::move(working_directory)]() mutable {
         (*m_spec.single_instance)(*this, std::move(args), std::move(cwd));
@@ -110,6 +124,20 @@ command_result app_core::invoke(std::string_view label, const std::string& name,
     }
     if (auto answer = m_spec.commands.dispatch(*this, name, args)) return std::move(*answer);
     return fail(command_not_found(name));
+}
+
+void app_core::invoke_async(std::string_view label, const std::string& name, const json& args,
+                            reply_handler reply) {
+    if (m_spec.commands.thread_of(name) != command_thread::worker) {
+        reply(invoke(label, name, args));
+        return;
+    }
+    m_worker.post([this, name, args, reply = std::move(reply)]() mutable {
+        auto answer = m_spec.commands.dispatch(*this, name, args);
+        run_on_main([reply = std::move(reply), answer = std::move(*answer)]() mutable {
+            reply(std::move(answer));
+        });
+    });
 }
 
 }  // namespace window_shell

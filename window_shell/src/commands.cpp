@@ -93,8 +93,9 @@ result<json> command_args::required_any(std::string_view key) const {
     return *value;
 }
 
-command_table& command_table::add(std::string name, command_handler handler) {
-    m_handlers.insert_or_assign(std::move(name), std::move(handler));
+command_table& command_table::add(std::string name, command_handler handler,
+                                  command_thread thread) {
+    m_handlers.insert_or_assign(std::move(name), entry{std::move(handler), thread});
     return *this;
 }
 
@@ -102,11 +103,17 @@ bool command_table::contains(std::string_view name) const {
     return m_handlers.contains(std::string(name));
 }
 
+std::optional<command_thread> command_table::thread_of(std::string_view name) const {
+    auto it = m_handlers.find(std::string(name));
+    if (it == m_handlers.end()) return std::nullopt;
+    return it->second.thread;
+}
+
 std::optional<command_result> command_table::dispatch(app_handle& app, const std::string& name,
                                                       const json& args) const {
     auto it = m_handlers.find(name);
     if (it == m_handlers.end()) return std::nullopt;
-    return it->second(app, command_args(name, args.is_null() ? json::object() : args));
+    return it->second.handler(app, command_args(name, args.is_null() ? json::object() : args));
 }
 
 std::string command_not_found(std::string_view name) {

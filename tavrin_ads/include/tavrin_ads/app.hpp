@@ -45,6 +45,8 @@ struct host_services {
         spawn_session_watcher;
     // Adds commands to the table (test hosts only; the product's table is fixed).
     std::function<void(window_shell::command_table&)> extend_commands;
+    // Runs last in the setup step (test hosts only: native listeners that log what a page did).
+    std::function<void(window_shell::app_handle&)> extend_setup;
 };
 
 host_services default_host_services();

@@ -23,7 +23,10 @@ export default function OuterRoutes() {
   const { sync } = useAuth();
   return (
     <MemoryRouter initialEntries={['/']}>
-      <LaunchLinkListener handoff={(ticket) => handOff(tokenStore, ticket)} afterHandoff={sync} />
+      <LaunchLinkListener
+        handoff={(ticket, confirmSwitch) => handOff(tokenStore, ticket, confirmSwitch)}
+        afterHandoff={sync}
+      />
       <Routes>
         <Route path="/sso/result" element={<SsoResultRoute />} />
         <Route path="*" element={null} />

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "window_shell/serial_worker.hpp"
 #include "window_shell/shell.hpp"
 
 namespace window_shell {
@@ -26,13 +27,21 @@ public:
     listener_id on_open_url(event_handler handler) override;
     state_registry& states() override { return *m_spec.states; }
 
-    // Routes one invocation made by a page shown in window `label`. The caller has already
-    // established that the page belongs to a trusted origin.
+    // Routes one invocation made by a page shown in window `label`, on the calling thread. The
+    // caller has already established that the page belongs to a trusted origin.
     command_result invoke(std::string_view label, const std::string& name, const json& args);
+    // The same from the main loop, answering through `reply` on the main loop: at once, or, for
+    // a command of the worker thread, once the worker has run it (see `command_thread`).
+    using reply_handler = std::function<void(command_result)>;
+    void invoke_async(std::string_view label, const std::string& name, const json& args,
+                      reply_handler reply);
 
-    // A URL of a registered scheme was opened while running (e.g. a navigation to it).
+    // A URL of a registered scheme was opened while running (e.g. a navigation to it): the pages
+    // and the native listeners receive it.
     void open_urls(std::vector<std::string> urls);
-    // A second start handed over its arguments; calls the handler on the main loop.
+    // A second start handed over its arguments; calls the handler on the main loop. URLs of a
+    // registered scheme among them reach the pages as opened URLs too; the native listeners do
+    // not receive them, because the handler routes every argument itself.
     void second_launch(std::vector<std::string> args, std::string working_directory);
     // Runs the setup hook once (no hook: success).
     result<void> run_setup();
@@ -48,6 +57,9 @@ protected:
     // Drops the shared state (and whatever threads it owns) while the backend is still whole;
     // backends call it before tearing the application down.
     void release_states() { m_spec.states = std::make_shared<state_registry>(); }
+    // Lets a running worker command finish and drops the queued ones; backends call it before
+    // anything a command's answer would reach goes away.
+    void stop_worker() { m_worker.stop(); }
 
     // Hands the event to every page's listeners; may be called from any thread.
     virtual void deliver_to_pages(std::string_view event, const json& payload) = 0;
@@ -68,6 +80,7 @@ private:
     std::mutex m_listeners_mutex;
     std::map<listener_id, std::pair<std::string, event_handler>> m_listeners;
     std::atomic<listener_id> m_next_listener{1};
+    serial_worker m_worker;  // last: stopped before anything a running command uses goes away
 };
 
 // The origin ("scheme://host[:port]") of an absolute URL; empty when it has none.

@@ -399,17 +399,31 @@ private:
 using command_result = result<json>;  // failure message: the plain-string error the page sees
 using command_handler = std::function<command_result(app_handle& app, const command_args& args)>;
 
+// Where a command runs. Quick ones answer at once on the main loop. One that may wait (a lock
+// held by another app, the disk) runs on the application's worker thread instead, one at a time
+// in the order the pages invoked them; the page's promise settles when it is done, and the
+// window keeps painting and answering other commands meanwhile. Its handler must not touch
+// windows or web views (hand such work to `run_on_main`).
+enum class command_thread { main_loop, worker };
+
 // Exact-name dispatch of the host's own commands.
 class command_table {
 public:
-    command_table& add(std::string name, command_handler handler);
+    command_table& add(std::string name, command_handler handler,
+                       command_thread thread = command_thread::main_loop);
     bool contains(std::string_view name) const;
+    // None when the name is not in the table.
+    std::optional<command_thread> thread_of(std::string_view name) const;
     // None when the name is not in the table (the shell then answers its not-found error).
     std::optional<command_result> dispatch(app_handle& app, const std::string& name,
                                            const json& args) const;
 
 private:
-    std::unordered_map<std::string, command_handler> m_handlers;
+    struct entry {
+        command_handler handler;
+        command_thread thread;
+    };
+    std::unordered_map<std::string, entry> m_handlers;
 };
 
 // The not-found error text for a command name.

@@ -79,6 +79,7 @@ private:
 class fake_app : public app_core {
 public:
     fake_app(app_spec spec, const context& ctx, std::vector<std::string> start_args);
+    ~fake_app() override { stop_worker(); }
 
     std::shared_ptr<window> get_window(std::string_view label) override;
     void run_on_main(std::function<void()> work) override;
