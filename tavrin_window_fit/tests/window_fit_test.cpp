@@ -70,7 +70,12 @@ TEST_F(WindowFit, MaximizedFullscreenAndMonitorlessWindowsAreLeftAlone) {
         FakeWindow w{"main", WindowKind::webview};
         w.state.maximized = variant == 0;
         w.state.fullscreen = variant == 1;
-        if (variant == 2) w.state.current = w.state.primary = std::nullopt;
+        if (variant == 2) {
+            // Reset each on its own: copying one empty optional into the other trips GCC 12's
+            // maybe-uninitialized warning in optimised builds.
+            w.state.current = std::nullopt;
+            w.state.primary = std::nullopt;
+        }
         ASSERT_TRUE(install(w, m_errors));
         EXPECT_EQ(updates(w), Calls{"show"}) << variant;
         w.calls.clear();
