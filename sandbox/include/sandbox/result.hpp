@@ -1,6 +1,6 @@
 #pragma once
 // Failures travel as values: every fallible operation of the service answers a result that holds
-// either its value or an api_error carrying the HTTP status and the message a client will read.
+// either its value or an ApiError carrying the HTTP status and the message a client will read.
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,24 +8,24 @@
 
 namespace sandbox {
 
-struct api_error {
+struct ApiError {
   int status = 500;
   std::string message;
 };
 
-inline api_error bad_request(std::string m) { return {400, std::move(m)}; }
-inline api_error unauthorized(std::string m) { return {401, std::move(m)}; }
-inline api_error forbidden(std::string m) { return {403, std::move(m)}; }
-inline api_error not_found(std::string m) { return {404, std::move(m)}; }
-inline api_error conflict(std::string m) { return {409, std::move(m)}; }
-inline api_error unprocessable(std::string m) { return {422, std::move(m)}; }
-inline api_error internal_error(std::string m) { return {500, std::move(m)}; }
+inline ApiError bad_request(std::string m) { return {400, std::move(m)}; }
+inline ApiError unauthorized(std::string m) { return {401, std::move(m)}; }
+inline ApiError forbidden(std::string m) { return {403, std::move(m)}; }
+inline ApiError not_found(std::string m) { return {404, std::move(m)}; }
+inline ApiError conflict(std::string m) { return {409, std::move(m)}; }
+inline ApiError unprocessable(std::string m) { return {422, std::move(m)}; }
+inline ApiError internal_error(std::string m) { return {500, std::move(m)}; }
 
 template <class T>
 class result {
  public:
   result(T value) : m_value(std::move(value)) {}         // NOLINT(google-explicit-constructor)
-  result(api_error error) : m_value(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  result(ApiError error) : m_value(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return std::holds_alternative<T>(m_value); }
   explicit operator bool() const { return ok(); }
@@ -36,24 +36,24 @@ class result {
   const T* operator->() const { return &std::get<T>(m_value); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
-  const api_error& error() const { return std::get<api_error>(m_value); }
+  const ApiError& error() const { return std::get<ApiError>(m_value); }
 
  private:
-  std::variant<T, api_error> m_value;
+  std::variant<T, ApiError> m_value;
 };
 
 template <>
 class result<void> {
  public:
   result() = default;
-  result(api_error error) : m_error(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  result(ApiError error) : m_error(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return !m_error.has_value(); }
   explicit operator bool() const { return ok(); }
-  const api_error& error() const { return *m_error; }
+  const ApiError& error() const { return *m_error; }
 
  private:
-  std::optional<api_error> m_error;
+  std::optional<ApiError> m_error;
 };
 
 inline result<void> success() { return {}; }

@@ -28,9 +28,8 @@ export async function completeSsoSignIn(
 ): Promise<void> {
   assertProductAccess(answerScopes(answer));
   const email = typeof answer.email === 'string' && answer.email !== '' ? answer.email : undefined;
-  const written = store.storeWithRollback(recordFromSignInAnswer(answer), email);
+  await store.storeAfterHostWrite(recordFromSignInAnswer(answer), email);
   reread();
-  await written;
 }
 
 /** Who is signed in before a handoff: the shared session's user, else this window's own. */
