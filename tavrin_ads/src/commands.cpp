@@ -68,23 +68,23 @@ ws::CommandTable make_command_table(SessionService session) {
               [read = session.read](ws::AppHandle&, const ws::CommandArgs& args) {
                   return read(args.raw());
               });
-    table.add("write_session_credential",
-              [write = session.write](ws::AppHandle&,
-                                      const ws::CommandArgs& args) -> ws::CommandResult {
-                  if (auto checked = check_write_arguments(args); !checked) {
-                      return ws::fail(checked.error());
-                  }
-                  return write(args.raw());
-              });
+    table.add(
+        "write_session_credential",
+        [write = session.write](ws::AppHandle&, const ws::CommandArgs& args) -> ws::CommandResult {
+            if (auto checked = check_write_arguments(args); !checked) {
+                return ws::fail(checked.error());
+            }
+            return write(args.raw());
+        });
     table.add("clear_session_credential",
               [clear = session.clear](ws::AppHandle&, const ws::CommandArgs& args) {
                   return clear(args.raw());
               });
-    table.add("take_pending_sso_results",
-              [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
-                  return as_array(
-                      links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
-              });
+    table.add(
+        "take_pending_sso_results",
+        [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
+            return as_array(links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
+        });
     table.add("take_pending_launcher_handoffs",
               [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
                   return as_array(links::take_pending_launcher_handoffs(

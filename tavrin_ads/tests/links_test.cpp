@@ -20,8 +20,8 @@ TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(run.app()->emitted().empty());
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*sso, ws::json::array({"code=1&state=2"}));
     // The bare "--handoff=" argument is not a URL: at first start it is not examined.
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
@@ -34,8 +34,8 @@ TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
 TEST(LaunchLinks, OpenedUrlsAreAnnouncedAndQueuedInOrder) {
     HostRun run;
     start_host(run);
-    run.app()->open_urls({"tavrin-ads://sso/result?a=1", "tavrin-ads://sso/result?a=2",
-                          "tavrin-ads://sso/result?"});
+    run.app()->open_urls(
+        {"tavrin-ads://sso/result?a=1", "tavrin-ads://sso/result?a=2", "tavrin-ads://sso/result?"});
     run.app()->pump();
     const auto emitted = run.app()->emitted();
     ASSERT_EQ(emitted.size(), 3u);
@@ -86,8 +86,8 @@ TEST(LaunchLinks, FailingFocusDoesNotStopRouting) {
     run.main()->failing = {"show", "unminimize", "set_focus"};
     run.app()->second_launch({"tavrin-ads", ticket}, "/");
     run.app()->pump();
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
 }
 

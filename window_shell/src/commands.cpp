@@ -103,7 +103,7 @@ bool CommandTable::contains(std::string_view name) const {
 }
 
 std::optional<CommandResult> CommandTable::dispatch(AppHandle& app, const std::string& name,
-                                                      const json& args) const {
+                                                    const json& args) const {
     auto it = m_handlers.find(name);
     if (it == m_handlers.end()) return std::nullopt;
     return it->second(app, CommandArgs(name, args.is_null() ? json::object() : args));
