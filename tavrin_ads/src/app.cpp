@@ -116,8 +116,8 @@ ws::Result<void> setup_step(ws::AppHandle& app, const HostServices& services) {
     return ws::success();
 }
 
-int run_host(ws::Backend& backend, const HostOptions& options,
-             const ContextFactory& make_context, HostServices services) {
+int run_host(ws::Backend& backend, const HostOptions& options, const ContextFactory& make_context,
+             HostServices services) {
     ws::Builder builder;
     builder.plugin_single_instance([](ws::AppHandle& app, std::vector<std::string> args,
                                       std::string /*working directory: unused*/) {
@@ -131,9 +131,8 @@ int run_host(ws::Backend& backend, const HostOptions& options,
     auto commands = make_command_table(services.session);
     if (services.extend_commands) services.extend_commands(commands);
     builder.invoke_handler(std::move(commands));
-    builder.setup([services = std::move(services)](ws::AppHandle& app) {
-        return setup_step(app, services);
-    });
+    builder.setup(
+        [services = std::move(services)](ws::AppHandle& app) { return setup_step(app, services); });
     if (options.source == UiSource::dev_server) {
         builder.frontend(ws::FrontendSource{std::string(dev_server_url)});
     }

@@ -76,8 +76,7 @@ ws::CommandTable make_command_table(SessionService session) {
         off_main);
     table.add(
         "write_session_credential",
-        [write = session.write](ws::AppHandle&,
-                                const ws::CommandArgs& args) -> ws::CommandResult {
+        [write = session.write](ws::AppHandle&, const ws::CommandArgs& args) -> ws::CommandResult {
             if (auto checked = check_write_arguments(args); !checked) {
                 return ws::fail(checked.error());
             }
@@ -90,11 +89,11 @@ ws::CommandTable make_command_table(SessionService session) {
             return clear(args.raw());
         },
         off_main);
-    table.add("take_pending_sso_results",
-              [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
-                  return as_array(
-                      links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
-              });
+    table.add(
+        "take_pending_sso_results",
+        [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
+            return as_array(links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
+        });
     table.add("take_pending_launcher_handoffs",
               [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
                   return as_array(links::take_pending_launcher_handoffs(

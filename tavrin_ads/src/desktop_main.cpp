@@ -12,8 +12,8 @@ namespace tavrin_ads {
 
 namespace gtk = window_shell::gtk;
 
-int desktop_main(int argc, char** argv, const ContextFactory& make_context,
-                 HostServices services, const DesktopExtras& extras) {
+int desktop_main(int argc, char** argv, const ContextFactory& make_context, HostServices services,
+                 const DesktopExtras& extras) {
     gtk::Options options;
     options.args.assign(argv, argv + argc);
     std::error_code ignored;

@@ -4,9 +4,14 @@ namespace tavrin_ads::testing {
 namespace {
 
 ws::json write_args() {
-    return {{"accessToken", "a"},     {"refreshToken", "r"}, {"idToken", "i"},
-            {"expiresAt", 1700000000000}, {"orgId", "o1"},      {"userKey", "u1:o1"},
-            {"scopes", {"ads:campaign:read"}}, {"updatedBy", "tavrin-ads"},
+    return {{"accessToken", "a"},
+            {"refreshToken", "r"},
+            {"idToken", "i"},
+            {"expiresAt", 1700000000000},
+            {"orgId", "o1"},
+            {"userKey", "u1:o1"},
+            {"scopes", {"ads:campaign:read"}},
+            {"updatedBy", "tavrin-ads"},
             {"expectedSession", nullptr}};
 }
 
@@ -33,26 +38,43 @@ TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
     const Row rows[] = {
         {"complete", [](ws::json&) {}, true, ""},
         {"expiresAt fractional", [](ws::json& a) { a["expiresAt"] = 1.5; }, false, "expiresAt"},
-        {"expiresAt string", [](ws::json& a) { a["expiresAt"] = "1700000000000"; }, false, "expiresAt"},
-        {"expiresAt beyond 64 bits", [](ws::json& a) { a["expiresAt"] = 18446744073709551615ULL; }, false, "expiresAt"},
+        {"expiresAt string", [](ws::json& a) { a["expiresAt"] = "1700000000000"; }, false,
+         "expiresAt"},
+        {"expiresAt beyond 64 bits", [](ws::json& a) { a["expiresAt"] = 18446744073709551615ULL; },
+         false, "expiresAt"},
         {"idToken absent", [](ws::json& a) { a.erase("idToken"); }, true, ""},
-        {"orgId and userKey null", [](ws::json& a) { a["orgId"] = nullptr; a["userKey"] = nullptr; }, true, ""},
+        {"orgId and userKey null",
+         [](ws::json& a) {
+             a["orgId"] = nullptr;
+             a["userKey"] = nullptr;
+         },
+         true, ""},
         {"expectedSession absent", [](ws::json& a) { a.erase("expectedSession"); }, true, ""},
         {"accessToken missing", [](ws::json& a) { a.erase("accessToken"); }, false, "accessToken"},
-        {"refreshToken a number", [](ws::json& a) { a["refreshToken"] = 5; }, false, "refreshToken"},
+        {"refreshToken a number", [](ws::json& a) { a["refreshToken"] = 5; }, false,
+         "refreshToken"},
         {"scopes missing", [](ws::json& a) { a.erase("scopes"); }, false, "scopes"},
-        {"scopes with a number", [](ws::json& a) { a["scopes"] = {"x", 1}; }, false, "scopes"},
+        {"scopes with a number",
+         [](ws::json& a) {
+             a["scopes"] = {"x", 1};
+         },
+         false, "scopes"},
         {"updatedBy null", [](ws::json& a) { a["updatedBy"] = nullptr; }, false, "updatedBy"},
-        {"guard a string", [](ws::json& a) { a["expectedSession"] = "x"; }, false, "expectedSession"},
-        {"guard updatedAt fractional", [](ws::json& a) { a["expectedSession"] = {{"updatedAt", 2.5}}; }, false, "updatedAt"},
+        {"guard a string", [](ws::json& a) { a["expectedSession"] = "x"; }, false,
+         "expectedSession"},
+        {"guard updatedAt fractional",
+         [](ws::json& a) {
+             a["expectedSession"] = {{"updatedAt", 2.5}};
+         },
+         false, "updatedAt"},
     };
     for (const auto& r : rows) {
         HostRun run;
         start_host(run);
         ws::json args = write_args();
         r.change(args);
-        auto answer = run.app()->invoke_from_page("main", ws::app_origin,
-                                                  "write_session_credential", args);
+        auto answer =
+            run.app()->invoke_from_page("main", ws::app_origin, "write_session_credential", args);
         EXPECT_EQ(answer.ok(), r.runs) << r.what;
         EXPECT_EQ(run.session->calls.size(), r.runs ? 1u : 0u) << r.what;
         if (!r.runs) {
@@ -82,10 +104,10 @@ TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
     const std::string ticket(40, 'a');
     run.app()->second_launch({"tavrin-ads", "--handoff=" + ticket}, "/");
     run.app()->pump();
-    auto first = run.app()->invoke_from_page("main", ws::app_origin,
-                                             "take_pending_launcher_handoffs");
-    auto second = run.app()->invoke_from_page("main", ws::app_origin,
-                                              "take_pending_launcher_handoffs");
+    auto first =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
+    auto second =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_EQ(*first, ws::json::array({ticket}));
     EXPECT_EQ(*second, ws::json::array());
@@ -124,15 +146,18 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
             EXPECT_NE(answer.error().find("not allowed"), std::string::npos);
         }
     }
-    EXPECT_EQ(run.main()->state.title, "Tavrin Ads — 广告投放与优化") << "the refused title change did not happen";
-    auto version = run.app()->invoke_from_page("main", ws::app_origin, std::string(ws::ops::app_version));
+    EXPECT_EQ(run.main()->state.title, "Tavrin Ads — 广告投放与优化")
+        << "the refused title change did not happen";
+    auto version =
+        run.app()->invoke_from_page("main", ws::app_origin, std::string(ws::ops::app_version));
     EXPECT_EQ(*version, "0.1.4");
 }
 
 TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
     HostRun run;
     start_host(run);
-    for (const char* origin : {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
+    for (const char* origin :
+         {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
         auto answer = run.app()->invoke_from_page("main", origin, "read_session_credential");
         EXPECT_FALSE(answer.ok()) << origin;
     }
@@ -153,15 +178,17 @@ TEST(Permissions, ShellOpenFollowsTheOpenScope) {
         {"file:///etc/passwd", false},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "&provider=amazon-ads", true},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "A&provider=amazon-ads", false},
-        {"tavrin-seller://shops/s_1/authorize?request=" + token43.substr(1) + "&provider=amazon-ads", false},
+        {"tavrin-seller://shops/s_1/authorize?request=" + token43.substr(1) +
+             "&provider=amazon-ads",
+         false},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "&provider=other", false},
     };
     HostRun run;
     start_host(run);
     std::vector<std::string> expected;
     for (const auto& r : rows) {
-        auto answer = run.app()->invoke_from_page("main", ws::app_origin,
-                                                  std::string(ws::ops::shell_open), {{"path", r.address}});
+        auto answer = run.app()->invoke_from_page(
+            "main", ws::app_origin, std::string(ws::ops::shell_open), {{"path", r.address}});
         EXPECT_EQ(answer.ok(), r.opened) << r.address;
         if (r.opened) expected.push_back(r.address);
     }

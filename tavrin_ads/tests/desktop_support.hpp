@@ -138,7 +138,7 @@ class ChildProcess {
     ChildProcess() = default;
     // `prepare` runs in the child before exec (environment); `output` receives stdout and stderr.
     ChildProcess(const std::vector<std::string>& argv, const std::function<void()>& prepare,
-                  const fs::path& output = {}) {
+                 const fs::path& output = {}) {
         m_pid = ::fork();
         if (m_pid != 0) return;
         if (prepare) prepare();

@@ -74,7 +74,7 @@ long field(const std::string& line, const std::string& name) {
 
 // Serves one fixed page of another origin on loopback.
 class ForeignServer {
-public:
+  public:
     ForeignServer() {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -95,7 +95,7 @@ public:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
-private:
+  private:
     void serve() {
         static const std::string page = R"(<!doctype html><html><head><title>foreign:loading</title>
 <script>
@@ -130,7 +130,7 @@ if (!channel) {
 };
 
 class DesktopHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         ASSERT_TRUE(m_home.ok());

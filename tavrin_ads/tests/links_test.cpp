@@ -20,8 +20,8 @@ TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(run.app()->emitted().empty());
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*sso, ws::json::array({"code=1&state=2"}));
     // The bare "--handoff=" argument is not a URL: at first start it is not examined.
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
@@ -95,8 +95,8 @@ TEST(LaunchLinks, FailingFocusDoesNotStopRouting) {
     run.main()->failing = {"show", "unminimize", "set_focus"};
     run.app()->second_launch({"tavrin-ads", ticket}, "/");
     run.app()->pump();
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
 }
 

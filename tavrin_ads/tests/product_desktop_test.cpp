@@ -161,8 +161,8 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
     const fs::path sandbox_log = home.root() / "sandbox.log";
     const fs::path host_log = home.root() / "host.log";
     ChildProcess sandbox({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
-                           ":memory:", "--seed", "demo", "--enable-control"},
-                          {}, sandbox_log);
+                          ":memory:", "--seed", "demo", "--enable-control"},
+                         {}, sandbox_log);
     const bool listening = wait_until(
         [&] {
             return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running();
@@ -195,7 +195,7 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
     const std::string user_id = ticket.value("userId", "");
 
     ChildProcess second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
-                                      home.root() / "second.log");
+                                     home.root() / "second.log");
     EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s))) << tail_of(home.root() / "second.log");
 
     // The UI exchanges the ticket and mirrors the tokens into the shared session file.

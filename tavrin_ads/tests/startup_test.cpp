@@ -11,10 +11,10 @@ TEST(Startup, RegistersFacilitiesInOrder) {
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> names;
     for (const auto& r : run.backend.registrations()) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "single-instance", "deep-link", "shell-open",
-                         "tavrin::launch_links::PendingSsoResults",
-                         "tavrin::launch_links::PendingHandoffTickets", "invoke-handler", "setup"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "deep-link", "shell-open",
+                                               "tavrin::launch_links::PendingSsoResults",
+                                               "tavrin::launch_links::PendingHandoffTickets",
+                                               "invoke-handler", "setup"}));
 }
 
 TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
@@ -91,8 +91,8 @@ TEST(Startup, PlainMainWindowSkipsFittingButRunsTheRest) {
         fitted = true;
         return ws::success();
     };
-    run.status = run_host(run.backend, HostOptions{}, [] { return ws::Result(test_context()); },
-                          std::move(services));
+    run.status = run_host(
+        run.backend, HostOptions{}, [] { return ws::Result(test_context()); }, std::move(services));
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(fitted);
     EXPECT_TRUE(run.watcher_emit) << "the session watcher still starts";

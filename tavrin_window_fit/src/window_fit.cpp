@@ -18,8 +18,8 @@ MonitorKey key_of(const window_shell::Monitor& m) {
 
 // A different work area or a scale factor that differs in any bit (so NaN equals NaN).
 bool same_monitor(const MonitorKey& a, const MonitorKey& b) {
-    return a.work_area == b.work_area &&
-           std::bit_cast<std::uint64_t>(a.scale_factor) == std::bit_cast<std::uint64_t>(b.scale_factor);
+    return a.work_area == b.work_area && std::bit_cast<std::uint64_t>(a.scale_factor) ==
+                                             std::bit_cast<std::uint64_t>(b.scale_factor);
 }
 
 // The key last seen by the window-event hook. The compare-and-store only copies a small

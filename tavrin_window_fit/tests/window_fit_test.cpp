@@ -33,7 +33,7 @@ Calls updates(const FakeWindow& w) {
 }
 
 class WindowFit : public ::testing::Test {
-protected:
+  protected:
     WindowFit() {
         m_window.state.current = laptop;
         m_window.state.primary = laptop;
@@ -53,8 +53,8 @@ protected:
 
 TEST_F(WindowFit, InstallFitsCentresAndThenShows) {
     ASSERT_TRUE(install(m_window, m_errors));
-    EXPECT_EQ(updates(m_window),
-              (Calls{"set_min_size 900x560", "set_size 1280x782", "set_outer_position 80,45", "show"}));
+    EXPECT_EQ(updates(m_window), (Calls{"set_min_size 900x560", "set_size 1280x782",
+                                        "set_outer_position 80,45", "show"}));
     EXPECT_TRUE(m_window.state.visible);
     EXPECT_EQ(m_errors.str(), "");
 }
@@ -91,7 +91,7 @@ TEST_F(WindowFit, PrimaryMonitorServesWhenThereIsNoCurrentOne) {
     m_window.state.frame = {0, 56};
     ASSERT_TRUE(fit_window(m_window));
     EXPECT_EQ(updates(m_window), (Calls{"set_min_size 1800x1120", "set_size 2304x1217",
-                                      "set_outer_position 1568,96"}));
+                                        "set_outer_position 1568,96"}));
     const auto key = monitor_key(m_window);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->work_area, (WorkArea{1440, 25, 2560, 1415}));
@@ -123,9 +123,9 @@ TEST_F(WindowFit, HookFitsOnlyWhenTheMonitorChangesOrTheScaleChanges) {
     move_to(laptop, WindowEventKind::scale_factor_changed);  // always fits
     EXPECT_EQ(updates(m_window), (Calls{"set_min_size 900x560", "set_outer_position 80,45"}));
 
-    for (WindowEventKind other : {WindowEventKind::resized, WindowEventKind::focused,
-                                    WindowEventKind::close_requested,
-                                    WindowEventKind::theme_changed}) {
+    for (WindowEventKind other :
+         {WindowEventKind::resized, WindowEventKind::focused, WindowEventKind::close_requested,
+          WindowEventKind::theme_changed}) {
         move_to(external, other);
         EXPECT_EQ(m_window.calls, Calls{}) << static_cast<int>(other);
     }

@@ -53,10 +53,10 @@ std::optional<std::string> read_file(const fs::path& path) {
 std::optional<std::string> compress(const std::string& input) {
     std::string out(BrotliEncoderMaxCompressedSize(input.size()) + 16, '\0');
     std::size_t out_size = out.size();
-    const bool ok = BrotliEncoderCompress(
-        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-        reinterpret_cast<const std::uint8_t*>(input.data()), &out_size,
-        reinterpret_cast<std::uint8_t*>(out.data()));
+    const bool ok =
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
+                              &out_size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (!ok) return std::nullopt;
     out.resize(out_size);
     return out;
@@ -117,8 +117,8 @@ std::string source_text(const std::string& symbol, const std::string& header_nam
     out << "};\n\n}  // namespace\n\nnamespace tavrin::assets {\n\n"
         << "const window_shell::AssetTable& " << symbol << "() {\n"
         << "    static const window_shell::AssetTable table{\n"
-        << "        std::span<const window_shell::EmbeddedAsset>(entries, "
-        << entries.size() << ")};\n    return table;\n}\n\n}  // namespace tavrin::assets\n";
+        << "        std::span<const window_shell::EmbeddedAsset>(entries, " << entries.size()
+        << ")};\n    return table;\n}\n\n}  // namespace tavrin::assets\n";
     return out.str();
 }
 

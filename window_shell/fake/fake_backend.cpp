@@ -18,28 +18,40 @@ Result<void> FakeWindow::record(std::string name, std::string detail) {
     return success();
 }
 
-#define FAKE_QUERY(name, expr)           \
-    if (auto r = record(name); !r) {     \
-        return fail(r.error());          \
-    }                                    \
+#define FAKE_QUERY(name, expr)       \
+    if (auto r = record(name); !r) { \
+        return fail(r.error());      \
+    }                                \
     return expr
 
-Result<bool> FakeWindow::is_maximized() { FAKE_QUERY("is_maximized", state.maximized); }
-Result<bool> FakeWindow::is_fullscreen() { FAKE_QUERY("is_fullscreen", state.fullscreen); }
+Result<bool> FakeWindow::is_maximized() {
+    FAKE_QUERY("is_maximized", state.maximized);
+}
+Result<bool> FakeWindow::is_fullscreen() {
+    FAKE_QUERY("is_fullscreen", state.fullscreen);
+}
 Result<std::optional<Monitor>> FakeWindow::current_monitor() {
     FAKE_QUERY("current_monitor", state.current);
 }
 Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
     FAKE_QUERY("primary_monitor", state.primary);
 }
-Result<PhysicalSize> FakeWindow::inner_size() { FAKE_QUERY("inner_size", state.inner); }
+Result<PhysicalSize> FakeWindow::inner_size() {
+    FAKE_QUERY("inner_size", state.inner);
+}
 Result<PhysicalSize> FakeWindow::outer_size() {
     FAKE_QUERY("outer_size", (PhysicalSize{state.inner.width + state.frame.width,
-                                            state.inner.height + state.frame.height}));
+                                           state.inner.height + state.frame.height}));
 }
-Result<std::string> FakeWindow::title() { FAKE_QUERY("title", state.title); }
-Result<bool> FakeWindow::is_minimized() { FAKE_QUERY("is_minimized", state.minimized); }
-Result<bool> FakeWindow::is_visible() { FAKE_QUERY("is_visible", state.visible); }
+Result<std::string> FakeWindow::title() {
+    FAKE_QUERY("title", state.title);
+}
+Result<bool> FakeWindow::is_minimized() {
+    FAKE_QUERY("is_minimized", state.minimized);
+}
+Result<bool> FakeWindow::is_visible() {
+    FAKE_QUERY("is_visible", state.visible);
+}
 #undef FAKE_QUERY
 
 namespace {
@@ -59,8 +71,8 @@ Result<void> FakeWindow::set_size(PhysicalSize size) {
     return r;
 }
 Result<void> FakeWindow::set_outer_position(PhysicalPosition position) {
-    auto r = record("set_outer_position",
-                    std::to_string(position.x) + "," + std::to_string(position.y));
+    auto r =
+        record("set_outer_position", std::to_string(position.x) + "," + std::to_string(position.y));
     if (r) state.position = position;
     return r;
 }
@@ -111,7 +123,9 @@ SubscriptionId FakeWindow::on_window_event(WindowEventHandler handler) {
     return id;
 }
 
-void FakeWindow::remove_window_event_handler(SubscriptionId id) { m_handlers.erase(id); }
+void FakeWindow::remove_window_event_handler(SubscriptionId id) {
+    m_handlers.erase(id);
+}
 
 void FakeWindow::fire(const WindowEvent& event) {
     auto handlers = m_handlers;  // a handler may subscribe or unsubscribe
@@ -168,10 +182,9 @@ void FakeApp::pump() {
 }
 
 CommandResult FakeApp::invoke_from_page(std::string_view label, std::string_view origin,
-                                          const std::string& name, const json& args) {
+                                        const std::string& name, const json& args) {
     if (!is_trusted_origin(origin)) {
-        return fail("invocation refused: origin " + std::string(origin) +
-                    " may not call the host");
+        return fail("invocation refused: origin " + std::string(origin) + " may not call the host");
     }
     return invoke(label, name, args);
 }
@@ -204,8 +217,8 @@ Result<int> Backend::run(AppSpec spec, const Context& ctx) {
     m_app = std::make_shared<FakeApp>(std::move(spec), ctx, m_options.start_args);
     if (m_options.create_windows) {
         for (const auto& config : ctx.windows) {
-            m_app->add_window(config, config.label == "main" ? m_options.main_kind
-                                                             : WindowKind::webview);
+            m_app->add_window(config,
+                              config.label == "main" ? m_options.main_kind : WindowKind::webview);
         }
     }
     if (m_options.before_setup) m_options.before_setup(*m_app);

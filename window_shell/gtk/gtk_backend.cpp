@@ -24,14 +24,16 @@ gboolean run_work(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
     return G_SOURCE_REMOVE;
 }
-void drop_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void drop_work(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
 
 std::string user_dir(const char* base, const std::string& identifier) {
     return (std::filesystem::path(base) / identifier / "webkit").string();
 }
 
 class GtkApp final : public AppCore {
-public:
+  public:
     GtkApp(AppSpec spec, const Context& ctx, const Options& opts)
         : AppCore(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
 
@@ -44,8 +46,8 @@ public:
             g_signal_handlers_disconnect_by_data(native, this);
             if (WebKitWebView* view = w->view()) {
                 g_signal_handlers_disconnect_by_data(view, this);
-                g_signal_handlers_disconnect_by_data(
-                    webkit_web_view_get_user_content_manager(view), this);
+                g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view),
+                                                     this);
             }
             gtk_widget_destroy(GTK_WIDGET(native));
             w->forget_native();
@@ -79,7 +81,7 @@ public:
                                               WebKitWebProcessTerminationReason reason,
                                               gpointer self);
 
-protected:
+  protected:
     void deliver_to_pages(std::string_view event, const json& payload) override {
         run_on_main([this, script = bridge_emit_script(event, payload)] {
             for (auto& w : m_windows) {
@@ -111,7 +113,7 @@ protected:
         return out;
     }
 
-private:
+  private:
     bool page_is_trusted(WebKitWebView* view) const {
         const char* uri = webkit_web_view_get_uri(view);
         return uri != nullptr && is_trusted_origin(origin_of(uri));
@@ -134,7 +136,8 @@ private:
 
     GtkShellWindow* window_of_manager(WebKitUserContentManager* manager) {
         for (auto& w : m_windows) {
-            if (w->view() != nullptr && webkit_web_view_get_user_content_manager(w->view()) == manager) {
+            if (w->view() != nullptr &&
+                webkit_web_view_get_user_content_manager(w->view()) == manager) {
                 return w.get();
             }
         }
@@ -173,7 +176,8 @@ Result<void> GtkApp::create_web_context() {
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
                                            &GtkApp::on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                          std::string(app_scheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 std::string(app_scheme).c_str());
     return success();
@@ -223,8 +227,8 @@ Result<void> GtkApp::create_window(const WindowConfig& config) {
     webkit_user_content_manager_add_script(content.get(), user_script.get());
     g_signal_connect(content.get(), "script-message-with-reply-received::tavrin",
                      G_CALLBACK(&GtkApp::on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
-                                                                            message_channel, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), message_channel, nullptr);
 
     GobjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_hardware_acceleration_policy(
@@ -260,8 +264,8 @@ Result<void> GtkApp::create_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(native), view_widget);
     gtk_widget_show(view_widget);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), this);
-    g_signal_connect(view, "web-process-terminated",
-                     G_CALLBACK(&GtkApp::on_web_process_terminated), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkApp::on_web_process_terminated),
+                     this);
     if (!m_options.title_log_path.empty()) {
         g_signal_connect(view, "notify::title", G_CALLBACK(&GtkApp::on_title), this);
     }
@@ -300,7 +304,8 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
             [](gpointer data) { delete static_cast<std::string*>(data); }, body),
         &g_bytes_unref);
     GobjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GobjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    GobjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -326,7 +331,7 @@ private:
 };
 
 gboolean GtkApp::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer self) {
+                                   WebKitScriptMessageReply* reply, gpointer self) {
     auto* app = static_cast<GtkApp*>(self);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
     auto answer = [&pending](const CommandResult& outcome) { pending->answer(outcome); };
@@ -351,7 +356,7 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager* manager, JSCValue* 
 }
 
 gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self) {
+                                  WebKitPolicyDecisionType type, gpointer self) {
     auto* app = static_cast<GtkApp*>(self);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -392,7 +397,7 @@ void GtkApp::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
 }
 
 gboolean GtkApp::on_web_process_terminated(WebKitWebView* view,
-                                            WebKitWebProcessTerminationReason reason, gpointer) {
+                                           WebKitWebProcessTerminationReason reason, gpointer) {
     // A page whose process died shows nothing; load it again rather than leave a blank window.
     std::fprintf(stderr, "[window-shell] web process ended (%s); reloading the page\n",
                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");

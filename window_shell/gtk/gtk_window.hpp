@@ -11,7 +11,7 @@
 namespace window_shell::gtk {
 
 class GtkShellWindow final : public Window {
-public:
+  public:
     // Takes a new GtkWindow (the toplevel keeps itself alive until destroyed).
     GtkShellWindow(std::string label, GtkWindow* native, WebKitWebView* view);
     ~GtkShellWindow() override;
@@ -62,7 +62,7 @@ public:
     // The window was destroyed by GTK: every later call answers a failure.
     void forget_native();
 
-private:
+  private:
     Result<GtkWindow*> alive() const;
     int scale() const;
     GdkWindowState gdk_state() const;

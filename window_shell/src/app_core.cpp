@@ -72,8 +72,7 @@ std::optional<std::vector<std::string>> AppCore::deep_link_current() const {
     if (!m_spec.deep_link) return std::nullopt;
     // The program path comes first and is never a link.
     const std::span<const std::string> args(m_start_args);
-    auto urls = deep_link_urls(args.empty() ? args : args.subspan(1),
-                               m_context.deep_link_schemes);
+    auto urls = deep_link_urls(args.empty() ? args : args.subspan(1), m_context.deep_link_schemes);
     if (urls.empty()) return std::nullopt;
     return urls;
 }
@@ -115,12 +114,11 @@ Result<void> AppCore::run_setup() {
     return (*m_spec.setup)(*this);
 }
 
-CommandResult AppCore::invoke(std::string_view label, const std::string& name,
-                                const json& args) {
+CommandResult AppCore::invoke(std::string_view label, const std::string& name, const json& args) {
     if (name.starts_with("plugin:")) {
         if (!is_granted(m_context.grants, label, name)) return fail(not_allowed(name, label));
-        return invoke_builtin(label, name, CommandArgs(name, args.is_null() ? json::object()
-                                                                              : args));
+        return invoke_builtin(label, name,
+                              CommandArgs(name, args.is_null() ? json::object() : args));
     }
     if (auto answer = m_spec.commands.dispatch(*this, name, args)) return std::move(*answer);
     return fail(command_not_found(name));

@@ -7,8 +7,12 @@
 namespace window_shell {
 namespace {
 
-json to_json(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
-json to_json(const PhysicalPosition& pos) { return {{"x", pos.x}, {"y", pos.y}}; }
+json to_json(const PhysicalSize& size) {
+    return {{"width", size.width}, {"height", size.height}};
+}
+json to_json(const PhysicalPosition& pos) {
+    return {{"x", pos.x}, {"y", pos.y}};
+}
 json to_json(const Rect& area) {
     return {{"position", to_json(PhysicalPosition{area.x, area.y})},
             {"size", to_json(PhysicalSize{area.width, area.height})}};
@@ -21,10 +25,18 @@ json to_json(const Monitor& m) {
             {"workArea", to_json(m.work_area)},
             {"scaleFactor", m.scale_factor}};
 }
-json to_json(const std::optional<Monitor>& m) { return m ? to_json(*m) : json(nullptr); }
-json to_json(bool value) { return value; }
-json to_json(double value) { return value; }
-json to_json(const std::string& value) { return value; }
+json to_json(const std::optional<Monitor>& m) {
+    return m ? to_json(*m) : json(nullptr);
+}
+json to_json(bool value) {
+    return value;
+}
+json to_json(double value) {
+    return value;
+}
+json to_json(const std::string& value) {
+    return value;
+}
 json to_json(const std::vector<Monitor>& list) {
     json out = json::array();
     for (const auto& m : list) out.push_back(to_json(m));
@@ -45,32 +57,51 @@ using WindowOp = std::function<CommandResult(Window&, const CommandArgs&)>;
 
 const std::unordered_map<std::string_view, WindowOp>& window_ops() {
     static const std::unordered_map<std::string_view, WindowOp> table{
-        {ops::window_current_monitor, [](Window& w, const CommandArgs&) { return answer(w.current_monitor()); }},
-        {ops::window_primary_monitor, [](Window& w, const CommandArgs&) { return answer(w.primary_monitor()); }},
-        {ops::window_available_monitors, [](Window& w, const CommandArgs&) { return answer(w.available_monitors()); }},
-        {ops::window_inner_position, [](Window& w, const CommandArgs&) { return answer(w.inner_position()); }},
-        {ops::window_outer_position, [](Window& w, const CommandArgs&) { return answer(w.outer_position()); }},
-        {ops::window_inner_size, [](Window& w, const CommandArgs&) { return answer(w.inner_size()); }},
-        {ops::window_outer_size, [](Window& w, const CommandArgs&) { return answer(w.outer_size()); }},
-        {ops::window_scale_factor, [](Window& w, const CommandArgs&) { return answer(w.scale_factor()); }},
+        {ops::window_current_monitor,
+         [](Window& w, const CommandArgs&) { return answer(w.current_monitor()); }},
+        {ops::window_primary_monitor,
+         [](Window& w, const CommandArgs&) { return answer(w.primary_monitor()); }},
+        {ops::window_available_monitors,
+         [](Window& w, const CommandArgs&) { return answer(w.available_monitors()); }},
+        {ops::window_inner_position,
+         [](Window& w, const CommandArgs&) { return answer(w.inner_position()); }},
+        {ops::window_outer_position,
+         [](Window& w, const CommandArgs&) { return answer(w.outer_position()); }},
+        {ops::window_inner_size,
+         [](Window& w, const CommandArgs&) { return answer(w.inner_size()); }},
+        {ops::window_outer_size,
+         [](Window& w, const CommandArgs&) { return answer(w.outer_size()); }},
+        {ops::window_scale_factor,
+         [](Window& w, const CommandArgs&) { return answer(w.scale_factor()); }},
         {ops::window_title, [](Window& w, const CommandArgs&) { return answer(w.title()); }},
-        {ops::window_is_fullscreen, [](Window& w, const CommandArgs&) { return answer(w.is_fullscreen()); }},
-        {ops::window_is_maximized, [](Window& w, const CommandArgs&) { return answer(w.is_maximized()); }},
-        {ops::window_is_minimized, [](Window& w, const CommandArgs&) { return answer(w.is_minimized()); }},
-        {ops::window_is_visible, [](Window& w, const CommandArgs&) { return answer(w.is_visible()); }},
-        {ops::window_is_focused, [](Window& w, const CommandArgs&) { return answer(w.is_focused()); }},
-        {ops::window_is_decorated, [](Window& w, const CommandArgs&) { return answer(w.is_decorated()); }},
-        {ops::window_is_resizable, [](Window& w, const CommandArgs&) { return answer(w.is_resizable()); }},
+        {ops::window_is_fullscreen,
+         [](Window& w, const CommandArgs&) { return answer(w.is_fullscreen()); }},
+        {ops::window_is_maximized,
+         [](Window& w, const CommandArgs&) { return answer(w.is_maximized()); }},
+        {ops::window_is_minimized,
+         [](Window& w, const CommandArgs&) { return answer(w.is_minimized()); }},
+        {ops::window_is_visible,
+         [](Window& w, const CommandArgs&) { return answer(w.is_visible()); }},
+        {ops::window_is_focused,
+         [](Window& w, const CommandArgs&) { return answer(w.is_focused()); }},
+        {ops::window_is_decorated,
+         [](Window& w, const CommandArgs&) { return answer(w.is_decorated()); }},
+        {ops::window_is_resizable,
+         [](Window& w, const CommandArgs&) { return answer(w.is_resizable()); }},
         {ops::window_show, [](Window& w, const CommandArgs&) { return answer(w.show()); }},
         {ops::window_hide, [](Window& w, const CommandArgs&) { return answer(w.hide()); }},
         {ops::window_minimize, [](Window& w, const CommandArgs&) { return answer(w.minimize()); }},
-        {ops::window_unminimize, [](Window& w, const CommandArgs&) { return answer(w.unminimize()); }},
-        {ops::window_set_focus, [](Window& w, const CommandArgs&) { return answer(w.set_focus()); }},
+        {ops::window_unminimize,
+         [](Window& w, const CommandArgs&) { return answer(w.unminimize()); }},
+        {ops::window_set_focus,
+         [](Window& w, const CommandArgs&) { return answer(w.set_focus()); }},
         {ops::window_center, [](Window& w, const CommandArgs&) { return answer(w.center()); }},
         {ops::window_close, [](Window& w, const CommandArgs&) { return answer(w.close()); }},
-        {ops::window_start_dragging, [](Window& w, const CommandArgs&) { return answer(w.start_dragging()); }},
+        {ops::window_start_dragging,
+         [](Window& w, const CommandArgs&) { return answer(w.start_dragging()); }},
         {ops::window_maximize, [](Window& w, const CommandArgs&) { return answer(w.maximize()); }},
-        {ops::window_unmaximize, [](Window& w, const CommandArgs&) { return answer(w.unmaximize()); }},
+        {ops::window_unmaximize,
+         [](Window& w, const CommandArgs&) { return answer(w.unmaximize()); }},
         {ops::window_toggle_maximize,
          [](Window& w, const CommandArgs&) -> CommandResult {
              auto maximized = w.is_maximized();
@@ -87,8 +118,8 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
                  return fail("invalid window size " + std::to_string(*width) + "x" +
                              std::to_string(*height));
              }
-             return answer(w.set_size({static_cast<std::uint32_t>(*width),
-                                       static_cast<std::uint32_t>(*height)}));
+             return answer(w.set_size(
+                 {static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)}));
          }},
         {ops::window_set_title,
          [](Window& w, const CommandArgs& args) -> CommandResult {
@@ -109,7 +140,7 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
 }  // namespace
 
 CommandResult AppCore::invoke_builtin(std::string_view label, const std::string& name,
-                                        const CommandArgs& args) {
+                                      const CommandArgs& args) {
     const AppIdentity& id = m_context.identity;
     if (name == ops::app_name) return json(id.product_name);
     if (name == ops::app_version) return json(id.version);

@@ -110,7 +110,7 @@ std::optional<CommandThread> CommandTable::thread_of(std::string_view name) cons
 }
 
 std::optional<CommandResult> CommandTable::dispatch(AppHandle& app, const std::string& name,
-                                                      const json& args) const {
+                                                    const json& args) const {
     auto it = m_handlers.find(name);
     if (it == m_handlers.end()) return std::nullopt;
     return it->second.handler(app, CommandArgs(name, args.is_null() ? json::object() : args));

@@ -87,7 +87,8 @@ Result<std::filesystem::path> runtime_directory() {
         return fail(system_error("cannot create " + dir.string()));
     }
     struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0) return fail(system_error("cannot inspect " + dir.string()));
+    if (::lstat(dir.c_str(), &info) != 0)
+        return fail(system_error("cannot inspect " + dir.string()));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
         return fail(dir.string() + " is not a private directory of this user");
     }
@@ -177,8 +178,8 @@ Result<void> SingleInstance::forward(const LaunchMessage& message) const {
             return success();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return fail(system_error("the running instance does not answer on " +
-                                     m_socket_path.string()));
+            return fail(
+                system_error("the running instance does not answer on " + m_socket_path.string()));
         }
         std::this_thread::sleep_for(forward_step);
     }

@@ -1,6 +1,7 @@
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 
 #include "window_shell/shell.hpp"
 

@@ -1,7 +1,8 @@
+#include "window_shell/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include "window_shell/app_core.hpp"
-#include "window_shell/bridge.hpp"
 
 namespace {
 using namespace window_shell;
@@ -10,7 +11,8 @@ TEST(Bridge, ScriptCarriesTheKeyAndDefinesTheApi) {
     const std::string key = bridge_key();
     EXPECT_EQ(key.size(), 32u);
     EXPECT_NE(key, bridge_key());
-    const std::string script = bridge_script(key, {"tavrin-app://localhost", "http://127.0.0.1:5110"});
+    const std::string script =
+        bridge_script(key, {"tavrin-app://localhost", "http://127.0.0.1:5110"});
     EXPECT_NE(script.find(R"(["tavrin-app://localhost","http://127.0.0.1:5110"].indexOf)"),
               std::string::npos);
     EXPECT_NE(script.find("'" + key + "'"), std::string::npos);

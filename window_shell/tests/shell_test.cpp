@@ -11,8 +11,7 @@ namespace {
 using namespace window_shell;
 
 TEST(Grant, ExactNamesAndWholeAreas) {
-    const std::vector<PermissionGrant> grants{
-        {{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
+    const std::vector<PermissionGrant> grants{{{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
     struct Row {
         std::string_view label;
         std::string_view operation;
@@ -33,8 +32,12 @@ TEST(Grant, ExactNamesAndWholeAreas) {
 }
 
 TEST(DeepLinks, OnlyArgumentsOfRegisteredSchemes) {
-    const std::vector<std::string> args{"tavrin-ads://sso/result?a", "--handoff=x",
-                                        "Tavrin-Ads:x", "https://a", "tavrin-ads", ":odd"};
+    const std::vector<std::string> args{"tavrin-ads://sso/result?a",
+                                        "--handoff=x",
+                                        "Tavrin-Ads:x",
+                                        "https://a",
+                                        "tavrin-ads",
+                                        ":odd"};
     const std::vector<std::string> schemes{"tavrin-ads"};
     EXPECT_EQ(deep_link_urls(args, schemes),
               (std::vector<std::string>{"tavrin-ads://sso/result?a", "Tavrin-Ads:x"}));
@@ -65,9 +68,9 @@ TEST(Assets, ServedDecompressedWithAContentType) {
     const std::vector<std::uint8_t> corrupt{1, 2, 3, 4, 5};
     const std::vector<std::uint8_t> truncated(index.begin(), index.begin() + 3);
     const EmbeddedAsset entries[] = {{"/index.html", index},
-                                      {"/assets/app-1.js", script},
-                                      {"/broken.css", corrupt},
-                                      {"/short.json", truncated}};
+                                     {"/assets/app-1.js", script},
+                                     {"/broken.css", corrupt},
+                                     {"/short.json", truncated}};
     const AssetTable table{entries};
 
     struct Row {

@@ -1,3 +1,5 @@
+#include "window_shell/single_instance.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,8 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-
-#include "window_shell/single_instance.hpp"
 
 namespace {
 using namespace window_shell;
@@ -81,9 +81,10 @@ TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
     Inbox received;
     ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
 
-    for (const std::string& junk : {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
-                                   std::string("{\"args\":[\"a\"]}"), std::string("\0\1\2", 3),
-                                   std::string(3 << 20, 'x'), std::string()}) {
+    for (const std::string& junk :
+         {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
+          std::string("{\"args\":[\"a\"]}"), std::string("\0\1\2", 3), std::string(3 << 20, 'x'),
+          std::string()}) {
         send_raw((*first)->socket_path(), junk);
     }
     auto second = SingleInstance::claim(dir.path, "com.tavrin.test");

@@ -52,32 +52,71 @@ window_shell::WindowConfig main_window() {
 window_shell::PermissionGrant PermissionGrant() {
     constexpr std::string_view granted[] = {
         // application
-        ops::app_name, ops::app_version, ops::app_identifier, ops::app_bundle_type,
-        ops::app_shell_version, ops::app_register_listener, ops::app_remove_listener,
+        ops::app_name,
+        ops::app_version,
+        ops::app_identifier,
+        ops::app_bundle_type,
+        ops::app_shell_version,
+        ops::app_register_listener,
+        ops::app_remove_listener,
         // launch links
         ops::deep_link_get_current,
         // events
-        ops::event_emit, ops::event_emit_to, ops::event_listen, ops::event_unlisten,
+        ops::event_emit,
+        ops::event_emit_to,
+        ops::event_listen,
+        ops::event_unlisten,
         // images, menus, paths, resources, tray
-        ops::image_all, ops::menu_all, ops::path_all, ops::resources_close, ops::tray_all,
+        ops::image_all,
+        ops::menu_all,
+        ops::path_all,
+        ops::resources_close,
+        ops::tray_all,
         // shell: opening only, limited by the open scope
         ops::shell_open,
         // web views
-        ops::webview_get_all, ops::webview_position, ops::webview_size,
+        ops::webview_get_all,
+        ops::webview_position,
+        ops::webview_size,
         ops::webview_toggle_devtools,
         // windows: queries
-        ops::window_get_all, ops::window_available_monitors, ops::window_current_monitor,
-        ops::window_primary_monitor, ops::window_monitor_from_point, ops::window_cursor_position,
-        ops::window_inner_position, ops::window_outer_position, ops::window_inner_size,
-        ops::window_outer_size, ops::window_scale_factor, ops::window_theme, ops::window_title,
-        ops::window_is_always_on_top, ops::window_is_closable, ops::window_is_decorated,
-        ops::window_is_enabled, ops::window_is_focused, ops::window_is_fullscreen,
-        ops::window_is_maximizable, ops::window_is_maximized, ops::window_is_minimizable,
-        ops::window_is_minimized, ops::window_is_resizable, ops::window_is_visible,
+        ops::window_get_all,
+        ops::window_available_monitors,
+        ops::window_current_monitor,
+        ops::window_primary_monitor,
+        ops::window_monitor_from_point,
+        ops::window_cursor_position,
+        ops::window_inner_position,
+        ops::window_outer_position,
+        ops::window_inner_size,
+        ops::window_outer_size,
+        ops::window_scale_factor,
+        ops::window_theme,
+        ops::window_title,
+        ops::window_is_always_on_top,
+        ops::window_is_closable,
+        ops::window_is_decorated,
+        ops::window_is_enabled,
+        ops::window_is_focused,
+        ops::window_is_fullscreen,
+        ops::window_is_maximizable,
+        ops::window_is_maximized,
+        ops::window_is_minimizable,
+        ops::window_is_minimized,
+        ops::window_is_resizable,
+        ops::window_is_visible,
         // windows: actions
-        ops::window_center, ops::window_close, ops::window_hide, ops::window_show,
-        ops::window_minimize, ops::window_unminimize, ops::window_set_focus, ops::window_set_size,
-        ops::window_set_decorations, ops::window_start_dragging, ops::window_toggle_maximize,
+        ops::window_center,
+        ops::window_close,
+        ops::window_hide,
+        ops::window_show,
+        ops::window_minimize,
+        ops::window_unminimize,
+        ops::window_set_focus,
+        ops::window_set_size,
+        ops::window_set_decorations,
+        ops::window_start_dragging,
+        ops::window_toggle_maximize,
     };
     window_shell::PermissionGrant grant;
     grant.windows.emplace_back(main_window_label);
@@ -85,7 +124,9 @@ window_shell::PermissionGrant PermissionGrant() {
     return grant;
 }
 
-const window_shell::AssetTable& embedded_assets() { return tavrin::assets::tavrin_ui_assets(); }
+const window_shell::AssetTable& embedded_assets() {
+    return tavrin::assets::tavrin_ui_assets();
+}
 
 window_shell::Result<window_shell::ServedAsset> find_asset(std::string_view path) {
     return window_shell::serve_asset(embedded_assets(), path);

@@ -13,7 +13,8 @@ const std::string token43 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234";
 
 std::string seller_link(const std::string& shop, const std::string& token,
                         const std::string& provider = "amazon-ads") {
-    return "tavrin-seller://shops/" + shop + "/authorize?request=" + token + "&provider=" + provider;
+    return "tavrin-seller://shops/" + shop + "/authorize?request=" + token +
+           "&provider=" + provider;
 }
 
 TEST(OpenScope, CaseTable) {
@@ -57,21 +58,38 @@ TEST(OpenScope, CaseTable) {
 TEST(PermissionGrant, GrantsTheListedOperationsToMainOnly) {
     const std::vector<window_shell::PermissionGrant> grants{PermissionGrant()};
     const std::string_view allowed[] = {
-        ops::window_show,        ops::window_unminimize, ops::window_set_focus,
-        ops::window_set_size,    ops::window_toggle_maximize, ops::window_start_dragging,
-        ops::window_is_maximized, ops::window_current_monitor, ops::shell_open,
-        ops::deep_link_get_current, ops::app_version, ops::event_listen,
-        ops::webview_toggle_devtools, "plugin:menu|popup", "plugin:tray|set_tooltip",
-        "plugin:path|join", "plugin:image|from_bytes",
+        ops::window_show,
+        ops::window_unminimize,
+        ops::window_set_focus,
+        ops::window_set_size,
+        ops::window_toggle_maximize,
+        ops::window_start_dragging,
+        ops::window_is_maximized,
+        ops::window_current_monitor,
+        ops::shell_open,
+        ops::deep_link_get_current,
+        ops::app_version,
+        ops::event_listen,
+        ops::webview_toggle_devtools,
+        "plugin:menu|popup",
+        "plugin:tray|set_tooltip",
+        "plugin:path|join",
+        "plugin:image|from_bytes",
     };
     for (std::string_view op : allowed) {
         EXPECT_TRUE(window_shell::is_granted(grants, "main", op)) << op;
         EXPECT_FALSE(window_shell::is_granted(grants, "other", op)) << op;
     }
     const std::string_view refused[] = {
-        ops::window_set_title,   ops::window_maximize,       ops::window_unmaximize,
-        ops::window_set_position, ops::window_set_fullscreen, ops::shell_execute,
-        "plugin:window|set_always_on_top", "plugin:fs|read_file", "plugin:shell|*",
+        ops::window_set_title,
+        ops::window_maximize,
+        ops::window_unmaximize,
+        ops::window_set_position,
+        ops::window_set_fullscreen,
+        ops::shell_execute,
+        "plugin:window|set_always_on_top",
+        "plugin:fs|read_file",
+        "plugin:shell|*",
     };
     for (std::string_view op : refused) {
         EXPECT_FALSE(window_shell::is_granted(grants, "main", op)) << op;

@@ -10,7 +10,7 @@ struct DesktopExtras {
     std::string title_log_path;
 };
 
-int desktop_main(int argc, char** argv, const ContextFactory& make_context,
-                 HostServices services, const DesktopExtras& extras = {});
+int desktop_main(int argc, char** argv, const ContextFactory& make_context, HostServices services,
+                 const DesktopExtras& extras = {});
 
 }  // namespace tavrin_ads

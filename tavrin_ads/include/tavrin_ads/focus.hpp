@@ -8,7 +8,7 @@
 namespace tavrin_ads {
 
 class ShellLinkTarget final : public tavrin::launch_links::LinkTarget {
-public:
+  public:
     explicit ShellLinkTarget(window_shell::AppHandle& app) : m_app(app) {}
 
     tavrin::launch_links::StepOutcome emit_event(std::string_view event,
@@ -18,7 +18,7 @@ public:
     tavrin::launch_links::StepOutcome unminimize_main() override;
     tavrin::launch_links::StepOutcome focus_main() override;
 
-private:
+  private:
     window_shell::AppHandle& m_app;
 };
 

@@ -24,7 +24,7 @@ enum class Behaviour { works, fails, throws };
 
 // Records what routing asked of the application, in order.
 class RecordingTarget : public LinkTarget {
-public:
+  public:
     explicit RecordingTarget(Behaviour behaviour = Behaviour::works, bool has_main = true)
         : m_behaviour(behaviour), m_has_main(has_main) {}
 
@@ -41,7 +41,7 @@ public:
         return m_calls;
     }
 
-private:
+  private:
     StepOutcome record(std::string call) {
         {
             const std::scoped_lock lock(m_mutex);
@@ -66,7 +66,7 @@ Strings concat(std::initializer_list<Strings> parts) {
 }
 
 class Routing : public ::testing::Test {
-protected:
+  protected:
     RecordingTarget m_target;
     LaunchLinks m_links{m_target, {}, {}};
 
@@ -76,8 +76,7 @@ protected:
 
 TEST_F(Routing, SecondStartWithTicketQueuesAnnouncesAndBringsForwardTwice) {
     route_second_start(m_links, Strings{program, "--handoff=" + hex40});
-    EXPECT_EQ(m_target.calls(),
-              concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
+    EXPECT_EQ(m_target.calls(), concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
     EXPECT_EQ(take_tickets(), Strings{hex40});
     EXPECT_EQ(take_tickets(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
@@ -92,10 +91,14 @@ TEST_F(Routing, SecondStartWithOnlyTheProgramPathStillBringsForward) {
 
 TEST_F(Routing, ThreeResultLinksInOneNotificationAreAnnouncedAndQueuedInOrder) {
     route_url_open_notification(m_links, nlohmann::json::array({"tavrin-ads://sso/result?n=1",
-                                                    "tavrin-ads://sso/result?n=2",
-                                                    "tavrin-ads://sso/result?n=3"}));
-    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"n=1\""}, forward, {"sso-result \"n=2\""},
-                                      forward, {"sso-result \"n=3\""}, forward}));
+                                                                "tavrin-ads://sso/result?n=2",
+                                                                "tavrin-ads://sso/result?n=3"}));
+    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"n=1\""},
+                                        forward,
+                                        {"sso-result \"n=2\""},
+                                        forward,
+                                        {"sso-result \"n=3\""},
+                                        forward}));
     EXPECT_EQ(take_sso(), (Strings{"n=1", "n=2", "n=3"}));
     EXPECT_EQ(take_sso(), Strings{});
 }
@@ -108,7 +111,7 @@ TEST_F(Routing, EmptyResultQueryIsAnnouncedButNotQueued) {
 
 TEST_F(Routing, StartUrlsAreQueuedWithoutAnnouncing) {
     route_start_urls(m_links, Strings{"tavrin-ads://sso/result?code=9",
-                                    "tavrin-ads://handoff?ticket=" + hex40, "not a link"});
+                                      "tavrin-ads://handoff?ticket=" + hex40, "not a link"});
     EXPECT_EQ(m_target.calls(), concat({forward, forward}));
     EXPECT_EQ(take_sso(), Strings{"code=9"});
     EXPECT_EQ(take_tickets(), Strings{hex40});
@@ -139,7 +142,8 @@ TEST(RoutingTarget, WindowFailuresAndMissingWindowNeverStopTheRouting) {
         LaunchLinks links{target, {}, {}};
         route_second_start(links, args);
         // Every step is still attempted after the one before failed.
-        EXPECT_EQ(target.calls(), concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
+        EXPECT_EQ(target.calls(),
+                  concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
         EXPECT_EQ(take_pending_launcher_handoffs(links.handoff_tickets), Strings{hex40});
     }
     RecordingTarget windowless(Behaviour::works, false);
@@ -207,10 +211,12 @@ TEST(RoutingBadInput, RandomAndHostileStringsAreIgnoredOrValid) {
     };
     const Strings seeds{"tavrin-ads://sso/result?code=1", "tavrin-ads://handoff?ticket=" + hex40,
                         "--handoff=" + hex40, hex40, "https://example.com/?ticket=" + hex40};
-    Strings inputs{std::string(1 << 20, 'a'), "tavrin-ads://sso/result?" + std::string(1 << 20, '%'),
+    Strings inputs{std::string(1 << 20, 'a'),
+                   "tavrin-ads://sso/result?" + std::string(1 << 20, '%'),
                    "tavrin-ads://" + std::string(1 << 18, '/') + "?ticket=" + hex40,
                    std::string("tavrin-ads://sso/result?\0\x01\x7f\xff", 28),
-                   "\xc3\x28\xa0\xa1://sso/result?x", std::string(50, '\0')};
+                   "\xc3\x28\xa0\xa1://sso/result?x",
+                   std::string(50, '\0')};
     for (int i = 0; i < 3000; ++i) {
         std::string s = (i % 2 == 0) ? random_bytes(rng() % 200) : seeds[rng() % seeds.size()];
         if (i % 2 == 1) {  // flip, insert and cut bytes of a valid link

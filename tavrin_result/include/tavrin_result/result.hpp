@@ -75,7 +75,7 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
   public:
     using value_type = void;  // NOLINT(readability-identifier-naming): standard member name
-    using error_type = E;  // NOLINT(readability-identifier-naming): standard member name
+    using error_type = E;     // NOLINT(readability-identifier-naming): standard member name
 
     Result() = default;
 

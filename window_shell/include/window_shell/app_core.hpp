@@ -16,7 +16,7 @@ namespace window_shell {
 inline constexpr std::string_view open_url_event = "deep-link://new-url";
 
 class AppCore : public AppHandle {
-public:
+  public:
     AppCore(AppSpec spec, const Context& ctx, std::vector<std::string> start_args);
 
     const Context& config() const override { return m_context; }
@@ -53,7 +53,7 @@ public:
     bool is_deep_link(std::string_view url) const;
     bool is_sibling_link(std::string_view url) const;
 
-protected:
+  protected:
     // Drops the shared state (and whatever threads it owns) while the backend is still whole;
     // backends call it before tearing the application down.
     void release_states() { m_spec.states = std::make_shared<StateRegistry>(); }
@@ -67,9 +67,9 @@ protected:
     virtual Result<void> open_with_system(const std::string& address) = 0;
     virtual std::vector<std::shared_ptr<Window>> all_windows() = 0;
 
-private:
+  private:
     CommandResult invoke_builtin(std::string_view label, const std::string& name,
-                                  const CommandArgs& args);
+                                 const CommandArgs& args);
     void notify_native(const std::string& event, const json& payload);
 
     AppSpec m_spec;

@@ -11,13 +11,15 @@ struct Failure {
     std::string message;
 };
 
-inline Failure fail(std::string message) { return Failure{std::move(message)}; }
+inline Failure fail(std::string message) {
+    return Failure{std::move(message)};
+}
 
 // An expected-style result: a value or a failure. Failures are values; nothing here throws
 // except value() on a failure, which is a programming error.
 template <class T>
 class Result {
-public:
+  public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(Failure error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
@@ -34,13 +36,13 @@ public:
 
     const std::string& error() const { return std::get<1>(m_state).message; }
 
-private:
+  private:
     std::variant<T, Failure> m_state;
 };
 
 template <>
 class Result<void> {
-public:
+  public:
     Result() = default;
     Result(Failure error) : m_error(std::move(error)), m_failed(true) {}
 
@@ -48,11 +50,13 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return m_error.message; }
 
-private:
+  private:
     Failure m_error;
     bool m_failed = false;
 };
 
-inline Result<void> success() { return {}; }
+inline Result<void> success() {
+    return {};
+}
 
 }  // namespace window_shell

@@ -41,7 +41,8 @@
 namespace window_shell {
 
 // Insertion-ordered, so command results keep their members in the documented order.
-using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the JSON library's own spelling
+using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the JSON library's
+                                      // own spelling
 
 // ---------------------------------------------------------------------------------------------
 // Names of the built-in operations. A grant entry may also be "plugin:<area>|*" (the whole area).
@@ -112,7 +113,8 @@ inline constexpr std::string_view window_set_fullscreen = "plugin:window|set_ful
 inline constexpr std::string_view webview_get_all = "plugin:webview|get_all_webviews";
 inline constexpr std::string_view webview_position = "plugin:webview|webview_position";
 inline constexpr std::string_view webview_size = "plugin:webview|webview_size";
-inline constexpr std::string_view webview_toggle_devtools = "plugin:webview|internal_toggle_devtools";
+inline constexpr std::string_view webview_toggle_devtools =
+    "plugin:webview|internal_toggle_devtools";
 // whole areas this shell exposes no operations of (yet); a grant may still list them
 inline constexpr std::string_view image_all = "plugin:image|*";
 inline constexpr std::string_view menu_all = "plugin:menu|*";
@@ -187,7 +189,7 @@ struct Context {
     // Sibling apps' schemes: a page navigating to such a link hands it to the system's handler
     // instead of loading it (e.g. the launcher's upgrade link).
     std::vector<std::string> sibling_schemes;
-    std::string open_scope;                      // ECMAScript regex matched against the whole address
+    std::string open_scope;  // ECMAScript regex matched against the whole address
     std::vector<PermissionGrant> grants;
     AssetTable assets;
 };
@@ -244,7 +246,7 @@ struct WindowEvent {
     WindowEventKind kind;
     PhysicalPosition position;  // moved
     PhysicalSize size;          // resized
-    double scale_factor = 1.0;   // scale_factor_changed
+    double scale_factor = 1.0;  // scale_factor_changed
 };
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
@@ -253,7 +255,7 @@ using SubscriptionId = std::uint64_t;
 // A native window. Queries and actions are called on the main loop; events are delivered there.
 // Operations a backend does not support answer a failure rather than crashing.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     virtual const std::string& label() const = 0;
@@ -302,7 +304,7 @@ public:
 // stops the process with the shell's missing-state message.
 
 class StateRegistry {
-public:
+  public:
     template <class T>
     void manage(T value) {
         std::lock_guard lock(m_mutex);
@@ -320,7 +322,7 @@ public:
         return m_states.contains(std::type_index(typeid(T)));
     }
 
-private:
+  private:
     void* find(std::type_index type) const;  // stops the process when missing
 
     mutable std::mutex m_mutex;
@@ -334,7 +336,7 @@ using ListenerId = std::uint64_t;
 using EventHandler = std::function<void(const json& payload)>;
 
 class AppHandle {
-public:
+  public:
     virtual ~AppHandle() = default;
 
     virtual const Context& config() const = 0;
@@ -372,7 +374,7 @@ public:
 // Named arguments of one invocation. Extraction rejects a missing or mistyped argument with the
 // shell's own argument error, so a command decodes everything before it runs.
 class CommandArgs {
-public:
+  public:
     CommandArgs(std::string command, json args);
 
     const std::string& command() const { return m_command; }
@@ -388,7 +390,7 @@ public:
     Result<std::optional<json>> optional_object(std::string_view key) const;
     Result<json> required_any(std::string_view key) const;
 
-private:
+  private:
     Failure missing(std::string_view key) const;
     Failure mistyped(std::string_view key, std::string_view expected) const;
 
@@ -408,17 +410,17 @@ enum class CommandThread { main_loop, worker };
 
 // Exact-name dispatch of the host's own commands.
 class CommandTable {
-public:
+  public:
     CommandTable& add(std::string name, CommandHandler handler,
-                       CommandThread thread = CommandThread::main_loop);
+                      CommandThread thread = CommandThread::main_loop);
     bool contains(std::string_view name) const;
     // None when the name is not in the table.
     std::optional<CommandThread> thread_of(std::string_view name) const;
     // None when the name is not in the table (the shell then answers its not-found error).
     std::optional<CommandResult> dispatch(AppHandle& app, const std::string& name,
-                                           const json& args) const;
+                                          const json& args) const;
 
-private:
+  private:
     struct entry {
         CommandHandler handler;
         CommandThread thread;
@@ -433,7 +435,7 @@ std::string command_not_found(std::string_view name);
 // Building and running
 
 using SecondLaunchHandler = std::function<void(AppHandle& app, std::vector<std::string> args,
-                                                 std::string working_directory)>;
+                                               std::string working_directory)>;
 using SetupHook = std::function<Result<void>(AppHandle& app)>;
 
 enum class Facility {
@@ -473,7 +475,7 @@ class Backend;
 std::string demangle(const char* mangled_name);
 
 class Builder {
-public:
+  public:
     Builder& plugin_single_instance(SecondLaunchHandler handler);
     Builder& plugin_deep_link();
     Builder& plugin_shell_open();
@@ -495,13 +497,13 @@ public:
     // error when building or running failed.
     Result<int> run(Backend& target, const Context& ctx) &&;
 
-private:
+  private:
     AppSpec m_spec;
 };
 
 // A platform implementation (gtk/ or fake/).
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual Result<int> run(AppSpec spec, const Context& ctx) = 0;
 };

@@ -27,7 +27,7 @@ std::string encode_launch_message(const LaunchMessage& message);
 Result<LaunchMessage> decode_launch_message(std::string_view text);
 
 class SingleInstance {
-public:
+  public:
     enum class Role { primary, secondary };
 
     SingleInstance(const SingleInstance&) = delete;
@@ -36,7 +36,7 @@ public:
 
     // Takes the lock for `identifier` in `directory`, or finds another process holding it.
     static Result<std::unique_ptr<SingleInstance>> claim(const std::filesystem::path& directory,
-                                                          const std::string& identifier);
+                                                         const std::string& identifier);
 
     Role current_role() const { return m_role; }
     const std::filesystem::path& socket_path() const { return m_socket_path; }
@@ -48,7 +48,7 @@ public:
     // `on_launch` (on that thread). Garbage and oversized messages are dropped.
     Result<void> listen(std::function<void(LaunchMessage)> on_launch);
 
-private:
+  private:
     SingleInstance() = default;
     void serve();
 

@@ -21,9 +21,9 @@ inline constexpr std::string_view open_scope =
 // Development builds load the UI from the Vite server instead of the embedded files.
 inline constexpr std::string_view dev_server_url = "http://127.0.0.1:5110";
 
-inline constexpr std::array<std::string_view, 5> icons{
-    "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-    "icons/icon.ico"};
+inline constexpr std::array<std::string_view, 5> icons{"icons/32x32.png", "icons/128x128.png",
+                                                       "icons/128x128@2x.png", "icons/icon.icns",
+                                                       "icons/icon.ico"};
 
 window_shell::AppIdentity identity();
 window_shell::WindowConfig main_window();

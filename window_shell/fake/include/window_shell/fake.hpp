@@ -28,7 +28,7 @@ struct WindowState {
 };
 
 class FakeWindow : public Window {
-public:
+  public:
     FakeWindow(std::string label, WindowKind kind);
 
     const std::string& label() const override { return m_label; }
@@ -67,7 +67,7 @@ public:
     // Names of operations (as in `calls`, without arguments) that answer a failure.
     std::set<std::string> failing;
 
-private:
+  private:
     Result<void> record(std::string name, std::string detail = {});
 
     std::string m_label;
@@ -77,7 +77,7 @@ private:
 };
 
 class FakeApp : public AppCore {
-public:
+  public:
     FakeApp(AppSpec spec, const Context& ctx, std::vector<std::string> start_args);
     ~FakeApp() override { stop_worker(); }
 
@@ -87,7 +87,7 @@ public:
     // A page of `origin` in window `label` invokes `name`; untrusted origins are refused
     // exactly as the real bridge refuses them.
     CommandResult invoke_from_page(std::string_view label, std::string_view origin,
-                                    const std::string& name, const json& args = json::object());
+                                   const std::string& name, const json& args = json::object());
     // Runs queued main-loop work until the queue is empty.
     void pump();
 
@@ -101,12 +101,12 @@ public:
     std::vector<EmittedEvent> emitted() const;
     std::vector<std::string> opened() const;
 
-protected:
+  protected:
     void deliver_to_pages(std::string_view event, const json& payload) override;
     Result<void> open_with_system(const std::string& address) override;
     std::vector<std::shared_ptr<Window>> all_windows() override;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::deque<std::function<void()>> m_queue;
     std::vector<EmittedEvent> m_emitted;
@@ -123,7 +123,7 @@ struct Options {
 };
 
 class Backend : public window_shell::Backend {
-public:
+  public:
     explicit Backend(Options opts = {});
 
     // Creates the windows of the context, runs the setup hook and pumps the main loop once.
@@ -133,7 +133,7 @@ public:
     std::shared_ptr<FakeApp> app() const { return m_app; }
     const std::vector<Registration>& registrations() const { return m_registrations; }
 
-private:
+  private:
     Options m_options;
     std::shared_ptr<FakeApp> m_app;
     std::vector<Registration> m_registrations;

@@ -19,13 +19,13 @@ struct Options {
 };
 
 class Backend : public window_shell::Backend {
-public:
+  public:
     explicit Backend(Options opts);
     // Claims single instance (a second start hands over and answers 0), builds the windows of the
     // context, runs the setup hook and the GTK main loop until the last window closes.
     Result<int> run(AppSpec spec, const Context& ctx) override;
 
-private:
+  private:
     Options m_options;
 };
 
