@@ -58,6 +58,7 @@ outcome reset(request_context& ctx) {
   }
   if (auto r = apply_seed(*ctx.svc.db, seed, ctx.svc.now_ms()); !r) return r.error();
   ctx.svc.faults.clear();
+  ctx.svc.platform.clear();
   ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
   ctx.svc.amazon_configured = true;
   ctx.svc.clock_offset_ms = 0;

@@ -1,0 +1,268 @@
+// Campaigns: the list with performance over a local date range, single and bulk changes, sync.
+#include "sandbox/ad_changes.hpp"
+#include "sandbox/ad_scope.hpp"
+#include "sandbox/ads_routes.hpp"
+#include "sandbox/audit.hpp"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* k_campaign_columns =
+    "SELECT c.id, c.account_id, c.ad_type, c.name, c.state, c.status, c.budget_micros, c.budget_type, "
+    "c.targeting_type, c.bidding_strategy, c.start_date, c.end_date, c.portfolio_id, c.platform_campaign_id, "
+    "c.created_at, c.updated_at FROM ad_campaigns c ";
+
+json map_campaign(const row& r) {
+  json c{{"id", public_id(EntityKind::campaign, r.integer(0))},
+         {"campaignName", r.text(3)},
+         {"name", r.text(3)},
+         {"adAccountId", r.text(1)},
+         {"accountId", r.text(1)},
+         {"campaignType", ad_type_name(static_cast<AdType>(r.integer(2)))},
+         {"state", r.text(4)},
+         {"status", r.text(5)},
+         {"budgetAmount", money_from_micros(r.integer(6))},
+         {"budgetType", r.text(7)},
+         {"targetingType", r.text(8)},
+         {"biddingStrategy", r.text(9)},
+         {"startDate", r.text(10)},
+         {"endDate", r.is_null(11) ? json(nullptr) : json(r.text(11))},
+         {"portfolioId", r.is_null(12) ? json(nullptr) : json("pf-" + std::to_string(r.integer(12)))},
+         {"platformCampaignId", r.text(13)},
+         {"createdAt", iso8601(r.integer(14))},
+         {"updatedAt", version_text(r.integer(15))}};
+  return c;
+}
+
+result<void> can_read(const principal& who) {
+  return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read"});
+}
+
+outcome list_campaigns(request_context& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  auto type = ad_type_param(ctx.req);
+  if (!type) return type.error();
+  auto state = state_param(ctx.req);
+  if (!state) return state.error();
+  auto window = window_param(ctx.req);
+  if (!window) return window.error();
+  auto accounts = scoped_accounts(ctx);
+  if (!accounts) return accounts.error();
+  json out = json::array();
+  for (const auto& account : *accounts) {
+    auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
+    if (!days) return days.error();
+    MetricQuery q{account.id, *type, std::nullopt, *days, *window};
+    auto totals = campaign_totals(*ctx.svc.db, q);
+    if (!totals) return totals.error();
+    auto r = ctx.svc.db->each(
+        std::string(k_campaign_columns) +
+            "WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR c.state = ?3) "
+            "ORDER BY c.id",
+        {account.id, *type ? sql_value(static_cast<std::int64_t>(**type)) : sql_value(nullptr), nullable(*state)},
+        [&](const row& rw) {
+          json c = map_campaign(rw);
+          c["currencyCode"] = account.currency;
+          auto it = totals->find(rw.integer(0));
+          c["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
+          out.push_back(std::move(c));
+        });
+    if (!r) return r.error();
+  }
+  return reply::of(std::move(out));
+}
+
+result<json> campaign_record(app& a, const principal& who, std::int64_t id) {
+  auto found = a.db->first<json>(std::string(k_campaign_columns) +
+                                     "JOIN ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
+                                 {id, who.org_id}, map_campaign);
+  if (!found) return found.error();
+  if (!*found) return not_found("no campaign " + public_id(EntityKind::campaign, id));
+  return std::move(**found);
+}
+
+result<std::int64_t> campaign_id_of(const std::string& text) {
+  auto id = parse_public_id(EntityKind::campaign, text);
+  if (!id) return not_found("no campaign " + text);
+  return *id;
+}
+
+outcome get_campaign(request_context& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  auto id = campaign_id_of(ctx.param(1));
+  if (!id) return id.error();
+  auto record = campaign_record(ctx.svc, ctx.user(), *id);
+  if (!record) return record.error();
+  auto account = owned_account(ctx, (*record)["adAccountId"]);
+  if (!account) return account.error();
+  auto window = window_param(ctx.req);
+  if (!window) return window.error();
+  auto days = day_range_param(ctx.req, account->timezone, ctx.svc.now_ms());
+  if (!days) return days.error();
+  auto totals = campaign_totals(*ctx.svc.db, {account->id, std::nullopt, *id, *days, *window});
+  if (!totals) return totals.error();
+  auto it = totals->find(*id);
+  (*record)["currencyCode"] = account->currency;
+  (*record)["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
+  return reply::of(std::move(*record));
+}
+
+// The change an action makes to one campaign, or the reason it cannot apply.
+struct Planned {
+  std::vector<std::pair<std::string, sql_value>> columns;
+  std::optional<ItemOutcome> refused;
+};
+
+Planned plan(app& a, const principal& who, std::int64_t id, const std::string& action,
+             std::optional<std::int64_t> budget) {
+  Planned p;
+  auto record = campaign_record(a, who, id);
+  if (!record) {
+    p.refused = ItemOutcome{public_id(EntityKind::campaign, id), "failed", false, record.error().message,
+                            record.error().status};
+    return p;
+  }
+  bool archived = (*record)["state"] == "archived" || (*record)["status"] == "archived";
+  if (archived && action != "archive") {
+    p.refused = ItemOutcome{public_id(EntityKind::campaign, id), "failed", false,
+                            "the campaign " + public_id(EntityKind::campaign, id) + " is archived and cannot change",
+                            409};
+    return p;
+  }
+  if (action == "pause") p.columns = {{"state", "paused"}, {"status", "paused"}};
+  if (action == "resume") p.columns = {{"state", "enabled"}, {"status", "enabled"}};
+  if (action == "archive") p.columns = {{"state", "archived"}, {"status", "archived"}};
+  if (action == "updateBudget" || action == "update") p.columns = {{"budget_micros", *budget}};
+  return p;
+}
+
+ItemOutcome change_campaign(app& a, const principal& who, std::int64_t id, const std::string& action,
+                            std::optional<std::int64_t> budget, std::optional<std::string> expected,
+                            const std::string& source, const std::optional<std::string>& key) {
+  Planned p = plan(a, who, id, action, budget);
+  if (p.refused) return *p.refused;
+  ChangeSpec spec{{EntityKind::campaign, "campaigns", id}, action, p.columns, std::move(expected), source, key};
+  return apply_change(a, who, spec);
+}
+
+// A daily budget: a positive amount with at most two decimals.
+result<std::int64_t> budget_of(const json& value, const char* field) {
+  return money_field(value, field, 10'000, 1'000'000 * k_micros);
+}
+
+outcome single_answer(app& a, const principal& who, std::int64_t id, const ItemOutcome& item) {
+  if (item.status == "failed") return api_error{item.http_status, item.error};
+  auto record = campaign_record(a, who, id);
+  if (!record) return record.error();
+  (*record)["outcome"] = item.to_json();
+  return reply::of(std::move(*record), item.http_status);
+}
+
+outcome single_change(request_context& ctx, const std::string& action) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  auto id = campaign_id_of(ctx.param(1));
+  if (!id) return id.error();
+  // Pause and resume may come without a body.
+  json body = json::object();
+  if (!ctx.req.body.empty()) {
+    auto parsed = parse_json_object(ctx.req);
+    if (!parsed) return parsed.error();
+    body = std::move(*parsed);
+  }
+  auto key = request_key_of(ctx.req, body);
+  if (!key) return key.error();
+  auto expected = optional_string(body, "expectedVersion", 64);
+  if (!expected) return expected.error();
+  std::optional<std::int64_t> budget;
+  if (action == "update") {
+    if (!body.contains("budgetAmount")) return unprocessable("budgetAmount is required");
+    auto b = budget_of(body["budgetAmount"], "budgetAmount");
+    if (!b) return b.error();
+    budget = *b;
+  }
+  std::string operation = action + " " + ctx.param(1);
+  return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> outcome {
+    ItemOutcome item = change_campaign(ctx.svc, ctx.user(), *id, action, budget, *expected, "api", *key);
+    return single_answer(ctx.svc, ctx.user(), *id, item);
+  });
+}
+
+outcome update_campaign(request_context& ctx) { return single_change(ctx, "update"); }
+outcome pause_campaign(request_context& ctx) { return single_change(ctx, "pause"); }
+outcome resume_campaign(request_context& ctx) { return single_change(ctx, "resume"); }
+
+outcome bulk_campaigns(request_context& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  // The budget is checked once for the whole batch, before anything changes.
+  std::optional<std::int64_t> budget;
+  {
+    auto body = parse_json_object(ctx.req);
+    if (!body) return body.error();
+    if (body->value("action", "") == "updateBudget") {
+      json payload = body->value("payload", json::object());
+      if (!payload.is_object() || !payload.contains("budget")) return unprocessable("payload.budget is required");
+      auto b = budget_of(payload["budget"], "payload.budget");
+      if (!b) return b.error();
+      budget = *b;
+    }
+  }
+  return run_bulk(ctx, {"pause", "resume", "archive", "updateBudget"}, "campaigns/bulk",
+                  [&](const std::string& id_text, const std::string& action, const json&,
+                      std::optional<std::string> expected, const std::optional<std::string>& key) {
+                    auto id = parse_public_id(EntityKind::campaign, id_text);
+                    if (!id) return ItemOutcome{id_text, "failed", false, "no campaign " + id_text, 404};
+                    return change_campaign(ctx.svc, ctx.user(), *id, action, budget, std::move(expected), "bulk", key);
+                  });
+}
+
+outcome sync_campaigns(request_context& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:act"}); !ok) return ok.error();
+  json body = json::object();
+  if (!ctx.req.body.empty()) {
+    auto parsed = parse_json_object(ctx.req);
+    if (!parsed) return parsed.error();
+    body = std::move(*parsed);
+  }
+  auto account_id = optional_string(body, "accountId", 128);
+  if (!account_id) return account_id.error();
+  std::vector<std::string> accounts;
+  if (*account_id && !(*account_id)->empty()) {
+    auto account = owned_account(ctx, **account_id);
+    if (!account) return account.error();
+    auto active = ctx.svc.db->scalar("SELECT is_active = 1 AND auth_status = 'active' FROM ad_accounts WHERE id = ?",
+                                     {**account_id});
+    if (!active) return active.error();
+    if (*active == 0) {
+      return conflict("the account's Amazon Ads authorization is not active; reauthorize it before syncing");
+    }
+    accounts.push_back(**account_id);
+  } else {
+    auto r = ctx.svc.db->each(
+        "SELECT id FROM ad_accounts WHERE org_id = ? AND is_active = 1 AND auth_status = 'active' ORDER BY position",
+        {ctx.user().org_id}, [&](const row& rw) { accounts.push_back(rw.text(0)); });
+    if (!r) return r.error();
+  }
+  // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
+  std::int64_t synced = 0;
+  for (const auto& id : accounts) {
+    auto n = ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id});
+    if (!n) return n.error();
+    synced += *n;
+    audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", *n}});
+  }
+  return reply::of({{"synced", synced}});
+}
+
+}  // namespace
+
+void register_campaign_routes(router& r) {
+  r.get("/ads/campaigns", access::signed_in, list_campaigns);
+  r.post("/ads/campaigns/bulk", access::signed_in, bulk_campaigns);
+  r.post("/ads/campaigns/sync", access::signed_in, sync_campaigns);
+  r.get("/ads/campaigns/([^/]+)", access::signed_in, get_campaign);
+  r.patch("/ads/campaigns/([^/]+)", access::signed_in, update_campaign);
+  r.patch("/ads/campaigns/([^/]+)/pause", access::signed_in, pause_campaign);
+  r.patch("/ads/campaigns/([^/]+)/resume", access::signed_in, resume_campaign);
+}
+
+}  // namespace sandbox
