@@ -11,6 +11,7 @@
 #include "sandbox/ads_model.hpp"
 #include "sandbox/database.hpp"
 #include "sandbox/http.hpp"
+#include "sandbox/json_writer.hpp"
 
 namespace sandbox {
 
@@ -25,6 +26,7 @@ struct MetricTotals {
 };
 
 // Counts, money and the ratios; a ratio is null when its divisor is not above zero.
+void write_metrics(JsonWriter& out, const MetricTotals& m);
 json metrics_json(const MetricTotals& m);
 
 struct DayRange {

@@ -215,7 +215,12 @@ ItemOutcome change_child(app& a, const principal& who, const ChangeTarget& targe
   if (**state == "archived" && action != "archive") {
     return failed(out, 409, std::string("the ") + noun_of(target.kind) + " " + out.id + " is archived and cannot change");
   }
-  ChangeSpec spec{target, action, {}, std::move(expected), source, key};
+  ChangeSpec spec;
+  spec.target = target;
+  spec.action = action;
+  spec.expected_version = std::move(expected);
+  spec.source = source;
+  spec.request_key = key;
   if (action == "pause") spec.columns = {{"state", "paused"}};
   else if (action == "resume") spec.columns = {{"state", "enabled"}};
   else if (action == "archive") spec.columns = {{"state", "archived"}};

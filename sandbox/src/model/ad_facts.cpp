@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,8 @@ std::vector<HourFigures> plan_day(const Account& account, const Campaign& c, con
   const double cvr = traits.between(0.04, 0.16);
   const double price = traits.between(12, 65) * account.currency_scale;
   const double cpc_money = leaf.bid > 0 ? money_from_micros(leaf.bid) : 0.9 * account.currency_scale;
+  // Many clauses of an account never win an impression.
+  if (traits.uniform() < 0.3) return out;
 
   Stream s(static_cast<std::uint64_t>(leaf.kind) << 60 ^ static_cast<std::uint64_t>(leaf.id) << 20 ^
            static_cast<std::uint64_t>(day));
@@ -100,7 +103,7 @@ std::vector<HourFigures> plan_day(const Account& account, const Campaign& c, con
   if (impressions_day < 1) return out;
 
   // Traffic comes in a handful of hours per day; weak clauses appear on some days only.
-  double chunk = std::max(40.0, impressions_day / 6);
+  double chunk = std::max(120.0, impressions_day / 6);
   double wanted = impressions_day / chunk;
   int hours = static_cast<int>(wanted);
   if (s.uniform() < wanted - hours) ++hours;
@@ -254,26 +257,40 @@ result<void> fill_facts(database& db, const std::string& account_id, std::int64_
       "sales14 = sales14 + excluded.sales14, sales30 = sales30 + excluded.sales30, "
       "orders1 = orders1 + excluded.orders1, orders7 = orders7 + excluded.orders7, "
       "orders14 = orders14 + excluded.orders14, orders30 = orders30 + excluded.orders30";
-  for (std::int64_t day = first_day; day <= last_day; ++day) {
-    for (const Leaf& leaf : *leaves) {
-      auto c = campaigns->find(leaf.campaign_id);
-      if (c == campaigns->end() || !leaf.enabled) continue;
-      const Campaign& campaign = c->second;
-      if (day < campaign.start_day || (campaign.end_day != 0 && day > campaign.end_day)) continue;
-      for (const HourFigures& f : plan_day(*account, campaign, leaf, day)) {
-        std::int64_t at = utc_of_local(zone, day, f.hour);
-        if (at < account->filled_until || at >= until) continue;
-        // Before the seed the campaign's seeded history counts; after it, its current state.
-        bool live = at < account->seeded_at ? (campaign.quiet_since == 0 || at < campaign.quiet_since)
-                                            : campaign.enabled;
-        if (!live) continue;
-        auto r = db.execute(k_insert, {leaf.campaign_id, day, std::int64_t{f.hour}, std::int64_t{leaf.kind}, leaf.id,
-                                       leaf.ad_group_id, f.term_id, f.impressions, f.clicks, f.spend, f.sales[0],
-                                       f.sales[1], f.sales[2], f.sales[3], f.orders[0], f.orders[1], f.orders[2],
-                                       f.orders[3]});
-        if (!r) return r.error();
+  // Campaign by campaign and day by day, so rows arrive in the table's key order.
+  std::sort(leaves->begin(), leaves->end(), [](const Leaf& x, const Leaf& y) {
+    return std::tie(x.campaign_id, x.kind, x.id) < std::tie(y.campaign_id, y.kind, y.id);
+  });
+  for (std::size_t begin = 0; begin < leaves->size();) {
+    std::size_t end = begin;
+    while (end < leaves->size() && (*leaves)[end].campaign_id == (*leaves)[begin].campaign_id) ++end;
+    auto c = campaigns->find((*leaves)[begin].campaign_id);
+    if (c == campaigns->end()) {
+      begin = end;
+      continue;
+    }
+    const Campaign& campaign = c->second;
+    for (std::int64_t day = std::max(first_day, campaign.start_day);
+         day <= last_day && (campaign.end_day == 0 || day <= campaign.end_day); ++day) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const Leaf& leaf = (*leaves)[i];
+        if (!leaf.enabled) continue;
+        for (const HourFigures& f : plan_day(*account, campaign, leaf, day)) {
+          std::int64_t at = utc_of_local(zone, day, f.hour);
+          if (at < account->filled_until || at >= until) continue;
+          // Before the seed the campaign's seeded history counts; after it, its current state.
+          bool live = at < account->seeded_at ? (campaign.quiet_since == 0 || at < campaign.quiet_since)
+                                              : campaign.enabled;
+          if (!live) continue;
+          auto r = db.execute(k_insert, {leaf.campaign_id, day, std::int64_t{f.hour}, std::int64_t{leaf.kind},
+                                         leaf.id, leaf.ad_group_id, f.term_id, f.impressions, f.clicks, f.spend,
+                                         f.sales[0], f.sales[1], f.sales[2], f.sales[3], f.orders[0], f.orders[1],
+                                         f.orders[2], f.orders[3]});
+          if (!r) return r.error();
+        }
       }
     }
+    begin = end;
   }
   // The daily sums are rebuilt from the facts for every day that gained hours.
   auto r = db.execute(

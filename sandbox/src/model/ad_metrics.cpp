@@ -25,8 +25,8 @@ sql_value campaign_param(const MetricQuery& q) {
   return q.campaign_id ? sql_value(*q.campaign_id) : sql_value(nullptr);
 }
 
-json ratio(std::int64_t numerator, std::int64_t divisor) {
-  if (divisor <= 0) return nullptr;
+std::optional<double> ratio(std::int64_t numerator, std::int64_t divisor) {
+  if (divisor <= 0) return std::nullopt;
   return static_cast<double>(numerator) / static_cast<double>(divisor);
 }
 
@@ -43,19 +43,35 @@ MetricTotals& MetricTotals::operator+=(const MetricTotals& o) {
   return *this;
 }
 
+void write_metrics(JsonWriter& out, const MetricTotals& m) {
+  out.begin_object();
+  out.key("impressions").number(m.impressions);
+  out.key("clicks").number(m.clicks);
+  out.key("spend").number(money(m.spend));
+  out.key("sales").number(money(m.sales));
+  out.key("orders").number(m.orders);
+  out.key("ctr").optional_number(ratio(m.clicks, m.impressions));
+  out.key("cpc").optional_number(m.clicks > 0 ? std::optional<double>(money_from_micros(m.spend) /
+                                                                       static_cast<double>(m.clicks))
+                                              : std::nullopt);
+  out.key("cvr").optional_number(ratio(m.orders, m.clicks));
+  out.key("acos").optional_number(ratio(m.spend, m.sales));
+  out.key("roas").optional_number(ratio(m.sales, m.spend));
+  out.end_object();
+}
+
 json metrics_json(const MetricTotals& m) {
-  json cpc = m.clicks > 0 ? json(money_from_micros(m.spend) / static_cast<double>(m.clicks)) : json(nullptr);
-  return {{"impressions", m.impressions}, {"clicks", m.clicks},          {"spend", money(m.spend)},
-          {"sales", money(m.sales)},      {"orders", m.orders},          {"ctr", ratio(m.clicks, m.impressions)},
-          {"cpc", cpc},                   {"cvr", ratio(m.orders, m.clicks)}, {"acos", ratio(m.spend, m.sales)},
-          {"roas", ratio(m.sales, m.spend)}};
+  JsonWriter out;
+  write_metrics(out, m);
+  return json::parse(out.text());
 }
 
 result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(database& db, const MetricQuery& q) {
   std::unordered_map<std::int64_t, MetricTotals> out;
-  auto r = db.each("SELECT x.campaign_id, " + sums(q.window) +
+  // Grouped in the order the account index yields the campaigns, so no sorting is needed.
+  auto r = db.each("SELECT c.id, " + sums(q.window) +
                        " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND x.day BETWEEN ?4 AND ?5" +
-                       k_campaign_filter + "GROUP BY x.campaign_id",
+                       k_campaign_filter + "GROUP BY c.ad_type, c.id",
                    {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
                    [&](const row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); });
   if (!r) return r.error();

@@ -137,7 +137,7 @@ class AdSeeder {
     if (state == "archived") quiet = m_now - static_cast<std::int64_t>(30 + m_random() % 50) * k_day_ms;
     std::int64_t start = m_today - k_history_days - static_cast<std::int64_t>(m_random() % 200);
     if (uniform() < 0.2) start = m_today - static_cast<std::int64_t>(10 + m_random() % 60);
-    double budget_usd = large ? 5 + static_cast<double>(m_random() % 26) : 15 + static_cast<double>(m_random() % 14) * 10;
+    double budget_usd = large ? 3 + static_cast<double>(m_random() % 13) : 15 + static_cast<double>(m_random() % 14) * 10;
     std::string targeting = type == AdType::sponsored_display ? (n % 2 ? "audiences" : "contextual")
                             : auto_targeting                 ? "auto"
                                                              : "manual";
@@ -210,7 +210,7 @@ class AdSeeder {
       if (auto r = target(campaign_id, group_id, "category", std::string(line.name), false); !r) return r;
       return target(campaign_id, group_id, "asin", asin(), false);
     }
-    int keywords = large ? 10 : 3 + static_cast<int>(m_random() % 4);
+    int keywords = large ? (type == AdType::sponsored_brands ? 15 : 14) : 3 + static_cast<int>(m_random() % 4);
     for (int k = 0; k < keywords; ++k) {
       std::string text = line.keywords[(static_cast<std::size_t>(k) + static_cast<std::size_t>(group) * 3) % 6];
       if (large && k >= 6) text += " " + std::to_string(k);

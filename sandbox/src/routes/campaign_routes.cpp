@@ -12,26 +12,41 @@ constexpr const char* k_campaign_columns =
     "c.targeting_type, c.bidding_strategy, c.start_date, c.end_date, c.portfolio_id, c.platform_campaign_id, "
     "c.created_at, c.updated_at FROM ad_campaigns c ";
 
+// One campaign record; the list writes thousands, so it goes straight to text.
+void write_campaign(JsonWriter& out, const row& r, const AccountRef* account, const MetricTotals* metrics) {
+  out.begin_object();
+  out.key("id").string(public_id(EntityKind::campaign, r.integer(0)));
+  out.key("campaignName").string(r.text(3));
+  out.key("adAccountId").string(r.text(1));
+  out.key("campaignType").string(ad_type_name(static_cast<AdType>(r.integer(2))));
+  out.key("state").string(r.text(4));
+  out.key("status").string(r.text(5));
+  out.key("budgetAmount").number(money_from_micros(r.integer(6)));
+  out.key("budgetType").string(r.text(7));
+  out.key("targetingType").string(r.text(8));
+  out.key("biddingStrategy").string(r.text(9));
+  out.key("startDate").string(r.text(10));
+  out.key("endDate");
+  r.is_null(11) ? out.null() : out.string(r.text(11));
+  out.key("portfolioId");
+  r.is_null(12) ? out.null() : out.string("pf-" + std::to_string(r.integer(12)));
+  out.key("platformCampaignId").string(r.text(13));
+  out.key("createdAt").string(iso8601(r.integer(14)));
+  out.key("updatedAt").string(version_text(r.integer(15)));
+  if (account) {
+    out.key("currencyCode").string(account->currency);
+  }
+  if (metrics) {
+    out.key("metrics");
+    write_metrics(out, *metrics);
+  }
+  out.end_object();
+}
+
 json map_campaign(const row& r) {
-  json c{{"id", public_id(EntityKind::campaign, r.integer(0))},
-         {"campaignName", r.text(3)},
-         {"name", r.text(3)},
-         {"adAccountId", r.text(1)},
-         {"accountId", r.text(1)},
-         {"campaignType", ad_type_name(static_cast<AdType>(r.integer(2)))},
-         {"state", r.text(4)},
-         {"status", r.text(5)},
-         {"budgetAmount", money_from_micros(r.integer(6))},
-         {"budgetType", r.text(7)},
-         {"targetingType", r.text(8)},
-         {"biddingStrategy", r.text(9)},
-         {"startDate", r.text(10)},
-         {"endDate", r.is_null(11) ? json(nullptr) : json(r.text(11))},
-         {"portfolioId", r.is_null(12) ? json(nullptr) : json("pf-" + std::to_string(r.integer(12)))},
-         {"platformCampaignId", r.text(13)},
-         {"createdAt", iso8601(r.integer(14))},
-         {"updatedAt", version_text(r.integer(15))}};
-  return c;
+  JsonWriter out;
+  write_campaign(out, r, nullptr, nullptr);
+  return json::parse(out.text());
 }
 
 result<void> can_read(const principal& who) {
@@ -46,9 +61,23 @@ outcome list_campaigns(request_context& ctx) {
   if (!state) return state.error();
   auto window = window_param(ctx.req);
   if (!window) return window.error();
+  auto held = ctx.svc.db->hold();
   auto accounts = scoped_accounts(ctx);
   if (!accounts) return accounts.error();
-  json out = json::array();
+  // Pages poll and reload this list often; its text is kept until any data changes.
+  std::string key = "campaigns:" + ctx.user().org_id;
+  for (const auto& [name, value] : ctx.req.params) key += "&" + name + "=" + value;
+  std::int64_t version = ctx.svc.db->change_count();
+  {
+    std::lock_guard lock(ctx.svc.cache_mutex);
+    auto it = ctx.svc.cache.find(key);
+    if (it != ctx.svc.cache.end() && it->second.version == version) {
+      return reply::text(it->second.body, "application/json; charset=utf-8");
+    }
+  }
+  JsonWriter out;
+  out.begin_array();
+  const MetricTotals none;
   for (const auto& account : *accounts) {
     auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
     if (!days) return days.error();
@@ -61,15 +90,20 @@ outcome list_campaigns(request_context& ctx) {
             "ORDER BY c.id",
         {account.id, *type ? sql_value(static_cast<std::int64_t>(**type)) : sql_value(nullptr), nullable(*state)},
         [&](const row& rw) {
-          json c = map_campaign(rw);
-          c["currencyCode"] = account.currency;
           auto it = totals->find(rw.integer(0));
-          c["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
-          out.push_back(std::move(c));
+          write_campaign(out, rw, &account, it == totals->end() ? &none : &it->second);
         });
     if (!r) return r.error();
   }
-  return reply::of(std::move(out));
+  out.end_array();
+  std::string body = out.take();
+  {
+    std::lock_guard lock(ctx.svc.cache_mutex);
+    // Old query variants are dropped rather than kept without bound.
+    if (ctx.svc.cache.size() > 256) ctx.svc.cache.clear();
+    ctx.svc.cache[key] = {version, body};
+  }
+  return reply::text(std::move(body), "application/json; charset=utf-8");
 }
 
 result<json> campaign_record(app& a, const principal& who, std::int64_t id) {
@@ -141,7 +175,15 @@ ItemOutcome change_campaign(app& a, const principal& who, std::int64_t id, const
                             const std::string& source, const std::optional<std::string>& key) {
   Planned p = plan(a, who, id, action, budget);
   if (p.refused) return *p.refused;
-  ChangeSpec spec{{EntityKind::campaign, "campaigns", id}, action, p.columns, std::move(expected), source, key};
+  ChangeSpec spec;
+  spec.target.kind = EntityKind::campaign;
+  spec.target.family = "campaigns";
+  spec.target.id = id;
+  spec.action = action;
+  spec.columns = p.columns;
+  spec.expected_version = std::move(expected);
+  spec.source = source;
+  spec.request_key = key;
   return apply_change(a, who, spec);
 }
 
