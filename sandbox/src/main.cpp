@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  auto svc = sandbox::service::create(parsed->options);
+  auto svc = sandbox::Service::create(parsed->options);
   if (!svc) {
     std::fprintf(stderr, "tavrin-sandbox: %s\n", svc.error().message.c_str());
     return 1;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   const auto& o = (*svc)->state().options;
   std::printf("tavrin-sandbox: database %s, seed %s%s\n", o.db_path.c_str(), sandbox::seed_name(o.seed),
-              o.control == sandbox::control_mode::enabled ? ", control endpoints on" : "");
+              o.control == sandbox::ControlMode::enabled ? ", control endpoints on" : "");
   if (auto hint = (*svc)->sign_in_hint(); !hint.empty()) std::printf("%s\n", hint.c_str());
   std::printf("listening on http://%s:%d\n", o.host.c_str(), *port);
   std::fflush(stdout);

@@ -6,15 +6,15 @@
 namespace sandbox::testing {
 namespace {
 
-class accounts : public service_test {
+class Accounts : public ServiceTest {
  protected:
   // Authorization steps move only when a test says so.
-  accounts() { m_options.authorization_step_seconds = 0; }
+  Accounts() { m_options.authorization_step_seconds = 0; }
 
-  json progress(const std::string& token, const std::string& shop, const std::string& request) const {
+  Json progress(const std::string& token, const std::string& shop, const std::string& request) const {
     auto r = client().Get("/api/v1/ads/auth/amazon/shops/" + shop + "/requests/" + request + "/status", bearer(token));
     EXPECT_TRUE(r);
-    return r ? body_of(r) : json();
+    return r ? body_of(r) : Json();
   }
 
   std::string start(const std::string& token, const std::string& shop) const {
@@ -26,11 +26,11 @@ class accounts : public service_test {
   }
 };
 
-TEST_F(accounts, TheDemoOrganisationHasAccountsInEveryState) {
+TEST_F(Accounts, TheDemoOrganisationHasAccountsInEveryState) {
   auto r = get_as("analyst", "/api/v1/ads/accounts");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200);
-  json list = body_of(r);
+  Json list = body_of(r);
   ASSERT_TRUE(list.is_array());
   EXPECT_EQ(list.size(), 7u);
   std::set<std::string> states;
@@ -55,7 +55,7 @@ TEST_F(accounts, TheDemoOrganisationHasAccountsInEveryState) {
   EXPECT_EQ(outsider->status, 403);
 }
 
-TEST_F(accounts, ShopsCoverSeveralMarketplacesAndNeedManagement) {
+TEST_F(Accounts, ShopsCoverSeveralMarketplacesAndNeedManagement) {
   auto r = get_as("operator", "/api/v1/ads/auth/amazon/shops");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200);
@@ -73,7 +73,7 @@ TEST_F(accounts, ShopsCoverSeveralMarketplacesAndNeedManagement) {
   EXPECT_EQ(analyst->status, 403);
 }
 
-TEST_F(accounts, ProfileSyncRevealsTheAccountsOtherProfiles) {
+TEST_F(Accounts, ProfileSyncRevealsTheAccountsOtherProfiles) {
   std::string token = token_for("operator");
   auto listed = [&] { return body_of(client().Get("/api/v1/ads/profiles?accountId=acct-0001", bearer(token))).size(); };
   EXPECT_EQ(listed(), 1u);
@@ -83,47 +83,47 @@ TEST_F(accounts, ProfileSyncRevealsTheAccountsOtherProfiles) {
   EXPECT_EQ(body_of(synced)["synced"], 2);
   EXPECT_EQ(listed(), 2u);
 
-  struct refusal {
+  struct Refusal {
     const char* user;
     const char* account;
     int status;
   };
-  for (auto c : {refusal{"analyst", "acct-0001", 403}, refusal{"operator", "acct-0002", 409},
-                 refusal{"operator", "acct-9999", 404}}) {
+  for (auto c : {Refusal{"analyst", "acct-0001", 403}, Refusal{"operator", "acct-0002", 409},
+                 Refusal{"operator", "acct-9999", 404}}) {
     auto r = post_json("/api/v1/ads/profiles/sync", {{"accountId", c.account}}, bearer(token_for(c.user)));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << c.user << " " << c.account;
   }
-  auto missing = post_json("/api/v1/ads/profiles/sync", json::object(), bearer(token));
+  auto missing = post_json("/api/v1/ads/profiles/sync", Json::object(), bearer(token));
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 422);
 }
 
-TEST_F(accounts, StoresAndBrandsAreListedPerProfile) {
+TEST_F(Accounts, StoresAndBrandsAreListedPerProfile) {
   std::string token = token_for("analyst");
   std::string profile = body_of(client().Get("/api/v1/ads/accounts/acct-0001", bearer(token)))["profileId"];
-  json stores = body_of(client().Get("/api/v1/ads/stores?profileId=" + profile, bearer(token)));
+  Json stores = body_of(client().Get("/api/v1/ads/stores?profileId=" + profile, bearer(token)));
   ASSERT_EQ(stores.size(), 2u);
   EXPECT_EQ(stores[0]["storePageUrl"].get<std::string>().rfind("https://www.amazon.com/stores/page/", 0), 0u);
-  json brands = body_of(client().Get("/api/v1/ads/brands?profileId=" + profile, bearer(token)));
+  Json brands = body_of(client().Get("/api/v1/ads/brands?profileId=" + profile, bearer(token)));
   ASSERT_EQ(brands.size(), 1u);
   EXPECT_EQ(brands[0]["brandEntityId"], stores[0]["brandEntityId"]);
   EXPECT_EQ(brands[0]["brandName"], "Northwind Home");
 
-  struct bad {
+  struct Bad {
     const char* query;
     int status;
   };
-  for (auto c : {bad{"", 422}, bad{"?profileId=123", 404}, bad{"?accountId=acct-9999", 404}}) {
+  for (auto c : {Bad{"", 422}, Bad{"?profileId=123", 404}, Bad{"?accountId=acct-9999", 404}}) {
     auto r = client().Get(std::string("/api/v1/ads/stores") + c.query, bearer(token));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << c.query;
   }
 }
 
-TEST_F(accounts, DisconnectNeedsConfirmation) {
+TEST_F(Accounts, DisconnectNeedsConfirmation) {
   std::string token = token_for("operator");
-  auto unconfirmed = post_json("/api/v1/ads/accounts/acct-0001/disconnect", json::object(), bearer(token));
+  auto unconfirmed = post_json("/api/v1/ads/accounts/acct-0001/disconnect", Json::object(), bearer(token));
   ASSERT_TRUE(unconfirmed);
   EXPECT_EQ(unconfirmed->status, 422);
   auto done = post_json("/api/v1/ads/accounts/acct-0001/disconnect", {{"confirmed", true}}, bearer(token));
@@ -136,7 +136,7 @@ TEST_F(accounts, DisconnectNeedsConfirmation) {
   EXPECT_EQ(analyst->status, 403);
 }
 
-TEST_F(accounts, AnAuthorizationMovesThroughItsStepsAndConnectsTheShop) {
+TEST_F(Accounts, AnAuthorizationMovesThroughItsStepsAndConnectsTheShop) {
   std::string token = token_for("operator");
   std::string id = start(token, "shop-0006");
   EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9_-]{43}"))) << id;
@@ -148,7 +148,7 @@ TEST_F(accounts, AnAuthorizationMovesThroughItsStepsAndConnectsTheShop) {
     ASSERT_EQ(moved->status, 200) << moved->body;
     EXPECT_EQ(progress(token, "shop-0006", id)["status"], expected);
   }
-  json done = progress(token, "shop-0006", id);
+  Json done = progress(token, "shop-0006", id);
   ASSERT_TRUE(done.contains("accountId"));
   auto account = client().Get("/api/v1/ads/accounts/" + done["accountId"].get<std::string>(), bearer(token));
   ASSERT_TRUE(account);
@@ -162,13 +162,13 @@ TEST_F(accounts, AnAuthorizationMovesThroughItsStepsAndConnectsTheShop) {
   EXPECT_EQ(ended->status, 409);
 }
 
-TEST_F(accounts, ScheduledStepsExpiryAndReauthorization) {
+TEST_F(Accounts, ScheduledStepsExpiryAndReauthorization) {
   std::string token = token_for("operator");
   ASSERT_TRUE(control("/settings", {{"authorizationStepSeconds", 3}}));
   std::string id = start(token, "shop-0002");
   // Three steps of three seconds each, on the service clock.
   ASSERT_TRUE(control("/clock/advance", {{"ms", 9'500}}));
-  json done = progress(token, "shop-0002", id);
+  Json done = progress(token, "shop-0002", id);
   EXPECT_EQ(done["status"], "completed");
   EXPECT_EQ(done["accountId"], "acct-0002");
   EXPECT_EQ(body_of(client().Get("/api/v1/ads/accounts/acct-0002", bearer(token)))["authStatus"], "active");
@@ -179,7 +179,7 @@ TEST_F(accounts, ScheduledStepsExpiryAndReauthorization) {
   EXPECT_EQ(progress(token, "shop-0001", late)["status"], "expired");
 }
 
-TEST_F(accounts, TheConsentPageStandsInForAmazon) {
+TEST_F(Accounts, TheConsentPageStandsInForAmazon) {
   std::string token = token_for("operator");
   std::string id = start(token, "shop-0001");
   auto link = client().Get("/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + id, bearer(token));
@@ -194,7 +194,7 @@ TEST_F(accounts, TheConsentPageStandsInForAmazon) {
 
   auto denied = client().Get(path + "/decision?answer=deny");
   ASSERT_TRUE(denied);
-  json failed = progress(token, "shop-0001", id);
+  Json failed = progress(token, "shop-0001", id);
   EXPECT_EQ(failed["status"], "failed");
   EXPECT_EQ(failed["message"], "the seller declined the Amazon Ads consent");
   auto closed = client().Get("/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + id, bearer(token));
@@ -202,13 +202,13 @@ TEST_F(accounts, TheConsentPageStandsInForAmazon) {
   EXPECT_EQ(closed->status, 409);
 }
 
-TEST_F(accounts, AuthorizationStartsAreValidated) {
+TEST_F(Accounts, AuthorizationStartsAreValidated) {
   std::string token = token_for("operator");
-  struct start_case {
+  struct StartCase {
     const char* query;
     int status;
   };
-  for (auto c : {start_case{"", 422}, start_case{"?shopId=shop-9999", 404}, start_case{"?shopId=shop-0007", 422}}) {
+  for (auto c : {StartCase{"", 422}, StartCase{"?shopId=shop-9999", 404}, StartCase{"?shopId=shop-0007", 422}}) {
     auto r = client().Get(std::string("/api/v1/ads/auth/amazon") + c.query, bearer(token));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << c.query << " " << r->body;
@@ -223,7 +223,7 @@ TEST_F(accounts, AuthorizationStartsAreValidated) {
   EXPECT_EQ(progress(token, "shop-0001", second)["status"], "awaiting_seller");
 
   ASSERT_TRUE(control("/settings", {{"amazonConfigured", false}}));
-  json status = body_of(client().Get("/api/v1/ads/auth/amazon/status", bearer(token)));
+  Json status = body_of(client().Get("/api/v1/ads/auth/amazon/status", bearer(token)));
   EXPECT_EQ(status["configured"], false);
   EXPECT_FALSE(status["message"].get<std::string>().empty());
   auto refused = client().Get("/api/v1/ads/auth/amazon?shopId=shop-0001", bearer(token));
@@ -231,14 +231,14 @@ TEST_F(accounts, AuthorizationStartsAreValidated) {
   EXPECT_EQ(refused->status, 503);
 }
 
-TEST_F(accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
+TEST_F(Accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
   std::string token = token_for("analyst");
-  json tasks = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0001", bearer(token)));
+  Json tasks = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0001", bearer(token)));
   ASSERT_EQ(tasks.size(), 4u);
   EXPECT_EQ(tasks[0]["status"], "active");
   EXPECT_EQ(tasks[0]["stage"], "downloading");
   EXPECT_GE(tasks[0]["updatedAt"].get<std::int64_t>(), tasks[1]["updatedAt"].get<std::int64_t>());
-  json failing = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0002", bearer(token)));
+  Json failing = body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0002", bearer(token)));
   EXPECT_EQ(failing[0]["status"], "failed");
 
   auto moved = control("/report-tasks/advance", {{"accountId", "acct-0001"}});
@@ -259,28 +259,28 @@ TEST_F(accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
 namespace sandbox::testing {
 namespace {
 
-class large_seed : public service_test {
+class LargeSeed : public ServiceTest {
  protected:
-  large_seed() { m_options.seed = seed_kind::large; }
+  LargeSeed() { m_options.seed = SeedKind::large; }
 };
 
-TEST_F(large_seed, MultipliesShopsAndAccountsDeterministically) {
+TEST_F(LargeSeed, MultipliesShopsAndAccountsDeterministically) {
   std::string token = token_for("operator");
   auto accounts = client().Get("/api/v1/ads/accounts", bearer(token));
   ASSERT_TRUE(accounts);
-  json list = body_of(accounts);
+  Json list = body_of(accounts);
   EXPECT_GT(list.size(), 300u);
   EXPECT_GT(body_of(client().Get("/api/v1/ads/auth/amazon/shops", bearer(token))).size(), 400u);
 
   // A second service with the same seed holds the same records.
-  auto twin = service::create(m_options);
+  auto twin = Service::create(m_options);
   ASSERT_TRUE(twin) << twin.error().message;
   std::string first_ids;
   std::string twin_ids;
-  auto collect = [](database& db, std::string& out) {
+  auto collect = [](Database& db, std::string& out) {
     return db.each("SELECT a.id, a.profile_id, s.seller_id FROM ad_accounts a JOIN shops s ON s.id = a.shop_id "
                    "ORDER BY a.position",
-                   {}, [&](const row& r) { out += r.text(0) + "/" + r.text(1) + "/" + r.text(2) + ";"; });
+                   {}, [&](const Row& r) { out += r.text(0) + "/" + r.text(1) + "/" + r.text(2) + ";"; });
   };
   ASSERT_TRUE(collect(*m_service->state().db, first_ids));
   ASSERT_TRUE(collect(*(*twin)->state().db, twin_ids));

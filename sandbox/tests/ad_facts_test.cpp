@@ -65,26 +65,26 @@ class AdFacts : public ::testing::Test {
 
   void SetUp() override { m_db = seeded(m_now); }
 
-  static std::unique_ptr<database> seeded(std::int64_t now) {
-    auto db = database::open(":memory:");
+  static std::unique_ptr<Database> seeded(std::int64_t now) {
+    auto db = Database::open(":memory:");
     EXPECT_TRUE(db);
     EXPECT_TRUE(migrate(**db));
-    auto r = apply_seed(**db, seed_kind::demo, now);
+    auto r = apply_seed(**db, SeedKind::demo, now);
     EXPECT_TRUE(r) << (r ? "" : r.error().message);
     return std::move(*db);
   }
 
   std::string zone_of(const std::string& account) {
     auto z = m_db->first<std::string>("SELECT timezone FROM ad_accounts WHERE id = ?", {account},
-                                      [](const row& r) { return r.text(0); });
+                                      [](const Row& r) { return r.text(0); });
     return z && *z ? **z : "";
   }
 
-  static std::string dump_facts(database& db) {
+  static std::string dump_facts(Database& db) {
     std::string out;
     auto r = db.each("SELECT campaign_id, day, hour, leaf_kind, leaf_id, impressions, clicks, spend, sales7, orders30 "
                      "FROM ad_facts ORDER BY 1, 2, 3, 4, 5",
-                     {}, [&](const row& rw) {
+                     {}, [&](const Row& rw) {
                        for (int i = 0; i < 10; ++i) out += std::to_string(rw.integer(i)) + (i == 9 ? "\n" : ",");
                      });
     EXPECT_TRUE(r);
@@ -92,7 +92,7 @@ class AdFacts : public ::testing::Test {
   }
 
   std::int64_t m_now = utc("2026-12-13", 3, 30);
-  std::unique_ptr<database> m_db;
+  std::unique_ptr<Database> m_db;
 };
 
 TEST_F(AdFacts, TheSeedPlacesAccountsInSeveralZonesAndCurrencies) {
@@ -201,16 +201,16 @@ TEST_F(AdFacts, FillingStepByStepGivesTheSameFiguresAsAtOnce) {
 }
 
 TEST(AdMetrics, RatiosAreUnavailableWithoutAPositiveDivisor) {
-  json none = metrics_json({});
+  Json none = metrics_json({});
   for (const char* ratio : {"ctr", "cpc", "cvr", "acos", "roas"}) EXPECT_TRUE(none[ratio].is_null()) << ratio;
-  json some = metrics_json({1000, 20, 10 * k_micros, 40 * k_micros, 2});
+  Json some = metrics_json({1000, 20, 10 * k_micros, 40 * k_micros, 2});
   EXPECT_DOUBLE_EQ(some["ctr"].get<double>(), 0.02);
   EXPECT_DOUBLE_EQ(some["cpc"].get<double>(), 0.5);
   EXPECT_DOUBLE_EQ(some["cvr"].get<double>(), 0.1);
   EXPECT_DOUBLE_EQ(some["acos"].get<double>(), 0.25);
   EXPECT_DOUBLE_EQ(some["roas"].get<double>(), 4.0);
   EXPECT_DOUBLE_EQ(some["spend"].get<double>(), 10.0);
-  json no_sales = metrics_json({1000, 20, 10 * k_micros, 0, 0});
+  Json no_sales = metrics_json({1000, 20, 10 * k_micros, 0, 0});
   EXPECT_TRUE(no_sales["acos"].is_null());
   EXPECT_DOUBLE_EQ(no_sales["roas"].get<double>(), 0.0);
 }

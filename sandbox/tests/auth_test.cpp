@@ -7,34 +7,34 @@
 namespace sandbox::testing {
 namespace {
 
-using auth = service_test;
+using Auth = ServiceTest;
 
-json payload_of(const std::string& token) {
+Json payload_of(const std::string& token) {
   auto first = token.find('.');
   auto second = token.find('.', first + 1);
-  if (first == std::string::npos || second == std::string::npos) return json();
+  if (first == std::string::npos || second == std::string::npos) return Json();
   auto decoded = base64url_decode(token.substr(first + 1, second - first - 1));
-  return decoded ? json::parse(*decoded, nullptr, false) : json();
+  return decoded ? Json::parse(*decoded, nullptr, false) : Json();
 }
 
-TEST_F(auth, PasswordSignInAnswersTokensOrTheReasonItFailed) {
-  struct attempt {
+TEST_F(Auth, PasswordSignInAnswersTokensOrTheReasonItFailed) {
+  struct Attempt {
     const char* company;
     const char* username;
     const char* password;
     int status;
     const char* message;
   };
-  for (auto c : {attempt{"tavrin-demo", "operator", k_password, 200, ""},
-                 attempt{"Tavrin Demo Trading Co.", "ANALYST", k_password, 200, ""},
-                 attempt{"tavrin-demo", "operator", "wrong", 401, "公司名称、用户名或密码错误"},
-                 attempt{"no-such-company", "operator", k_password, 401, "公司名称、用户名或密码错误"},
-                 attempt{"tavrin-demo", "nobody", k_password, 401, "公司名称、用户名或密码错误"},
-                 attempt{"tavrin-demo", "former", k_password, 403, "员工已离职,无权登录"},
-                 attempt{"tavrin-closed", "operator", k_password, 403, "企业账号已停用,请联系商务恢复"},
-                 attempt{"tavrin-sso", "operator", k_password, 403,
+  for (auto c : {Attempt{"tavrin-demo", "operator", k_password, 200, ""},
+                 Attempt{"Tavrin Demo Trading Co.", "ANALYST", k_password, 200, ""},
+                 Attempt{"tavrin-demo", "operator", "wrong", 401, "公司名称、用户名或密码错误"},
+                 Attempt{"no-such-company", "operator", k_password, 401, "公司名称、用户名或密码错误"},
+                 Attempt{"tavrin-demo", "nobody", k_password, 401, "公司名称、用户名或密码错误"},
+                 Attempt{"tavrin-demo", "former", k_password, 403, "员工已离职,无权登录"},
+                 Attempt{"tavrin-closed", "operator", k_password, 403, "企业账号已停用,请联系商务恢复"},
+                 Attempt{"tavrin-sso", "operator", k_password, 403,
                          "该企业已启用强制 SSO 登录,请使用第三方账号登录"},
-                 attempt{"tavrin-demo", "", k_password, 422, "username is required"}}) {
+                 Attempt{"tavrin-demo", "", k_password, 422, "username is required"}}) {
     auto r = post_json("/api/v1/auth/headless-login",
                        {{"companyName", c.company}, {"username", c.username}, {"password", c.password},
                         {"productId", "ads"}});
@@ -44,13 +44,13 @@ TEST_F(auth, PasswordSignInAnswersTokensOrTheReasonItFailed) {
   }
 }
 
-TEST_F(auth, AccessTokensCarrySubjectOrganisationScopesAndExpiry) {
-  json answer = login("analyst");
+TEST_F(Auth, AccessTokensCarrySubjectOrganisationScopesAndExpiry) {
+  Json answer = login("analyst");
   EXPECT_EQ(answer["org_id"], "org-tavrin-demo");
   EXPECT_EQ(answer["expires_in"], 3600);
   EXPECT_FALSE(answer["refresh_token"].get<std::string>().empty());
   EXPECT_FALSE(answer["id_token"].get<std::string>().empty());
-  json payload = payload_of(answer["access_token"]);
+  Json payload = payload_of(answer["access_token"]);
   ASSERT_TRUE(payload.is_object());
   EXPECT_EQ(payload["sub"], "usr-analyst");
   EXPECT_EQ(payload["org"], "org-tavrin-demo");
@@ -61,15 +61,15 @@ TEST_F(auth, AccessTokensCarrySubjectOrganisationScopesAndExpiry) {
   EXPECT_EQ(std::find(scopes.begin(), scopes.end(), "ads:campaign:manage"), scopes.end());
 }
 
-TEST_F(auth, RequestsWithoutAValidTokenAnswer401) {
+TEST_F(Auth, RequestsWithoutAValidTokenAnswer401) {
   std::string token = token_for("operator");
-  struct attempt {
+  struct Attempt {
     httplib::Headers headers;
     const char* message;
   };
-  for (const auto& c : {attempt{{}, "sign in first: the request carries no access token"},
-                        attempt{{{"Authorization", "Bearer not.a.token"}}, "the access token is not valid"},
-                        attempt{{{"Authorization", "Basic " + token}}, "sign in first: the request carries no access token"}}) {
+  for (const auto& c : {Attempt{{}, "sign in first: the request carries no access token"},
+                        Attempt{{{"Authorization", "Bearer not.a.token"}}, "the access token is not valid"},
+                        Attempt{{{"Authorization", "Basic " + token}}, "sign in first: the request carries no access token"}}) {
     auto r = client().Get("/api/v1/users/me", c.headers);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 401);
@@ -86,13 +86,13 @@ TEST_F(auth, RequestsWithoutAValidTokenAnswer401) {
   EXPECT_EQ(message_of(expired), "the access token has expired");
 }
 
-TEST_F(auth, RefreshRotatesTheRefreshToken) {
-  json first = login("operator");
+TEST_F(Auth, RefreshRotatesTheRefreshToken) {
+  Json first = login("operator");
   std::string old_refresh = first["refresh_token"];
   auto renewed = post_json("/api/v1/auth/refresh", {{"refreshToken", old_refresh}, {"organizationId", "org-tavrin-demo"}});
   ASSERT_TRUE(renewed);
   ASSERT_EQ(renewed->status, 200) << renewed->body;
-  json second = body_of(renewed);
+  Json second = body_of(renewed);
   EXPECT_NE(second["refresh_token"], old_refresh);
   EXPECT_NE(second["access_token"], first["access_token"]);
   EXPECT_EQ(second["org_id"], "org-tavrin-demo");
@@ -114,10 +114,10 @@ TEST_F(auth, RefreshRotatesTheRefreshToken) {
   EXPECT_EQ(other_org->status, 403);
 }
 
-TEST_F(auth, LogoutEndsTheSessionOfBothTokens) {
-  json answer = login("operator");
+TEST_F(Auth, LogoutEndsTheSessionOfBothTokens) {
+  Json answer = login("operator");
   std::string access = answer["access_token"];
-  auto out = post_json("/api/v1/auth/logout", json::object(), bearer(access));
+  auto out = post_json("/api/v1/auth/logout", Json::object(), bearer(access));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->status, 204);
   auto me = client().Get("/api/v1/users/me", bearer(access));
@@ -132,7 +132,7 @@ TEST_F(auth, LogoutEndsTheSessionOfBothTokens) {
   EXPECT_EQ(again->status, 204);
 }
 
-TEST_F(auth, HandoffTicketsAreSingleUseAndShortLived) {
+TEST_F(Auth, HandoffTicketsAreSingleUseAndShortLived) {
   auto issued = control("/handoff-tickets", {{"username", "analyst"}});
   ASSERT_TRUE(issued);
   ASSERT_EQ(issued->status, 201) << issued->body;
@@ -144,7 +144,7 @@ TEST_F(auth, HandoffTicketsAreSingleUseAndShortLived) {
   auto exchanged = post_json("/api/v1/auth/launcher-handoff", {{"ticket", upper}, {"productId", "ads"}});
   ASSERT_TRUE(exchanged);
   ASSERT_EQ(exchanged->status, 200) << exchanged->body;
-  json answer = body_of(exchanged);
+  Json answer = body_of(exchanged);
   EXPECT_EQ(payload_of(answer["access_token"])["sub"], "usr-analyst");
   EXPECT_GT(answer["expires_at"].get<std::int64_t>(), 0);
 
@@ -163,19 +163,19 @@ TEST_F(auth, HandoffTicketsAreSingleUseAndShortLived) {
   EXPECT_EQ(expired->status, 401);
 }
 
-TEST_F(auth, ProductAccessFollowsTheLauncherScope) {
-  struct expectation {
+TEST_F(Auth, ProductAccessFollowsTheLauncherScope) {
+  struct Expectation {
     const char* username;
     const char* product;
     int status;
   };
-  for (auto c : {expectation{"operator", "ads", 200}, expectation{"analyst", "ads", 200},
-                 expectation{"outsider", "ads", 403}, expectation{"outsider", "seller", 200},
-                 expectation{"admin", "ads", 200}, expectation{"analyst", "seller", 403}}) {
+  for (auto c : {Expectation{"operator", "ads", 200}, Expectation{"analyst", "ads", 200},
+                 Expectation{"outsider", "ads", 403}, Expectation{"outsider", "seller", 200},
+                 Expectation{"admin", "ads", 200}, Expectation{"analyst", "seller", 403}}) {
     auto r = get_as(c.username, std::string("/api/v1/platform/products/") + c.product + "/access");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << c.username << " " << c.product;
-    json b = body_of(r);
+    Json b = body_of(r);
     EXPECT_EQ(b["productId"], c.product);
     EXPECT_EQ(b["authorized"], c.status == 200);
   }
@@ -184,18 +184,18 @@ TEST_F(auth, ProductAccessFollowsTheLauncherScope) {
   EXPECT_EQ(anonymous->status, 401);
 }
 
-TEST_F(auth, SsoEnforcementIsReportedPerCompany) {
-  struct expectation {
+TEST_F(Auth, SsoEnforcementIsReportedPerCompany) {
+  struct Expectation {
     const char* company;
     bool enforced;
     const char* provider;
   };
-  for (auto c : {expectation{"tavrin-demo", false, "feishu"}, expectation{"tavrin-sso", true, "wecom"},
-                 expectation{"unknown-co", false, nullptr}}) {
+  for (auto c : {Expectation{"tavrin-demo", false, "feishu"}, Expectation{"tavrin-sso", true, "wecom"},
+                 Expectation{"unknown-co", false, nullptr}}) {
     auto r = client().Get(std::string("/api/v1/auth/sso/enforce-status?company=") + c.company);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
-    json b = body_of(r);
+    Json b = body_of(r);
     EXPECT_EQ(b["enforced"], c.enforced) << c.company;
     if (c.provider) EXPECT_EQ(b["provider"], c.provider);
     else EXPECT_FALSE(b.contains("provider"));
@@ -220,7 +220,7 @@ std::string result_link(const httplib::Result& r) {
   return link_text;
 }
 
-TEST_F(auth, TheProviderPageEndsWithTheResultLinkOfEachOutcome) {
+TEST_F(Auth, TheProviderPageEndsWithTheResultLinkOfEachOutcome) {
   auto page = client().Get("/api/v1/auth/sso/feishu/authorize?returnTo=tavrin-app%3A%2F%2Flocalhost&slug=tavrin-demo&app=ads");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
@@ -229,23 +229,23 @@ TEST_F(auth, TheProviderPageEndsWithTheResultLinkOfEachOutcome) {
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
 
-  struct outcome_case {
+  struct OutcomeCase {
     const char* slug;
     const char* email;
     const char* choice;
     const char* expected;  // the link's query without the e-mail and return address
   };
-  for (auto c : {outcome_case{"tavrin-demo", "nobody@tavrin-demo.example", "signin", "ok=0&reason=not_found"},
-                 outcome_case{"tavrin-demo", "former@tavrin-demo.example", "signin", "ok=0&reason=left"},
-                 outcome_case{"tavrin-demo", "newhire@tavrin-demo.example", "signin", "ok=0&reason=no_binding"},
-                 outcome_case{"tavrin-demo", "", "signin", "ok=0&reason=no_email"},
-                 outcome_case{"no-such-co", "a@b.example", "signin", "ok=0&reason=no_company"},
-                 outcome_case{"tavrin-closed", "operator@tavrin-closed.example", "signin",
+  for (auto c : {OutcomeCase{"tavrin-demo", "nobody@tavrin-demo.example", "signin", "ok=0&reason=not_found"},
+                 OutcomeCase{"tavrin-demo", "former@tavrin-demo.example", "signin", "ok=0&reason=left"},
+                 OutcomeCase{"tavrin-demo", "newhire@tavrin-demo.example", "signin", "ok=0&reason=no_binding"},
+                 OutcomeCase{"tavrin-demo", "", "signin", "ok=0&reason=no_email"},
+                 OutcomeCase{"no-such-co", "a@b.example", "signin", "ok=0&reason=no_company"},
+                 OutcomeCase{"tavrin-closed", "operator@tavrin-closed.example", "signin",
                               "ok=0&reason=enterprise_disabled"},
-                 outcome_case{"tavrin-demo", "operator@tavrin-demo.example", "provider_error",
+                 OutcomeCase{"tavrin-demo", "operator@tavrin-demo.example", "provider_error",
                               "ok=0&reason=provider_error"},
-                 outcome_case{"tavrin-demo", "operator@tavrin-demo.example", "linked", "ok=1&reason=linked"},
-                 outcome_case{"tavrin-demo", "operator@tavrin-demo.example", "bogus", "ok=0&reason=unknown"}}) {
+                 OutcomeCase{"tavrin-demo", "operator@tavrin-demo.example", "linked", "ok=1&reason=linked"},
+                 OutcomeCase{"tavrin-demo", "operator@tavrin-demo.example", "bogus", "ok=0&reason=unknown"}}) {
     httplib::Params params{{"slug", c.slug}, {"email", c.email}, {"outcome", c.choice}, {"returnTo", "/"}};
     auto r = client().Get("/api/v1/auth/sso/dingtalk/callback", params, httplib::Headers{});
     std::string link = result_link(r);
@@ -253,7 +253,7 @@ TEST_F(auth, TheProviderPageEndsWithTheResultLinkOfEachOutcome) {
   }
 }
 
-TEST_F(auth, AnSsoTicketExchangesOnceForASession) {
+TEST_F(Auth, AnSsoTicketExchangesOnceForASession) {
   httplib::Params params{{"slug", "tavrin-demo"},
                          {"email", "operator@tavrin-demo.example"},
                          {"outcome", "signin"},
@@ -266,7 +266,7 @@ TEST_F(auth, AnSsoTicketExchangesOnceForASession) {
   auto exchanged = post_json("/api/v1/auth/sso/exchange", {{"ticket", ticket}, {"productId", "ads"}});
   ASSERT_TRUE(exchanged);
   ASSERT_EQ(exchanged->status, 200) << exchanged->body;
-  json answer = body_of(exchanged);
+  Json answer = body_of(exchanged);
   EXPECT_EQ(answer["email"], "operator@tavrin-demo.example");
   EXPECT_EQ(answer["enterprise_id"], "org-tavrin-demo");
   EXPECT_EQ(payload_of(answer["access_token"])["sub"], "usr-operator");

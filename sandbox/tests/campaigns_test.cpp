@@ -5,48 +5,48 @@
 namespace sandbox::testing {
 namespace {
 
-class campaigns : public service_test {
+class CampaignEndpoints : public ServiceTest {
  protected:
   void SetUp() override {
-    service_test::SetUp();
+    ServiceTest::SetUp();
     m_token = token_for("operator");
   }
 
-  json get(const std::string& path, int expected = 200) const {
+  Json get(const std::string& path, int expected = 200) const {
     auto r = client().Get("/api/v1" + path, bearer(m_token));
     EXPECT_TRUE(r);
-    if (!r) return json();
+    if (!r) return Json();
     EXPECT_EQ(r->status, expected) << path << ": " << r->body;
     return body_of(r);
   }
 
-  httplib::Result send(const std::string& method, const std::string& path, const json& body) const {
+  httplib::Result send(const std::string& method, const std::string& path, const Json& body) const {
     auto c = client();
     std::string text = body.is_null() ? "" : body.dump();
     if (method == "PATCH") return c.Patch("/api/v1" + path, bearer(m_token), text, "application/json");
     return c.Post("/api/v1" + path, bearer(m_token), text, "application/json");
   }
 
-  json campaign(const std::string& id) const { return get("/ads/campaigns/" + id); }
+  Json campaign(const std::string& id) const { return get("/ads/campaigns/" + id); }
 
   // The first enabled SP campaign of the Los Angeles account.
-  json some_enabled(std::size_t skip = 0) const {
-    json list = get("/ads/campaigns?campaignType=sponsoredProducts&state=enabled&accountId=acct-0001");
+  Json some_enabled(std::size_t skip = 0) const {
+    Json list = get("/ads/campaigns?campaignType=sponsoredProducts&state=enabled&accountId=acct-0001");
     EXPECT_GT(list.size(), skip);
-    return list.size() > skip ? list[skip] : json();
+    return list.size() > skip ? list[skip] : Json();
   }
 
-  json changes_of(const std::string& id) const {
+  Json changes_of(const std::string& id) const {
     auto r = client().Get("/__sandbox/ads/changes?entityId=" + id);
     EXPECT_TRUE(r);
-    return r ? body_of(r) : json();
+    return r ? body_of(r) : Json();
   }
 
   std::string m_token;
 };
 
-TEST_F(campaigns, ListsCarryRecordsAndFiguresThatAddUp) {
-  json all = get("/ads/campaigns?accountId=acct-0001&from=2026-11-01&to=2026-11-30&attributionWindow=14d");
+TEST_F(CampaignEndpoints, ListsCarryRecordsAndFiguresThatAddUp) {
+  Json all = get("/ads/campaigns?accountId=acct-0001&from=2026-11-01&to=2026-11-30&attributionWindow=14d");
   ASSERT_GT(all.size(), 10u);
   std::int64_t impressions = 0;
   std::size_t typed = 0;
@@ -59,7 +59,7 @@ TEST_F(campaigns, ListsCarryRecordsAndFiguresThatAddUp) {
     impressions += c["metrics"]["impressions"].get<std::int64_t>();
   }
   for (const char* type : {"sponsoredProducts", "sponsoredBrands", "sponsoredDisplay"}) {
-    json list = get(std::string("/ads/campaigns?accountId=acct-0001&from=2026-11-01&to=2026-11-30&attributionWindow=14d"
+    Json list = get(std::string("/ads/campaigns?accountId=acct-0001&from=2026-11-01&to=2026-11-30&attributionWindow=14d"
                                 "&campaignType=") + type);
     EXPECT_FALSE(list.empty()) << type;
     typed += list.size();
@@ -71,20 +71,20 @@ TEST_F(campaigns, ListsCarryRecordsAndFiguresThatAddUp) {
   EXPECT_EQ(typed, all.size());
   EXPECT_EQ(impressions, 0);
 
-  json paused = get("/ads/campaigns?accountId=acct-0001&state=paused");
+  Json paused = get("/ads/campaigns?accountId=acct-0001&state=paused");
   for (const auto& c : paused) EXPECT_EQ(c["state"], "paused");
   EXPECT_LT(paused.size(), all.size());
 }
 
-TEST_F(campaigns, ChildListsFollowTheirFilters) {
-  json keywords = get("/ads/keywords?accountId=acct-0001&campaignType=sponsoredProducts&isNegative=false&matchType=exact");
+TEST_F(CampaignEndpoints, ChildListsFollowTheirFilters) {
+  Json keywords = get("/ads/keywords?accountId=acct-0001&campaignType=sponsoredProducts&isNegative=false&matchType=exact");
   ASSERT_FALSE(keywords.empty());
   for (const auto& k : keywords) {
     EXPECT_EQ(k["matchType"], "exact");
     EXPECT_FALSE(k["isNegative"].get<bool>());
     EXPECT_TRUE(k["metrics"].is_object());
   }
-  json negatives = get("/ads/keywords?accountId=acct-0001&isNegative=true");
+  Json negatives = get("/ads/keywords?accountId=acct-0001&isNegative=true");
   ASSERT_FALSE(negatives.empty());
   bool campaign_level = false;
   for (const auto& k : negatives) {
@@ -94,7 +94,7 @@ TEST_F(campaigns, ChildListsFollowTheirFilters) {
   EXPECT_TRUE(campaign_level);
 
   std::string campaign_id = some_enabled()["id"];
-  json groups = get("/ads/ad-groups?accountId=acct-0001&campaignId=" + campaign_id);
+  Json groups = get("/ads/ad-groups?accountId=acct-0001&campaignId=" + campaign_id);
   ASSERT_FALSE(groups.empty());
   for (const auto& g : groups) EXPECT_EQ(g["campaignId"], campaign_id);
   std::string group_id = groups[0]["id"];
@@ -102,14 +102,14 @@ TEST_F(campaigns, ChildListsFollowTheirFilters) {
     EXPECT_EQ(a["adGroupId"], group_id);
     EXPECT_FALSE(a["asin"].get<std::string>().empty());
   }
-  json display = get("/ads/product-targets?accountId=acct-0001&campaignType=sponsoredDisplay&isNegative=false");
+  Json display = get("/ads/product-targets?accountId=acct-0001&campaignType=sponsoredDisplay&isNegative=false");
   ASSERT_FALSE(display.empty());
   for (const auto& t : display) EXPECT_EQ(t["campaignType"], "sponsoredDisplay");
   // Display campaigns have no keywords.
   EXPECT_TRUE(get("/ads/keywords?accountId=acct-0001&campaignType=sponsoredDisplay").empty());
 }
 
-TEST_F(campaigns, RefusesBadQueriesAndOtherPeoplesAccounts) {
+TEST_F(CampaignEndpoints, RefusesBadQueriesAndOtherPeoplesAccounts) {
   struct Case {
     std::string path;
     int status;
@@ -137,13 +137,13 @@ TEST_F(campaigns, RefusesBadQueriesAndOtherPeoplesAccounts) {
   EXPECT_EQ(analyst->status, 403);
 }
 
-TEST_F(campaigns, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
-  json c = some_enabled();
+TEST_F(CampaignEndpoints, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
+  Json c = some_enabled();
   std::string id = c["id"];
   auto paused = send("PATCH", "/ads/campaigns/" + id + "/pause", nullptr);
   ASSERT_TRUE(paused);
   ASSERT_EQ(paused->status, 200) << paused->body;
-  json after = body_of(paused);
+  Json after = body_of(paused);
   EXPECT_EQ(after["state"], "paused");
   EXPECT_EQ(after["status"], "paused");
   EXPECT_EQ(after["outcome"]["status"], "succeeded");
@@ -158,7 +158,7 @@ TEST_F(campaigns, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
   ASSERT_TRUE(resumed);
   EXPECT_EQ(body_of(resumed)["state"], "enabled");
 
-  json records = changes_of(id);
+  Json records = changes_of(id);
   ASSERT_EQ(records.size(), 3u);
   // Newest first: resume, budget, pause.
   EXPECT_EQ(records[1]["action"], "update");
@@ -169,8 +169,8 @@ TEST_F(campaigns, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
   EXPECT_EQ(records[2]["userId"], "usr-operator");
   EXPECT_EQ(records[2]["source"], "api");
 
-  for (const json& bad : {json{{"budgetAmount", 0}}, json{{"budgetAmount", -1}}, json{{"budgetAmount", 1.234}},
-                          json{{"budgetAmount", "abc"}}, json::object()}) {
+  for (const Json& bad : {Json{{"budgetAmount", 0}}, Json{{"budgetAmount", -1}}, Json{{"budgetAmount", 1.234}},
+                          Json{{"budgetAmount", "abc"}}, Json::object()}) {
     auto r = send("PATCH", "/ads/campaigns/" + id, bad);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 422) << bad.dump();
@@ -178,9 +178,9 @@ TEST_F(campaigns, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
   EXPECT_EQ(changes_of(id).size(), 3u);
 }
 
-TEST_F(campaigns, AStaleExpectedVersionFailsThatItemOnly) {
-  json first = some_enabled(0);
-  json second = some_enabled(1);
+TEST_F(CampaignEndpoints, AStaleExpectedVersionFailsThatItemOnly) {
+  Json first = some_enabled(0);
+  Json second = some_enabled(1);
   std::string a = first["id"];
   std::string b = second["id"];
   // Someone else changes the second campaign after the page loaded it.
@@ -192,7 +192,7 @@ TEST_F(campaigns, AStaleExpectedVersionFailsThatItemOnly) {
                  {"payload", {{"budget", 55}, {"expectedVersions", {{a, first["updatedAt"]}, {b, second["updatedAt"]}}}}}});
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
-  json result = body_of(r);
+  Json result = body_of(r);
   EXPECT_EQ(result["updated"], 1);
   EXPECT_EQ(result["failed"], 1);
   EXPECT_EQ(result["skipped"], 0);
@@ -206,10 +206,10 @@ TEST_F(campaigns, AStaleExpectedVersionFailsThatItemOnly) {
   EXPECT_DOUBLE_EQ(campaign(b)["budgetAmount"].get<double>(), 77);
 }
 
-TEST_F(campaigns, ARepeatedRequestKeyAnswersTheFirstAnswerAndChangesNothingTwice) {
-  json c = some_enabled();
+TEST_F(CampaignEndpoints, ARepeatedRequestKeyAnswersTheFirstAnswerAndChangesNothingTwice) {
+  Json c = some_enabled();
   std::string id = c["id"];
-  json body{{"budgetAmount", 61}, {"requestKey", "5b0c7a52-8d7e-4a53-9a0e-0d2a8f1c2b11"}};
+  Json body{{"budgetAmount", 61}, {"requestKey", "5b0c7a52-8d7e-4a53-9a0e-0d2a8f1c2b11"}};
   auto first = send("PATCH", "/ads/campaigns/" + id, body);
   ASSERT_TRUE(first);
   ASSERT_EQ(first->status, 200) << first->body;
@@ -223,7 +223,7 @@ TEST_F(campaigns, ARepeatedRequestKeyAnswersTheFirstAnswerAndChangesNothingTwice
   EXPECT_EQ(changes_of(id).size(), 2u);
 
   // A bulk request repeated with its key answers its first result too.
-  json bulk{{"ids", {id}}, {"action", "pause"}, {"requestKey", "bulk-key-1"}};
+  Json bulk{{"ids", {id}}, {"action", "pause"}, {"requestKey", "bulk-key-1"}};
   auto bulk_first = send("POST", "/ads/campaigns/bulk", bulk);
   auto bulk_again = send("POST", "/ads/campaigns/bulk", bulk);
   ASSERT_TRUE(bulk_first && bulk_again);
@@ -235,7 +235,7 @@ TEST_F(campaigns, ARepeatedRequestKeyAnswersTheFirstAnswerAndChangesNothingTwice
   EXPECT_EQ(other->status, 409);
 }
 
-TEST_F(campaigns, ScriptedPlatformOutcomes) {
+TEST_F(CampaignEndpoints, ScriptedPlatformOutcomes) {
   struct Case {
     const char* outcome;
     int http_status;
@@ -253,7 +253,7 @@ TEST_F(campaigns, ScriptedPlatformOutcomes) {
   std::size_t n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outcome);
-    json before = some_enabled(n++);
+    Json before = some_enabled(n++);
     std::string id = before["id"];
     auto scripted = control("/ads/outcomes", {{"family", "campaigns"}, {"outcome", c.outcome}, {"status", 503},
                                               {"message", "Amazon Ads is unavailable"}});
@@ -278,8 +278,8 @@ TEST_F(campaigns, ScriptedPlatformOutcomes) {
   }
 }
 
-TEST_F(campaigns, BulkUnknownOutcomesAreReportedPerItem) {
-  json list = get("/ads/keywords?accountId=acct-0001&isNegative=false&state=enabled");
+TEST_F(CampaignEndpoints, BulkUnknownOutcomesAreReportedPerItem) {
+  Json list = get("/ads/keywords?accountId=acct-0001&isNegative=false&state=enabled");
   ASSERT_GE(list.size(), 3u);
   std::vector<std::string> ids = {list[0]["id"], list[1]["id"], list[2]["id"]};
   ASSERT_EQ(control("/ads/outcomes", {{"family", "keywords"}, {"count", 2}, {"outcome", "unknownApplied"}})->status, 200);
@@ -287,7 +287,7 @@ TEST_F(campaigns, BulkUnknownOutcomesAreReportedPerItem) {
                 {{"ids", ids}, {"action", "updateBid"}, {"payload", {{"bid", 1.27}}}, {"returnItems", true}});
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
-  json result = body_of(r);
+  Json result = body_of(r);
   EXPECT_EQ(result["updated"], 1);
   EXPECT_EQ(result["failed"], 2);
   EXPECT_EQ(result["items"][0]["status"], "unknown");
@@ -301,15 +301,15 @@ TEST_F(campaigns, BulkUnknownOutcomesAreReportedPerItem) {
   }
 }
 
-TEST_F(campaigns, BulkRequestsAreCheckedBeforeAnythingChanges) {
+TEST_F(CampaignEndpoints, BulkRequestsAreCheckedBeforeAnythingChanges) {
   std::string id = some_enabled()["id"];
   struct Case {
-    json body;
+    Json body;
     int status;
   };
   const Case cases[] = {
-      {json::object(), 422},
-      {{{"ids", json::array()}, {"action", "pause"}}, 422},
+      {Json::object(), 422},
+      {{{"ids", Json::array()}, {"action", "pause"}}, 422},
       {{{"ids", {id}}, {"action", "explode"}}, 422},
       {{{"ids", {1, 2}}, {"action", "pause"}}, 422},
       {{{"ids", {id}}, {"action", "updateBudget"}, {"payload", {{"budget", 0}}}}, 422},
@@ -326,7 +326,7 @@ TEST_F(campaigns, BulkRequestsAreCheckedBeforeAnythingChanges) {
   // Unknown, repeated and archived ids are outcomes of their own items.
   auto r = send("POST", "/ads/campaigns/bulk", {{"ids", {id, "cmp-999999", id}}, {"action", "archive"}});
   ASSERT_TRUE(r);
-  json result = body_of(r);
+  Json result = body_of(r);
   EXPECT_EQ(result["items"][0]["status"], "succeeded");
   EXPECT_EQ(result["items"][1]["status"], "failed");
   EXPECT_EQ(result["items"][2]["status"], "skipped");
@@ -335,7 +335,7 @@ TEST_F(campaigns, BulkRequestsAreCheckedBeforeAnythingChanges) {
   EXPECT_EQ(archived->status, 409);
 }
 
-TEST_F(campaigns, SyncCountsTheCampaignsOfActiveAccounts) {
+TEST_F(CampaignEndpoints, SyncCountsTheCampaignsOfActiveAccounts) {
   auto one = send("POST", "/ads/campaigns/sync", {{"accountId", "acct-0001"}});
   ASSERT_TRUE(one);
   ASSERT_EQ(one->status, 200) << one->body;
@@ -343,7 +343,7 @@ TEST_F(campaigns, SyncCountsTheCampaignsOfActiveAccounts) {
   auto expired = send("POST", "/ads/campaigns/sync", {{"accountId", "acct-0002"}});
   ASSERT_TRUE(expired);
   EXPECT_EQ(expired->status, 409);
-  auto all = send("POST", "/ads/campaigns/sync", json::object());
+  auto all = send("POST", "/ads/campaigns/sync", Json::object());
   ASSERT_TRUE(all);
   EXPECT_GT(body_of(all)["synced"].get<std::int64_t>(), body_of(one)["synced"].get<std::int64_t>());
 }

@@ -10,9 +10,9 @@
 namespace sandbox::testing {
 namespace {
 
-using core = service_test;
+using Core = ServiceTest;
 
-TEST_F(core, PreflightAllowsTheUiOriginsWithCredentials) {
+TEST_F(Core, PreflightAllowsTheUiOriginsWithCredentials) {
   for (const char* origin : {"tavrin-app://localhost", "http://127.0.0.1:5110", "http://localhost:5110",
                              "http://127.0.0.1:4173", "http://localhost:4173"}) {
     auto r = client().Options("/api/v1/users/me", {{"Origin", origin},
@@ -26,13 +26,13 @@ TEST_F(core, PreflightAllowsTheUiOriginsWithCredentials) {
   }
 }
 
-TEST_F(core, OtherOriginsAndHeadersAreRefused) {
-  struct refusal {
+TEST_F(Core, OtherOriginsAndHeadersAreRefused) {
+  struct Refusal {
     const char* origin;
     const char* headers;
   };
-  for (auto c : {refusal{"https://evil.example", "authorization"}, refusal{"http://localhost:5111", ""},
-                 refusal{"tavrin-app://localhost", "x-secret"}}) {
+  for (auto c : {Refusal{"https://evil.example", "authorization"}, Refusal{"http://localhost:5111", ""},
+                 Refusal{"tavrin-app://localhost", "x-secret"}}) {
     auto r = client().Options("/api/v1/users/me", {{"Origin", c.origin},
                                                    {"Access-Control-Request-Method", "GET"},
                                                    {"Access-Control-Request-Headers", c.headers}});
@@ -51,14 +51,14 @@ TEST_F(core, OtherOriginsAndHeadersAreRefused) {
   EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), k_ui_origin);
 }
 
-TEST_F(core, BadBodiesAnswer400WithAMessage) {
-  struct bad {
+TEST_F(Core, BadBodiesAnswer400WithAMessage) {
+  struct Bad {
     const char* body;
     const char* message;
   };
-  for (auto c : {bad{"{\"companyName\": ", "the request body is not valid JSON"},
-                 bad{"[1, 2]", "the request body must be a JSON object"},
-                 bad{"", "the request needs a JSON body"}}) {
+  for (auto c : {Bad{"{\"companyName\": ", "the request body is not valid JSON"},
+                 Bad{"[1, 2]", "the request body must be a JSON object"},
+                 Bad{"", "the request needs a JSON body"}}) {
     auto r = client().Post("/api/v1/auth/headless-login", c.body, "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400) << c.body;
@@ -70,7 +70,7 @@ TEST_F(core, BadBodiesAnswer400WithAMessage) {
   EXPECT_EQ(message_of(wrong_kind), "companyName must be a string");
 }
 
-TEST_F(core, OversizedBodiesAnswer413AndTheServiceCarriesOn) {
+TEST_F(Core, OversizedBodiesAnswer413AndTheServiceCarriesOn) {
   std::string huge(m_options.max_body_bytes + 1024, 'x');
   auto r = client().Post("/api/v1/auth/headless-login", huge, "application/json");
   ASSERT_TRUE(r);
@@ -79,14 +79,14 @@ TEST_F(core, OversizedBodiesAnswer413AndTheServiceCarriesOn) {
   EXPECT_FALSE(token_for("operator").empty());
 }
 
-TEST_F(core, UnknownEndpointsAnswerJson404) {
+TEST_F(Core, UnknownEndpointsAnswerJson404) {
   auto r = client().Get("/api/v1/no/such/thing");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
   EXPECT_EQ(message_of(r), "no endpoint GET /api/v1/no/such/thing");
 }
 
-TEST_F(core, ScriptedFaultsAnswerForTheNextRequestsOnly) {
+TEST_F(Core, ScriptedFaultsAnswerForTheNextRequestsOnly) {
   std::string token = token_for("operator");
   auto added = control("/faults", {{"path", "/users/me"}, {"count", 2}, {"status", 503}, {"body", {{"message", "down"}}}});
   ASSERT_TRUE(added);
@@ -102,7 +102,7 @@ TEST_F(core, ScriptedFaultsAnswerForTheNextRequestsOnly) {
   EXPECT_EQ(healed->status, 200);
 }
 
-TEST_F(core, AHangingFaultOutlastsTheClientTimeout) {
+TEST_F(Core, AHangingFaultOutlastsTheClientTimeout) {
   ASSERT_TRUE(control("/faults", {{"path", "/platform/release-train/current"}, {"hangMs", 3000}}));
   auto c = client();
   c.set_read_timeout(0, 300'000);
@@ -111,7 +111,7 @@ TEST_F(core, AHangingFaultOutlastsTheClientTimeout) {
   EXPECT_EQ(r.error(), httplib::Error::Read);
 }
 
-TEST_F(core, ResetRestoresTheSeedAndMutationsAreAudited) {
+TEST_F(Core, ResetRestoresTheSeedAndMutationsAreAudited) {
   std::string token = token_for("operator");
   auto d = post_json("/api/v1/ads/accounts/acct-0001/disconnect", {{"confirmed", true}}, bearer(token));
   ASSERT_TRUE(d);
@@ -126,7 +126,7 @@ TEST_F(core, ResetRestoresTheSeedAndMutationsAreAudited) {
   }
   EXPECT_TRUE(found) << audit->body;
 
-  auto reset = control("/reset", json::object());
+  auto reset = control("/reset", Json::object());
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset->status, 200);
   auto account = get_as("operator", "/api/v1/ads/accounts/acct-0001");
@@ -138,13 +138,13 @@ TEST_F(core, ResetRestoresTheSeedAndMutationsAreAudited) {
   EXPECT_EQ(old->status, 401);
 }
 
-class without_control : public service_test {
+class WithoutControl : public ServiceTest {
  protected:
-  without_control() { m_options.control = control_mode::disabled; }
+  WithoutControl() { m_options.control = ControlMode::disabled; }
 };
 
-TEST_F(without_control, ControlEndpointsDoNotExist) {
-  auto r = control("/reset", json::object());
+TEST_F(WithoutControl, ControlEndpointsDoNotExist) {
+  auto r = control("/reset", Json::object());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
 }
@@ -156,25 +156,25 @@ TEST(options, CommandLinesAreParsedOrRefusedWithAReason) {
   EXPECT_EQ(ok->options.host, "0.0.0.0");
   EXPECT_EQ(ok->options.port, 0);
   EXPECT_EQ(ok->options.db_path, ":memory:");
-  EXPECT_EQ(ok->options.reset, reset_mode::reset_to_seed);
-  EXPECT_EQ(ok->options.seed, seed_kind::large);
+  EXPECT_EQ(ok->options.reset, ResetMode::reset_to_seed);
+  EXPECT_EQ(ok->options.seed, SeedKind::large);
   EXPECT_EQ(ok->options.token_ttl_seconds, 60);
-  EXPECT_EQ(ok->options.control, control_mode::enabled);
+  EXPECT_EQ(ok->options.control, ControlMode::enabled);
 
   auto defaults = parse_command_line({});
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->options.port, 4200);
   EXPECT_NE(defaults->options.db_path.find("tavrin-ads-sandbox/"), std::string::npos);
 
-  struct refused {
+  struct Refused {
     std::vector<std::string> args;
     const char* message;
   };
-  for (const auto& c : {refused{{"--port", "70000"}, "--port expects a whole number from 0 to 65535, got \"70000\""},
-                        refused{{"--port"}, "--port needs a value"},
-                        refused{{"--seed", "huge"}, "--seed expects demo or large, got \"huge\""},
-                        refused{{"--token-ttl", "0"}, "--token-ttl expects a whole number from 1 to 2592000, got \"0\""},
-                        refused{{"--frobnicate"}, "unknown option \"--frobnicate\""}}) {
+  for (const auto& c : {Refused{{"--port", "70000"}, "--port expects a whole number from 0 to 65535, got \"70000\""},
+                        Refused{{"--port"}, "--port needs a value"},
+                        Refused{{"--seed", "huge"}, "--seed expects demo or large, got \"huge\""},
+                        Refused{{"--token-ttl", "0"}, "--token-ttl expects a whole number from 1 to 2592000, got \"0\""},
+                        Refused{{"--frobnicate"}, "unknown option \"--frobnicate\""}}) {
     auto r = parse_command_line(c.args);
     ASSERT_FALSE(r) << c.message;
     EXPECT_EQ(r.error().message, c.message);
@@ -184,25 +184,25 @@ TEST(options, CommandLinesAreParsedOrRefusedWithAReason) {
 TEST(persistence, AFileDatabaseKeepsItsDataUntilReset) {
   auto dir = std::filesystem::temp_directory_path() / ("tavrin-sandbox-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  service_options o;
+  ServiceOptions o;
   o.port = 0;
   o.db_path = (dir / "nested" / "sandbox.sqlite3").string();
   o.worker_threads = 4;
   {
-    auto s = service::create(o);
+    auto s = Service::create(o);
     ASSERT_TRUE(s) << s.error().message;
     ASSERT_TRUE((*s)->state().db->execute("UPDATE users SET display_name = 'Changed' WHERE id = 'usr-operator'"));
   }
-  auto display_name = [&](reset_mode reset) {
+  auto display_name = [&](ResetMode reset) {
     o.reset = reset;
-    auto s = service::create(o);
+    auto s = Service::create(o);
     EXPECT_TRUE(s);
     auto name = (*s)->state().db->first<std::string>("SELECT display_name FROM users WHERE id = 'usr-operator'", {},
-                                                     [](const row& r) { return r.text(0); });
+                                                     [](const Row& r) { return r.text(0); });
     return name && *name ? **name : std::string();
   };
-  EXPECT_EQ(display_name(reset_mode::keep_data), "Changed");
-  EXPECT_EQ(display_name(reset_mode::reset_to_seed), "Avery Lin");
+  EXPECT_EQ(display_name(ResetMode::keep_data), "Changed");
+  EXPECT_EQ(display_name(ResetMode::reset_to_seed), "Avery Lin");
   std::filesystem::remove_all(dir);
 }
 

@@ -8,27 +8,27 @@
 namespace sandbox::testing {
 namespace {
 
-using notifications = service_test;
+using Notifications = ServiceTest;
 
-TEST_F(notifications, ListsFilterAndCount) {
+TEST_F(Notifications, ListsFilterAndCount) {
   std::string token = token_for("operator");
-  struct listing {
+  struct Listing {
     const char* query;
     std::size_t items;
     int total;
   };
-  for (auto c : {listing{"", 8, 8}, listing{"?limit=3", 3, 8}, listing{"?unread=true", 4, 4},
-                 listing{"?category=ads", 5, 5}, listing{"?category=automation", 1, 1},
-                 listing{"?category=system", 1, 1}, listing{"?limit=5&offset=5", 3, 8}}) {
+  for (auto c : {Listing{"", 8, 8}, Listing{"?limit=3", 3, 8}, Listing{"?unread=true", 4, 4},
+                 Listing{"?category=ads", 5, 5}, Listing{"?category=automation", 1, 1},
+                 Listing{"?category=system", 1, 1}, Listing{"?limit=5&offset=5", 3, 8}}) {
     auto r = client().Get(std::string("/api/v1/notifications") + c.query, bearer(token));
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200) << r->body;
-    json b = body_of(r);
+    Json b = body_of(r);
     EXPECT_EQ(b["data"].size(), c.items) << c.query;
     EXPECT_EQ(b["total"], c.total) << c.query;
     EXPECT_EQ(b["unread"], 4) << c.query;
   }
-  json first = body_of(client().Get("/api/v1/notifications?limit=1", bearer(token)))["data"][0];
+  Json first = body_of(client().Get("/api/v1/notifications?limit=1", bearer(token)))["data"][0];
   EXPECT_EQ(first["type"], "ads.budget.low");
   EXPECT_EQ(first["severity"], "critical");
   EXPECT_EQ(first["isRead"], false);
@@ -38,7 +38,7 @@ TEST_F(notifications, ListsFilterAndCount) {
   EXPECT_EQ(bad->status, 400);
 }
 
-TEST_F(notifications, ReadStateAndRemovalChangeTheUnreadCount) {
+TEST_F(Notifications, ReadStateAndRemovalChangeTheUnreadCount) {
   std::string token = token_for("operator");
   auto unread = [&] { return body_of(client().Get("/api/v1/notifications/unread-count", bearer(token)))["count"]; };
   EXPECT_EQ(unread(), 4);
@@ -63,7 +63,7 @@ TEST_F(notifications, ReadStateAndRemovalChangeTheUnreadCount) {
   auto clear_read = client().Delete("/api/v1/notifications/clear?onlyRead=true", bearer(token));
   ASSERT_TRUE(clear_read);
   EXPECT_EQ(clear_read->status, 204);
-  json left = body_of(client().Get("/api/v1/notifications", bearer(token)));
+  Json left = body_of(client().Get("/api/v1/notifications", bearer(token)));
   EXPECT_EQ(left["total"], 2);
 
   ASSERT_TRUE(client().Post("/api/v1/notifications/read-all", bearer(token), "", "application/json"));
@@ -73,9 +73,9 @@ TEST_F(notifications, ReadStateAndRemovalChangeTheUnreadCount) {
 }
 
 // Collects server-sent events from a stream on a thread of its own.
-class event_reader {
+class EventReader {
  public:
-  event_reader(int port, std::string path) {
+  EventReader(int port, std::string path) {
     m_thread = std::thread([this, port, path] {
       httplib::Client c("127.0.0.1", port);
       c.set_read_timeout(30);
@@ -91,7 +91,7 @@ class event_reader {
       m_changed.notify_all();
     });
   }
-  ~event_reader() {
+  ~EventReader() {
     if (m_thread.joinable()) m_thread.join();
   }
 
@@ -122,9 +122,9 @@ class event_reader {
   std::thread m_thread;
 };
 
-TEST_F(notifications, TheStreamDeliversNewNotificationsAndCounts) {
+TEST_F(Notifications, TheStreamDeliversNewNotificationsAndCounts) {
   std::string token = token_for("operator");
-  event_reader reader(m_port, "/api/v1/notifications/stream?access_token=" + token);
+  EventReader reader(m_port, "/api/v1/notifications/stream?access_token=" + token);
   ASSERT_TRUE(reader.wait_for(R"(data: {"kind":"unread","payload":{"count":4}})")) << reader.text();
 
   auto pushed = control("/notifications", {{"username", "operator"},
@@ -148,7 +148,7 @@ TEST_F(notifications, TheStreamDeliversNewNotificationsAndCounts) {
   EXPECT_EQ(reader.wait_for_end(), 200);
 }
 
-TEST_F(notifications, TheStreamNeedsAToken) {
+TEST_F(Notifications, TheStreamNeedsAToken) {
   auto r = client().Get("/api/v1/notifications/stream");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 401);
@@ -160,19 +160,19 @@ TEST_F(notifications, TheStreamNeedsAToken) {
 namespace sandbox::testing {
 namespace {
 
-class generated_notifications : public service_test {
+class GeneratedNotifications : public ServiceTest {
  protected:
-  generated_notifications() { m_options.notification_interval_seconds = 1; }
+  GeneratedNotifications() { m_options.notification_interval_seconds = 1; }
 };
 
-TEST_F(generated_notifications, TheGeneratorPushesBelievableNotificationsToTheOperator) {
+TEST_F(GeneratedNotifications, TheGeneratorPushesBelievableNotificationsToTheOperator) {
   std::string token = token_for("operator");
   auto total = [&] { return body_of(client().Get("/api/v1/notifications", bearer(token)))["total"].get<int>(); };
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (total() == 8 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  json newest = body_of(client().Get("/api/v1/notifications?limit=1", bearer(token)))["data"][0];
+  Json newest = body_of(client().Get("/api/v1/notifications?limit=1", bearer(token)))["data"][0];
   EXPECT_EQ(newest["data"]["generated"], true) << newest.dump();
   EXPECT_FALSE(newest["title"].get<std::string>().empty());
 }

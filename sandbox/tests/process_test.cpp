@@ -13,10 +13,10 @@
 namespace sandbox::testing {
 namespace {
 
-struct child {
+struct Child {
   pid_t pid = -1;
   int out = -1;
-  ~child() {
+  ~Child() {
     if (pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -25,7 +25,7 @@ struct child {
   }
 };
 
-void spawn(child& c, std::vector<std::string> args) {
+void spawn(Child& c, std::vector<std::string> args) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   c.pid = fork();
@@ -75,7 +75,7 @@ int wait_exit(pid_t& pid, std::chrono::seconds limit) {
 }
 
 TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
-  child c;
+  Child c;
   spawn(c, {"--port", "0", "--db", ":memory:", "--seed", "demo"});
   std::smatch m;
   std::string out = read_until(c.out, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"), std::chrono::seconds(20));
@@ -99,7 +99,7 @@ TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
 }
 
 TEST(program, RefusesBadOptionsWithUsage) {
-  child c;
+  Child c;
   spawn(c, {"--seed", "gigantic"});
   std::string out = read_until(c.out, std::regex("usage: tavrin-sandbox"), std::chrono::seconds(10));
   EXPECT_NE(out.find("--seed expects demo or large"), std::string::npos) << out;

@@ -11,25 +11,25 @@
 
 namespace sandbox::testing {
 
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 inline constexpr const char* k_password = "Demo@2026";
 inline constexpr const char* k_ui_origin = "tavrin-app://localhost";
 
-class service_test : public ::testing::Test {
+class ServiceTest : public ::testing::Test {
  protected:
   // Tests change these before SetUp runs, in their own constructor.
-  service_options m_options = [] {
-    service_options o;
+  ServiceOptions m_options = [] {
+    ServiceOptions o;
     o.port = 0;
     o.db_path = ":memory:";
-    o.control = control_mode::enabled;
+    o.control = ControlMode::enabled;
     o.worker_threads = 16;
     return o;
   }();
 
   void SetUp() override {
-    auto created = service::create(m_options);
+    auto created = Service::create(m_options);
     ASSERT_TRUE(created) << created.error().message;
     m_service = std::move(*created);
     auto port = m_service->start_in_background();
@@ -49,31 +49,31 @@ class service_test : public ::testing::Test {
     return c;
   }
 
-  static json body_of(const httplib::Result& r) {
-    if (!r) return json();
-    return json::parse(r->body, nullptr, false);
+  static Json body_of(const httplib::Result& r) {
+    if (!r) return Json();
+    return Json::parse(r->body, nullptr, false);
   }
 
   static std::string message_of(const httplib::Result& r) {
-    json b = body_of(r);
+    Json b = body_of(r);
     return b.is_object() && b.contains("message") && b["message"].is_string() ? b["message"].get<std::string>() : "";
   }
 
-  httplib::Result post_json(const std::string& path, const json& body, const httplib::Headers& headers = {}) const {
+  httplib::Result post_json(const std::string& path, const Json& body, const httplib::Headers& headers = {}) const {
     return client().Post(path, headers, body.dump(), "application/json");
   }
 
-  json login(const std::string& username, const std::string& company = "tavrin-demo") const {
+  Json login(const std::string& username, const std::string& company = "tavrin-demo") const {
     auto r = post_json("/api/v1/auth/headless-login",
                        {{"companyName", company}, {"username", username}, {"password", k_password}, {"productId", "ads"}});
     EXPECT_TRUE(r);
-    if (!r) return json();
+    if (!r) return Json();
     EXPECT_EQ(r->status, 200) << r->body;
     return body_of(r);
   }
 
   std::string token_for(const std::string& username) const {
-    json answer = login(username);
+    Json answer = login(username);
     return answer.is_object() ? answer.value("access_token", "") : "";
   }
 
@@ -83,11 +83,11 @@ class service_test : public ::testing::Test {
     return client().Get(path, bearer(token_for(username)));
   }
 
-  httplib::Result control(const std::string& path, const json& body) const {
+  httplib::Result control(const std::string& path, const Json& body) const {
     return post_json("/__sandbox" + path, body);
   }
 
-  std::unique_ptr<service> m_service;
+  std::unique_ptr<Service> m_service;
   int m_port = 0;
 };
 

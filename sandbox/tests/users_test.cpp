@@ -4,22 +4,22 @@
 namespace sandbox::testing {
 namespace {
 
-using users = service_test;
+using Users = ServiceTest;
 
 const std::string k_png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29);
 
-TEST_F(users, MeDescribesTheSignedInUser) {
+TEST_F(Users, MeDescribesTheSignedInUser) {
   auto r = get_as("analyst", "/api/v1/users/me");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200);
-  json me = body_of(r);
+  Json me = body_of(r);
   EXPECT_EQ(me["displayName"], "Jordan Chen");
   EXPECT_EQ(me["email"], "analyst@tavrin-demo.example");
   EXPECT_TRUE(me["avatarUrl"].is_null());
   EXPECT_EQ(me["orgId"], "org-tavrin-demo");
 }
 
-TEST_F(users, AnUploadedAvatarIsStoredAndServedBack) {
+TEST_F(Users, AnUploadedAvatarIsStoredAndServedBack) {
   std::string token = token_for("operator");
   httplib::MultipartFormDataItems form{{"file", k_png, "avatar.png", "image/png"}};
   auto r = client().Post("/api/v1/users/me/avatar", bearer(token), form);
@@ -39,15 +39,15 @@ TEST_F(users, AnUploadedAvatarIsStoredAndServedBack) {
   EXPECT_EQ(body_of(me)["avatarUrl"], url);
 }
 
-TEST_F(users, BadAvatarUploadsAreRefused) {
+TEST_F(Users, BadAvatarUploadsAreRefused) {
   std::string token = token_for("operator");
-  struct upload {
+  struct Upload {
     httplib::MultipartFormDataItems form;
     int status;
   };
-  for (const auto& c : {upload{{{"file", "not an image", "avatar.png", "image/png"}}, 422},
-                        upload{{{"picture", k_png, "avatar.png", "image/png"}}, 422},
-                        upload{{{"file", k_png + std::string(2 * 1024 * 1024, '\0'), "avatar.png", "image/png"}}, 413}}) {
+  for (const auto& c : {Upload{{{"file", "not an image", "avatar.png", "image/png"}}, 422},
+                        Upload{{{"picture", k_png, "avatar.png", "image/png"}}, 422},
+                        Upload{{{"file", k_png + std::string(2 * 1024 * 1024, '\0'), "avatar.png", "image/png"}}, 413}}) {
     auto r = client().Post("/api/v1/users/me/avatar", bearer(token), c.form);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << r->body;
@@ -59,7 +59,7 @@ TEST_F(users, BadAvatarUploadsAreRefused) {
   EXPECT_TRUE(body_of(client().Get("/api/v1/users/me", bearer(token)))["avatarUrl"].is_null());
 }
 
-TEST_F(users, PresetAvatarsMustBeHttpsAddresses) {
+TEST_F(Users, PresetAvatarsMustBeHttpsAddresses) {
   std::string token = token_for("operator");
   std::string preset = "https://avatars.example/9.x/notionists/png?seed=Sara";
   auto ok = post_json("/api/v1/users/me/avatar/preset", {{"presetUrl", preset}}, bearer(token));
@@ -71,22 +71,22 @@ TEST_F(users, PresetAvatarsMustBeHttpsAddresses) {
   EXPECT_EQ(plain->status, 422);
 }
 
-TEST_F(users, TheReleaseTrainFollowsTheControlEndpoint) {
+TEST_F(Users, TheReleaseTrainFollowsTheControlEndpoint) {
   auto before = client().Get("/api/v1/platform/release-train/current?channel=stable");
   ASSERT_TRUE(before);
   ASSERT_EQ(before->status, 200);
-  json train = body_of(before);
+  Json train = body_of(before);
   EXPECT_EQ(train["train"], "2026.12");
   bool has_ads = false;
   for (const auto& c : train["components"]) has_ads = has_ads || (c["component"] == "ads" && c["componentType"] == "desktop");
   EXPECT_TRUE(has_ads);
 
   auto set = client().Put("/__sandbox/release-train",
-                          json{{"version", "0.3.0"}, {"minVersion", "0.2.0"}, {"enforcement", "recommended"}}.dump(),
+                          Json{{"version", "0.3.0"}, {"minVersion", "0.2.0"}, {"enforcement", "recommended"}}.dump(),
                           "application/json");
   ASSERT_TRUE(set);
   ASSERT_EQ(set->status, 200) << set->body;
-  json after = body_of(client().Get("/api/v1/platform/release-train/current"));
+  Json after = body_of(client().Get("/api/v1/platform/release-train/current"));
   for (const auto& c : after["components"]) {
     if (c["component"] == "ads" && c["componentType"] == "desktop") {
       EXPECT_EQ(c["version"], "0.3.0");

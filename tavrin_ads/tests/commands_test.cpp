@@ -11,7 +11,7 @@ ws::json write_args() {
 }
 
 TEST(Commands, UnknownOrDifferentlyCasedNamesAreNotFound) {
-    host_run run;
+    HostRun run;
     start_host(run);
     for (const std::string name : {"Read_Session_Credential", "read-session-credential",
                                    "take_pending", "", "READ_SESSION_CREDENTIAL"}) {
@@ -24,13 +24,13 @@ TEST(Commands, UnknownOrDifferentlyCasedNamesAreNotFound) {
 }
 
 TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
-    struct row {
+    struct Row {
         const char* what;
         std::function<void(ws::json&)> change;
         bool runs;
         const char* key_in_error;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"complete", [](ws::json&) {}, true, ""},
         {"expiresAt fractional", [](ws::json& a) { a["expiresAt"] = 1.5; }, false, "expiresAt"},
         {"expiresAt string", [](ws::json& a) { a["expiresAt"] = "1700000000000"; }, false, "expiresAt"},
@@ -47,7 +47,7 @@ TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
         {"guard updatedAt fractional", [](ws::json& a) { a["expectedSession"] = {{"updatedAt", 2.5}}; }, false, "updatedAt"},
     };
     for (const auto& r : rows) {
-        host_run run;
+        HostRun run;
         start_host(run);
         ws::json args = write_args();
         r.change(args);
@@ -65,10 +65,10 @@ TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
 }
 
 TEST(Commands, SessionCommandErrorsReachThePageVerbatim) {
-    host_run run;
-    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+    HostRun run;
+    start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.session.clear = [](const ws::json&) {
-            return ws::command_result(ws::fail("session lock busy"));
+            return ws::CommandResult(ws::fail("session lock busy"));
         };
     });
     auto answer = run.app()->invoke_from_page("main", ws::app_origin, "clear_session_credential");
@@ -77,7 +77,7 @@ TEST(Commands, SessionCommandErrorsReachThePageVerbatim) {
 }
 
 TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
-    host_run run;
+    HostRun run;
     start_host(run);
     const std::string ticket(40, 'a');
     run.app()->second_launch({"tavrin-ads", "--handoff=" + ticket}, "/");
@@ -94,12 +94,12 @@ TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
 }
 
 TEST(Permissions, OnlyGrantedShellOperationsRun) {
-    struct row {
+    struct Row {
         std::string_view operation;
         ws::json args;
         bool allowed;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {ws::ops::window_show, ws::json::object(), true},
         {ws::ops::window_toggle_maximize, ws::json::object(), true},
         {ws::ops::app_version, ws::json::object(), true},
@@ -114,7 +114,7 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
         {ws::ops::window_set_focus, ws::json::object(), true},
         {ws::ops::window_is_maximized, ws::json::object(), true},
     };
-    host_run run;
+    HostRun run;
     start_host(run);
     for (const auto& r : rows) {
         const std::string op(r.operation);
@@ -130,7 +130,7 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
 }
 
 TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
-    host_run run;
+    HostRun run;
     start_host(run);
     for (const char* origin : {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
         auto answer = run.app()->invoke_from_page("main", origin, "read_session_credential");
@@ -141,11 +141,11 @@ TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
 
 TEST(Permissions, ShellOpenFollowsTheOpenScope) {
     const std::string token43(43, 'A');
-    struct row {
+    struct Row {
         std::string address;
         bool opened;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://example.com/a?b=c", true},
         {"mailto:ops@example.com", true},
         {"https://example.com/a b", false},
@@ -156,7 +156,7 @@ TEST(Permissions, ShellOpenFollowsTheOpenScope) {
         {"tavrin-seller://shops/s_1/authorize?request=" + token43.substr(1) + "&provider=amazon-ads", false},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "&provider=other", false},
     };
-    host_run run;
+    HostRun run;
     start_host(run);
     std::vector<std::string> expected;
     for (const auto& r : rows) {

@@ -18,6 +18,7 @@ struct GeometryCase {
     FitResult expected;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class FitGeometry : public ::testing::TestWithParam<GeometryCase> {};

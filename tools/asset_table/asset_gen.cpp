@@ -2,7 +2,7 @@
 // relative to a base directory, one per line), each Brotli-compressed, keyed by the request
 // path "/<relative path>". Usage:
 //   tavrin_asset_gen <base-dir> <list-file> <symbol> <header-to-include> <out.cpp> [<manifest>]
-// The source defines `const window_shell::asset_table& tavrin::assets::<symbol>()`, declared
+// The source defines `const window_shell::AssetTable& tavrin::assets::<symbol>()`, declared
 // in the header (which the build writes itself). The manifest, if asked for, lists each key
 // with the size and FNV-1a 64 hash of the original bytes, one "<key>\t<size>\t<hash>" a line,
 // so that tests can check the embedded files against what was read, even after the source
@@ -108,16 +108,16 @@ std::string source_text(const std::string& symbol, const std::string& header_nam
         write_literal(out, entries[i].compressed);
         out << ";\n";
     }
-    out << "\nconst window_shell::embedded_asset entries[] = {\n";
+    out << "\nconst window_shell::EmbeddedAsset entries[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out << "    {\"" << entries[i].key << "\", {data_" << i << ", "
             << entries[i].compressed.size() << "}},\n";
     }
     if (entries.empty()) out << "    {\"\", {}},\n";
     out << "};\n\n}  // namespace\n\nnamespace tavrin::assets {\n\n"
-        << "const window_shell::asset_table& " << symbol << "() {\n"
-        << "    static const window_shell::asset_table table{\n"
-        << "        std::span<const window_shell::embedded_asset>(entries, "
+        << "const window_shell::AssetTable& " << symbol << "() {\n"
+        << "    static const window_shell::AssetTable table{\n"
+        << "        std::span<const window_shell::EmbeddedAsset>(entries, "
         << entries.size() << ")};\n    return table;\n}\n\n}  // namespace tavrin::assets\n";
     return out.str();
 }

@@ -22,11 +22,11 @@ TEST(Bridge, ScriptCarriesTheKeyAndDefinesTheApi) {
 }
 
 TEST(Bridge, MessagesParseOrAnswerAFailure) {
-    struct row {
+    struct Row {
         std::string text;
         bool ok;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"({"key":"k","command":"read_session_credential","args":{}})", true},
         {R"({"key":"k","command":"take_pending_sso_results"})", true},
         {R"({"key":"k","command":"x","args":null})", true},
@@ -48,12 +48,12 @@ TEST(Bridge, MessagesParseOrAnswerAFailure) {
 }
 
 TEST(Bridge, RepliesWrapValuesAndPlainStringErrors) {
-    EXPECT_EQ(bridge_reply(command_result(json::array({"a"}))), R"({"ok":true,"value":["a"]})");
-    EXPECT_EQ(bridge_reply(command_result(json(nullptr))), R"({"ok":true,"value":null})");
-    EXPECT_EQ(bridge_reply(command_result(fail("session changed"))),
+    EXPECT_EQ(bridge_reply(CommandResult(json::array({"a"}))), R"({"ok":true,"value":["a"]})");
+    EXPECT_EQ(bridge_reply(CommandResult(json(nullptr))), R"({"ok":true,"value":null})");
+    EXPECT_EQ(bridge_reply(CommandResult(fail("session changed"))),
               R"({"ok":false,"error":"session changed"})");
     // Invalid UTF-8 from a system message must not break the reply.
-    EXPECT_NO_THROW(bridge_reply(command_result(fail("session io: \xff"))));
+    EXPECT_NO_THROW(bridge_reply(CommandResult(fail("session io: \xff"))));
 }
 
 TEST(Bridge, EmitScriptQuotesEventAndPayload) {

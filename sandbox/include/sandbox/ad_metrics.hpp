@@ -27,7 +27,7 @@ struct MetricTotals {
 
 // Counts, money and the ratios; a ratio is null when its divisor is not above zero.
 void write_metrics(JsonWriter& out, const MetricTotals& m);
-json metrics_json(const MetricTotals& m);
+Json metrics_json(const MetricTotals& m);
 
 struct DayRange {
   std::int64_t from = 0;
@@ -42,12 +42,12 @@ struct MetricQuery {
   AttributionWindow window = AttributionWindow::d7;
 };
 
-result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(database& db, const MetricQuery& q);
-result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(database& db, const MetricQuery& q);
+Result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(Database& db, const MetricQuery& q);
+Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database& db, const MetricQuery& q);
 // Totals per keyword (leaf kind 1) or product target (2).
-result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(database& db, const MetricQuery& q, int leaf_kind);
+Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db, const MetricQuery& q, int leaf_kind);
 // The 24 hours of one local day, summed over the query's campaigns.
-result<std::array<MetricTotals, 24>> hourly(database& db, const MetricQuery& q, std::int64_t day);
+Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day);
 
 struct SearchTermTotals {
   std::string term;
@@ -56,6 +56,6 @@ struct SearchTermTotals {
   std::int64_t campaign_id = 0;
   MetricTotals metrics;
 };
-result<std::vector<SearchTermTotals>> search_term_totals(database& db, const MetricQuery& q);
+Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q);
 
 }  // namespace sandbox

@@ -18,13 +18,13 @@
 
 namespace sandbox {
 
-struct app {
-  app(service_options o, std::unique_ptr<database> d);
+struct App {
+  App(ServiceOptions o, std::unique_ptr<Database> d);
 
-  service_options options;
-  std::unique_ptr<database> db;
-  notification_hub hub;
-  fault_injector faults;
+  ServiceOptions options;
+  std::unique_ptr<Database> db;
+  NotificationHub hub;
+  FaultInjector faults;
   // What the simulated Amazon side answers to the next advertising changes.
   PlatformScript platform;
   std::string token_secret;
@@ -35,12 +35,12 @@ struct app {
   std::atomic<bool> amazon_configured{true};
 
   // Rendered answers of hot read endpoints, each with the database change count it was built at.
-  struct cached_body {
+  struct CachedBody {
     std::int64_t version = -1;
     std::string body;
   };
   std::mutex cache_mutex;
-  std::unordered_map<std::string, cached_body> cache;
+  std::unordered_map<std::string, CachedBody> cache;
 
   std::int64_t now_ms() const;
   // The origin the client reached us at, for links the service hands out (avatars, consent pages).

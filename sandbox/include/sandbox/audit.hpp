@@ -9,7 +9,7 @@ namespace sandbox {
 
 // One record per mutation; the operation log reads them back. A failing write is ignored so that
 // auditing never undoes the change it records.
-void audit(app& a, const principal* who, const std::string& action, const std::string& target,
-           const json& detail = json::object());
+void audit(App& a, const Principal* who, const std::string& action, const std::string& target,
+           const Json& detail = Json::object());
 
 }  // namespace sandbox

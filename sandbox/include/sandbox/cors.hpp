@@ -7,11 +7,11 @@
 
 namespace sandbox {
 
-enum class cors_verdict { same_origin, allowed, refused };
+enum class CorsVerdict { same_origin, allowed, refused };
 
 bool is_allowed_origin(const std::string& origin);
 // Adds the allow headers for an allowed origin and says what the request is.
-cors_verdict apply_cors(const httplib::Request& req, httplib::Response& res);
+CorsVerdict apply_cors(const httplib::Request& req, httplib::Response& res);
 // Answers an OPTIONS preflight completely (204 or 403).
 void answer_preflight(const httplib::Request& req, httplib::Response& res);
 

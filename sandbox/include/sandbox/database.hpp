@@ -19,21 +19,21 @@
 
 namespace sandbox {
 
-struct blob {
+struct Blob {
   std::string bytes;
 };
 
-using sql_value = std::variant<std::nullptr_t, std::int64_t, double, std::string, blob>;
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
 // Makes an optional string bind as NULL when absent.
-inline sql_value nullable(const std::optional<std::string>& v) {
+inline SqlValue nullable(const std::optional<std::string>& v) {
   if (v) return *v;
   return nullptr;
 }
 
-class row {
+class Row {
  public:
-  explicit row(sqlite3_stmt* statement) : m_statement(statement) {}
+  explicit Row(sqlite3_stmt* statement) : m_statement(statement) {}
   std::string text(int column) const;
   std::optional<std::string> optional_text(int column) const;
   std::int64_t integer(int column) const;
@@ -45,29 +45,28 @@ class row {
   sqlite3_stmt* m_statement;
 };
 
-class database {
+class Database {
  public:
-  static result<std::unique_ptr<database>> open(const std::string& path);
+  static Result<std::unique_ptr<Database>> open(const std::string& path);
 
   // Runs several statements without parameters (schema scripts only).
-  result<void> script(std::string_view sql);
+  Result<void> script(std::string_view sql);
   // Runs one statement; answers the number of rows it changed.
-  result<std::int64_t> execute(std::string_view sql, std::initializer_list<sql_value> params = {});
-  result<void> each(std::string_view sql, std::initializer_list<sql_value> params,
-                    const std::function<void(const row&)>& on_row);
+  Result<std::int64_t> execute(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  Result<void> each(std::string_view sql, std::initializer_list<SqlValue> params,
+                    const std::function<void(const Row&)>& on_row);
   // The first row mapped by `map`, or none.
   template <class T>
-  result<std::optional<T>> first(std::string_view sql, std::initializer_list<sql_value> params,
-                                 const std::function<T(const row&)>& map) {
+  Result<std::optional<T>> first(std::string_view sql, std::initializer_list<SqlValue> params,
+                                 const std::function<T(const Row&)>& map) {
     std::optional<T> found;
-    auto r = each_until(sql, params, [&](const row& rw) {
+    TAVRIN_TRY(each_until(sql, params, [&](const Row& rw) {
       found = map(rw);
       return false;
-    });
-    if (!r) return r.error();
+    }));
     return found;
   }
-  result<std::int64_t> scalar(std::string_view sql, std::initializer_list<sql_value> params = {});
+  Result<std::int64_t> scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
 
   // Grows with every row any statement of this connection changed; equal counts mean unchanged data.
   std::int64_t change_count();
@@ -76,38 +75,38 @@ class database {
   std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock(m_mutex); }
 
   // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed.
-  class transaction {
+  class Transaction {
    public:
-    explicit transaction(database& db);
-    ~transaction();
-    transaction(const transaction&) = delete;
-    transaction& operator=(const transaction&) = delete;
-    result<void> commit();
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Result<void> commit();
 
    private:
-    database& m_db;
+    Database& m_db;
     std::unique_lock<std::recursive_mutex> m_lock;
     bool m_done = false;
   };
 
  private:
-  struct connection_closer {
+  struct ConnectionCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
-  struct statement_finalizer {
+  struct StatementFinalizer {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
   };
-  using statement_ptr = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
+  using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-  explicit database(sqlite3* db) : m_db(db) {}
-  result<sqlite3_stmt*> prepare(std::string_view sql, std::initializer_list<sql_value> params);
-  result<void> each_until(std::string_view sql, std::initializer_list<sql_value> params,
-                          const std::function<bool(const row&)>& on_row);
-  api_error failure(std::string_view what) const;
+  explicit Database(sqlite3* db) : m_db(db) {}
+  Result<sqlite3_stmt*> prepare(std::string_view sql, std::initializer_list<SqlValue> params);
+  Result<void> each_until(std::string_view sql, std::initializer_list<SqlValue> params,
+                          const std::function<bool(const Row&)>& on_row);
+  Failure sqlite_failure(std::string_view what) const;
 
-  std::unique_ptr<sqlite3, connection_closer> m_db;
+  std::unique_ptr<sqlite3, ConnectionCloser> m_db;
   std::recursive_mutex m_mutex;
-  std::unordered_map<std::string, statement_ptr> m_statements;
+  std::unordered_map<std::string, StatementPtr> m_statements;
 };
 
 }  // namespace sandbox

@@ -10,7 +10,7 @@
 
 namespace sandbox {
 
-struct organization_record {
+struct OrganizationRecord {
   std::string id;
   std::string slug;
   std::string name;
@@ -19,7 +19,7 @@ struct organization_record {
   bool disabled = false;
 };
 
-struct user_record {
+struct UserRecord {
   std::string id;
   std::string org_id;
   std::string username;
@@ -32,12 +32,12 @@ struct user_record {
 };
 
 // By slug or by name, ignoring case.
-result<std::optional<organization_record>> find_organization(app& a, const std::string& company);
-result<std::optional<organization_record>> find_organization_by_id(app& a, const std::string& id);
-result<std::optional<user_record>> find_user_by_id(app& a, const std::string& id);
-result<std::optional<user_record>> find_user_by_name(app& a, const std::string& org_id, const std::string& username);
-result<std::optional<user_record>> find_user_by_email(app& a, const std::string& org_id, const std::string& email);
+Result<std::optional<OrganizationRecord>> find_organization(App& a, const std::string& company);
+Result<std::optional<OrganizationRecord>> find_organization_by_id(App& a, const std::string& id);
+Result<std::optional<UserRecord>> find_user_by_id(App& a, const std::string& id);
+Result<std::optional<UserRecord>> find_user_by_name(App& a, const std::string& org_id, const std::string& username);
+Result<std::optional<UserRecord>> find_user_by_email(App& a, const std::string& org_id, const std::string& email);
 // The password hash of a user, for sign-in.
-result<std::string> password_hash_of(app& a, const std::string& user_id);
+Result<std::string> password_hash_of(App& a, const std::string& user_id);
 
 }  // namespace sandbox

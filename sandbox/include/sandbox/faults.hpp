@@ -10,7 +10,7 @@
 
 namespace sandbox {
 
-struct fault_rule {
+struct FaultRule {
   std::string method;  // empty: any method
   std::string path;    // exact path, or a prefix when it ends in "*"
   std::int64_t remaining = 1;
@@ -19,17 +19,17 @@ struct fault_rule {
   std::int64_t hang_ms = 0;
 };
 
-class fault_injector {
+class FaultInjector {
  public:
-  void add(fault_rule rule);
+  void add(FaultRule rule);
   void clear();
   // Consumes one use of the first rule matching the request.
-  std::optional<fault_rule> take(const std::string& method, const std::string& path);
-  std::vector<fault_rule> list();
+  std::optional<FaultRule> take(const std::string& method, const std::string& path);
+  std::vector<FaultRule> list();
 
  private:
   std::mutex m_mutex;
-  std::vector<fault_rule> m_rules;
+  std::vector<FaultRule> m_rules;
 };
 
 }  // namespace sandbox

@@ -11,21 +11,21 @@ namespace sandbox {
 constexpr std::int64_t k_handoff_ticket_lifetime_ms = 120'000;
 constexpr std::int64_t k_sso_ticket_lifetime_ms = 300'000;
 
-struct issued_ticket {
+struct IssuedTicket {
   std::string ticket;
   std::int64_t expires_at_ms = 0;
 };
 
-result<issued_ticket> issue_handoff_ticket(app& a, const std::string& user_id);
+Result<IssuedTicket> issue_handoff_ticket(App& a, const std::string& user_id);
 // Marks the ticket used and answers its user: 401 when unknown, used or expired.
-result<std::string> redeem_handoff_ticket(app& a, const std::string& ticket);
+Result<std::string> redeem_handoff_ticket(App& a, const std::string& ticket);
 
-result<issued_ticket> issue_sso_ticket(app& a, const std::string& user_id, const std::string& email);
-struct sso_redemption {
+Result<IssuedTicket> issue_sso_ticket(App& a, const std::string& user_id, const std::string& email);
+struct SsoRedemption {
   std::string user_id;
   std::string email;
 };
-result<sso_redemption> redeem_sso_ticket(app& a, const std::string& ticket);
+Result<SsoRedemption> redeem_sso_ticket(App& a, const std::string& ticket);
 
 bool is_handoff_ticket(const std::string& text);
 

@@ -11,29 +11,29 @@
 
 namespace sandbox {
 
-class notification_hub {
+class NotificationHub {
  public:
-  struct subscriber {
+  struct Subscriber {
     std::string user_id;
     std::deque<std::string> pending;
   };
-  using subscription = std::shared_ptr<subscriber>;
+  using Subscription = std::shared_ptr<Subscriber>;
 
   // A new stream, its queue already holding `first_event` (so that no event can slip in before it).
-  subscription subscribe(const std::string& user_id, std::string first_event);
-  void unsubscribe(const subscription& s);
+  Subscription subscribe(const std::string& user_id, std::string first_event);
+  void unsubscribe(const Subscription& s);
   // Queues one event (a JSON text) for every stream of the user.
   void publish(const std::string& user_id, const std::string& event);
   // The next event, an empty text when `wait` passed without one (time for a keep-alive), or none
   // once the hub is shutting down.
-  std::optional<std::string> next(const subscription& s, std::chrono::milliseconds wait);
+  std::optional<std::string> next(const Subscription& s, std::chrono::milliseconds wait);
   void shutdown();
   std::size_t subscriber_count();
 
  private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::list<subscription> m_subscribers;
+  std::list<Subscription> m_subscribers;
   bool m_stopping = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Registers handlers on the HTTP server under a common prefix. Each handler answers an outcome
-// (a reply or an api_error); the router authenticates when asked, turns errors into JSON bodies
+// (a reply or an ApiError); the router authenticates when asked, turns errors into JSON bodies
 // with a `message`, and keeps unexpected exceptions from reaching the server.
 #include <httplib.h>
 
@@ -14,40 +14,40 @@
 
 namespace sandbox {
 
-enum class access { open, signed_in, signed_in_or_query_token };
+enum class Access { open, signed_in, signed_in_or_query_token };
 
-class request_context {
+class RequestContext {
  public:
-  request_context(const httplib::Request& r, httplib::Response& s, app& a) : req(r), res(s), svc(a) {}
+  RequestContext(const httplib::Request& r, httplib::Response& s, App& a) : req(r), res(s), svc(a) {}
   const httplib::Request& req;
   httplib::Response& res;
-  app& svc;
-  std::optional<principal> who;
+  App& svc;
+  std::optional<Principal> who;
 
   // The n-th capture of the route pattern (from 1).
   std::string param(std::size_t n) const { return n < req.matches.size() ? std::string(req.matches[n]) : ""; }
-  const principal& user() const { return *who; }
+  const Principal& user() const { return *who; }
 };
 
-using handler = std::function<outcome(request_context&)>;
+using Handler = std::function<Outcome(RequestContext&)>;
 
-class router {
+class Router {
  public:
-  router(httplib::Server& server, app& a, std::string prefix);
+  Router(httplib::Server& server, App& a, std::string prefix);
 
-  void get(const std::string& pattern, access level, handler h);
-  void post(const std::string& pattern, access level, handler h);
-  void put(const std::string& pattern, access level, handler h);
-  void patch(const std::string& pattern, access level, handler h);
-  void del(const std::string& pattern, access level, handler h);
+  void get(const std::string& pattern, Access level, Handler h);
+  void post(const std::string& pattern, Access level, Handler h);
+  void put(const std::string& pattern, Access level, Handler h);
+  void patch(const std::string& pattern, Access level, Handler h);
+  void del(const std::string& pattern, Access level, Handler h);
 
-  app& service() { return m_app; }
+  App& service() { return m_app; }
 
  private:
-  httplib::Server::Handler wrap(access level, handler h);
+  httplib::Server::Handler wrap(Access level, Handler h);
 
   httplib::Server& m_server;
-  app& m_app;
+  App& m_app;
   std::string m_prefix;
 };
 

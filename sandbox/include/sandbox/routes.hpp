@@ -4,14 +4,14 @@
 
 namespace sandbox {
 
-void register_auth_routes(router& r);
-void register_sso_routes(router& r);
-void register_platform_routes(router& r);
-void register_user_routes(router& r);
-void register_notification_routes(router& r);
-void register_account_routes(router& r);
-void register_authorization_routes(router& r);
+void register_auth_routes(Router& r);
+void register_sso_routes(Router& r);
+void register_platform_routes(Router& r);
+void register_user_routes(Router& r);
+void register_notification_routes(Router& r);
+void register_account_routes(Router& r);
+void register_authorization_routes(Router& r);
 // Served under /__sandbox, only when the control endpoints are enabled.
-void register_control_routes(router& r);
+void register_control_routes(Router& r);
 
 }  // namespace sandbox

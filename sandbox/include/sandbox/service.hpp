@@ -15,33 +15,33 @@
 
 namespace sandbox {
 
-class service {
+class Service {
  public:
-  static result<std::unique_ptr<service>> create(service_options options);
-  ~service();
-  service(const service&) = delete;
-  service& operator=(const service&) = delete;
+  static Result<std::unique_ptr<Service>> create(ServiceOptions options);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
 
   // Binds the listening socket; answers the port (the chosen one when the options say 0).
-  result<int> bind();
+  Result<int> bind();
   // Serves until stop(); call bind() first.
   void serve();
   // bind() and serve() on a background thread.
-  result<int> start_in_background();
+  Result<int> start_in_background();
   // Ends open streams and stops accepting; safe to call from any thread, more than once.
   void stop();
 
   int port() const { return m_port; }
-  app& state() { return *m_app; }
+  App& state() { return *m_app; }
   // The demo sign-in, when the demo data is loaded, for the start banner.
   std::string sign_in_hint() const;
 
  private:
-  explicit service(std::unique_ptr<app> a);
+  explicit Service(std::unique_ptr<App> a);
   void install_routes();
   void run_notification_generator();
 
-  std::unique_ptr<app> m_app;
+  std::unique_ptr<App> m_app;
   httplib::Server m_server;
   int m_port = 0;
   std::thread m_background;

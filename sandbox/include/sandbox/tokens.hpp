@@ -17,7 +17,7 @@
 
 namespace sandbox {
 
-struct principal {
+struct Principal {
   std::string user_id;
   std::string org_id;
   std::string username;
@@ -30,9 +30,9 @@ struct principal {
 };
 
 // 403 unless the principal holds at least one of the scopes.
-result<void> require_scope(const principal& who, std::initializer_list<std::string_view> any_of);
+Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of);
 
-struct issued_tokens {
+struct IssuedTokens {
   std::string access_token;
   std::string refresh_token;
   std::string id_token;
@@ -42,21 +42,21 @@ struct issued_tokens {
   std::vector<std::string> scopes;
 };
 
-enum class expiry_form { seconds, instant_and_seconds };
-json sign_in_answer(const issued_tokens& t, expiry_form form);
+enum class ExpiryForm { seconds, instant_and_seconds };
+Json sign_in_answer(const IssuedTokens& t, ExpiryForm form);
 
-enum class token_source { header, header_or_query };
+enum class TokenSource { header, header_or_query };
 
 // A new session for the user.
-result<issued_tokens> issue_tokens(app& a, const std::string& user_id);
+Result<IssuedTokens> issue_tokens(App& a, const std::string& user_id);
 // The bearer token of the request: 401 when missing, unknown, revoked or expired; 403 when
 // X-Enterprise-Id names another organisation.
-result<principal> authenticate(app& a, const httplib::Request& req, token_source source);
+Result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source);
 // Swaps a refresh token for new tokens of the same session; the old refresh token stops working.
-result<issued_tokens> rotate_refresh_token(app& a, const std::string& refresh_token,
+Result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
                                            const std::optional<std::string>& organization_id);
 // Ends the sessions of the access and refresh tokens given (either may be empty).
-void revoke_sessions(app& a, const std::string& access_token, const std::string& refresh_token);
+void revoke_sessions(App& a, const std::string& access_token, const std::string& refresh_token);
 
 std::vector<std::string> split_scopes(std::string_view text);
 

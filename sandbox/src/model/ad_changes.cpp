@@ -52,10 +52,10 @@ const FieldName* field_of(const std::string& column) {
   return nullptr;
 }
 
-json value_json(const sql_value& v, bool money) {
+Json value_json(const SqlValue& v, bool money) {
   if (std::holds_alternative<std::int64_t>(v)) {
     auto n = std::get<std::int64_t>(v);
-    return money ? json(money_from_micros(n)) : json(n);
+    return money ? Json(money_from_micros(n)) : Json(n);
   }
   if (std::holds_alternative<double>(v)) return std::get<double>(v);
   if (std::holds_alternative<std::string>(v)) return std::get<std::string>(v);
@@ -63,12 +63,12 @@ json value_json(const sql_value& v, bool money) {
 }
 
 // Public field names and money in currency units, for change records and comparisons.
-json public_values(const json& raw) {
-  json out = json::object();
+Json public_values(const Json& raw) {
+  Json out = Json::object();
   for (const auto& [column, value] : raw.items()) {
     const FieldName* f = field_of(column);
     if (!f) continue;
-    out[f->field] = f->money && value.is_number() ? json(money_from_micros(value.get<std::int64_t>())) : value;
+    out[f->field] = f->money && value.is_number() ? Json(money_from_micros(value.get<std::int64_t>())) : value;
   }
   return out;
 }
@@ -76,10 +76,10 @@ json public_values(const json& raw) {
 struct Current {
   std::int64_t updated_at = 0;
   std::string account_id;
-  json values;
+  Json values;
 };
 
-result<std::optional<Current>> read_current(app& a, const principal& who, const ChangeSpec& spec) {
+Result<std::optional<Current>> read_current(App& a, const Principal& who, const ChangeSpec& spec) {
   std::string pairs;
   for (const auto& [column, value] : spec.columns) {
     if (!field_of(column)) return internal_error("unknown column " + column);
@@ -89,12 +89,12 @@ result<std::optional<Current>> read_current(app& a, const principal& who, const 
   // Column names come from the fixed table above, never from a request.
   std::string sql = "SELECT t.updated_at, t.account_id, json_object(" + pairs + ") FROM " + table_of(spec.target.kind) +
                     " t JOIN ad_accounts a ON a.id = t.account_id WHERE t.id = ? AND a.org_id = ?";
-  return a.db->first<Current>(sql, {spec.target.id, who.org_id}, [](const row& r) {
-    return Current{r.integer(0), r.text(1), json::parse(r.text(2), nullptr, false)};
+  return a.db->first<Current>(sql, {spec.target.id, who.org_id}, [](const Row& r) {
+    return Current{r.integer(0), r.text(1), Json::parse(r.text(2), nullptr, false)};
   });
 }
 
-void wait_for(app& a, std::int64_t ms) {
+void wait_for(App& a, std::int64_t ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!a.stopping && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -113,19 +113,19 @@ std::set<std::string> g_keys_in_flight;
 
 }  // namespace
 
-json ItemOutcome::to_json() const {
-  json j{{"id", id}, {"status", status}, {"platformConfirmed", platform_confirmed}};
+Json ItemOutcome::to_json() const {
+  Json j{{"id", id}, {"status", status}, {"platformConfirmed", platform_confirmed}};
   if (!error.empty()) j["error"] = error;
   return j;
 }
 
 std::string version_text(std::int64_t updated_at_ms) { return iso8601(updated_at_ms); }
 
-ItemOutcome apply_change(app& a, const principal& who, const ChangeSpec& spec) {
+ItemOutcome apply_change(App& a, const Principal& who, const ChangeSpec& spec) {
   ItemOutcome out;
   out.id = public_id(spec.target.kind, spec.target.id);
   std::string noun = noun_of(spec.target.kind);
-  json after_raw = json::object();
+  Json after_raw = Json::object();
   for (const auto& [column, value] : spec.columns) after_raw[column] = value_json(value, false);
 
   std::int64_t seen_version = 0;
@@ -156,7 +156,7 @@ ItemOutcome apply_change(app& a, const principal& who, const ChangeSpec& spec) {
     return failed(out, rule->status, rule->message.empty() ? "Amazon Ads refused the change" : rule->message);
   }
 
-  database::transaction tx(*a.db);
+  Database::Transaction tx(*a.db);
   auto current = read_current(a, who, spec);
   if (!current) return failed(out, current.error().status, current.error().message);
   if (!*current) return failed(out, 404, "no " + noun + " " + out.id);
@@ -168,14 +168,14 @@ ItemOutcome apply_change(app& a, const principal& who, const ChangeSpec& spec) {
   std::int64_t now = a.now_ms();
   if (applied) {
     std::string sets;
-    std::vector<sql_value> values;
+    std::vector<SqlValue> values;
     for (const auto& [column, value] : spec.columns) {
       sets += column + " = ?, ";
     }
     std::string sql = std::string("UPDATE ") + table_of(spec.target.kind) + " SET " + sets + "updated_at = ? WHERE id = ?";
     // Versions only move forward, even when two changes land within one millisecond.
     std::int64_t version = std::max(now, c.updated_at + 1);
-    result<std::int64_t> r = 0;
+    Result<std::int64_t> r = 0;
     switch (spec.columns.size()) {
       case 1: r = a.db->execute(sql, {spec.columns[0].second, version, spec.target.id}); break;
       case 2: r = a.db->execute(sql, {spec.columns[0].second, spec.columns[1].second, version, spec.target.id}); break;
@@ -196,20 +196,20 @@ ItemOutcome apply_change(app& a, const principal& who, const ChangeSpec& spec) {
       {now, who.org_id, who.user_id, c.account_id, std::string(entity_family(spec.target.kind)), out.id, spec.action,
        public_values(c.values).dump(), public_values(after_raw).dump(), spec.source, out.status,
        std::int64_t{out.platform_confirmed ? 1 : 0},
-       spec.request_key ? sql_value(*spec.request_key) : sql_value(nullptr)});
+       spec.request_key ? SqlValue(*spec.request_key) : SqlValue(nullptr)});
   if (!r) return failed(out, r.error().status, r.error().message);
   if (auto done = tx.commit(); !done) return failed(out, done.error().status, done.error().message);
   return out;
 }
 
-ItemOutcome change_child(app& a, const principal& who, const ChangeTarget& target, const std::string& action,
+ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& target, const std::string& action,
                          std::optional<std::int64_t> bid, std::optional<std::string> expected, const std::string& source,
                          const std::optional<std::string>& key) {
   ItemOutcome out;
   out.id = public_id(target.kind, target.id);
   std::string sql = std::string("SELECT t.state FROM ") + table_of(target.kind) +
                     " t JOIN ad_accounts a ON a.id = t.account_id WHERE t.id = ? AND a.org_id = ?";
-  auto state = a.db->first<std::string>(sql, {target.id, who.org_id}, [](const row& r) { return r.text(0); });
+  auto state = a.db->first<std::string>(sql, {target.id, who.org_id}, [](const Row& r) { return r.text(0); });
   if (!state) return failed(out, state.error().status, state.error().message);
   if (!*state) return failed(out, 404, std::string("no ") + noun_of(target.kind) + " " + out.id);
   if (**state == "archived" && action != "archive") {
@@ -229,9 +229,9 @@ ItemOutcome change_child(app& a, const principal& who, const ChangeTarget& targe
   return apply_change(a, who, spec);
 }
 
-result<std::optional<std::string>> request_key_of(const httplib::Request& req, const json& body) {
+Result<std::optional<std::string>> request_key_of(const httplib::Request& req, const Json& body) {
   auto key = optional_string(body, "requestKey", 128);
-  if (!key) return key.error();
+  if (!key) return fail(key.error());
   if (*key) {
     if ((*key)->empty()) return unprocessable("requestKey must not be empty");
     return key;
@@ -244,8 +244,8 @@ result<std::optional<std::string>> request_key_of(const httplib::Request& req, c
   return std::optional<std::string>();
 }
 
-outcome once_per_request_key(app& a, const principal& who, const std::optional<std::string>& key,
-                             const std::string& operation, const std::function<outcome()>& run) {
+Outcome once_per_request_key(App& a, const Principal& who, const std::optional<std::string>& key,
+                             const std::string& operation, const std::function<Outcome()>& run) {
   if (!key) return run();
   struct Stored {
     std::string operation;
@@ -254,13 +254,13 @@ outcome once_per_request_key(app& a, const principal& who, const std::optional<s
   };
   auto stored = a.db->first<Stored>(
       "SELECT operation, status, answer FROM ad_request_keys WHERE org_id = ? AND request_key = ?", {who.org_id, *key},
-      [](const row& r) { return Stored{r.text(0), r.integer(1), r.text(2)}; });
-  if (!stored) return stored.error();
+      [](const Row& r) { return Stored{r.text(0), r.integer(1), r.text(2)}; });
+  if (!stored) return fail(stored.error());
   if (*stored) {
     if ((*stored)->operation != operation) {
       return conflict("the request key " + *key + " was already used for another request");
     }
-    return reply::text((*stored)->answer, "application/json; charset=utf-8", static_cast<int>((*stored)->status));
+    return Reply::text((*stored)->answer, "application/json; charset=utf-8", static_cast<int>((*stored)->status));
   }
   std::string slot = who.org_id + "\n" + *key;
   {
@@ -269,7 +269,7 @@ outcome once_per_request_key(app& a, const principal& who, const std::optional<s
       return conflict("a request with the key " + *key + " is still running; check its result before retrying");
     }
   }
-  outcome answer = run();
+  Outcome answer = run();
   {
     std::lock_guard lock(g_keys_mutex);
     g_keys_in_flight.erase(slot);
@@ -277,8 +277,8 @@ outcome once_per_request_key(app& a, const principal& who, const std::optional<s
   int status = answer ? answer->status : answer.error().status;
   // Failures of the service itself may pass; everything else is the answer for good.
   if (status < 500) {
-    std::string text = answer ? (answer->form == reply::kind::json_body ? answer->body.dump() : answer->raw)
-                              : json{{"message", answer.error().message}}.dump();
+    std::string text = answer ? (answer->form == Reply::Kind::json_body ? answer->body.dump() : answer->raw)
+                              : Json{{"message", answer.error().message}}.dump();
     (void)a.db->execute(
         "INSERT OR IGNORE INTO ad_request_keys (org_id, request_key, operation, status, answer, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?)",

@@ -141,11 +141,11 @@ std::vector<HourFigures> plan_day(const Account& account, const Campaign& c, con
   return out;
 }
 
-result<Account> load_account(database& db, const std::string& account_id) {
+Result<Account> load_account(Database& db, const std::string& account_id) {
   auto found = db.first<Account>(
       "SELECT f.timezone, f.seeded_at, f.filled_until, COALESCE(a.currency_code, 'USD') FROM ad_fact_fill f "
       "LEFT JOIN ad_accounts a ON a.id = f.account_id WHERE f.account_id = ?",
-      {account_id}, [](const row& r) {
+      {account_id}, [](const Row& r) {
         Account a;
         a.timezone = r.text(0);
         a.seeded_at = r.integer(1);
@@ -155,17 +155,17 @@ result<Account> load_account(database& db, const std::string& account_id) {
         a.minor_unit = currency == "JPY" ? k_micros : 10'000;
         return a;
       });
-  if (!found) return found.error();
+  if (!found) return fail(found.error());
   if (!*found) return not_found("no fact history for account " + account_id);
   return std::move(**found);
 }
 
-result<std::unordered_map<std::int64_t, Campaign>> load_campaigns(database& db, const std::string& account_id) {
+Result<std::unordered_map<std::int64_t, Campaign>> load_campaigns(Database& db, const std::string& account_id) {
   std::unordered_map<std::int64_t, Campaign> out;
   auto r = db.each(
       "SELECT id, budget_micros, state, status, quiet_since_ms, start_date, end_date FROM ad_campaigns "
       "WHERE account_id = ?",
-      {account_id}, [&](const row& rw) {
+      {account_id}, [&](const Row& rw) {
         Campaign c;
         c.budget = rw.integer(1);
         c.enabled = rw.text(2) == "enabled" && rw.text(3) == "enabled";
@@ -176,11 +176,11 @@ result<std::unordered_map<std::int64_t, Campaign>> load_campaigns(database& db, 
         c.spend_factor = s.between(0.35, 1.0);
         out.emplace(rw.integer(0), c);
       });
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   return out;
 }
 
-result<std::vector<Leaf>> load_leaves(database& db, const std::string& account_id,
+Result<std::vector<Leaf>> load_leaves(Database& db, const std::string& account_id,
                                       std::unordered_map<std::int64_t, Campaign>& campaigns) {
   std::vector<Leaf> leaves;
   auto r = db.each(
@@ -190,7 +190,7 @@ result<std::vector<Leaf>> load_leaves(database& db, const std::string& account_i
       "UNION ALL SELECT 2, t.id, t.campaign_id, COALESCE(t.ad_group_id, 0), t.bid_micros, t.state, "
       "COALESCE(g.state, 'enabled') FROM ad_product_targets t LEFT JOIN ad_groups g ON g.id = t.ad_group_id "
       "WHERE t.account_id = ?1 AND t.is_negative = 0 ORDER BY 1, 2",
-      {account_id}, [&](const row& rw) {
+      {account_id}, [&](const Row& rw) {
         Leaf l;
         l.kind = static_cast<int>(rw.integer(0));
         l.id = rw.integer(1);
@@ -200,7 +200,7 @@ result<std::vector<Leaf>> load_leaves(database& db, const std::string& account_i
         l.enabled = rw.text(5) == "enabled" && rw.text(6) == "enabled";
         leaves.push_back(std::move(l));
       });
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   std::unordered_map<std::int64_t, std::size_t> by_key;
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     by_key[leaves[i].kind == k_leaf_keyword ? leaves[i].id : -leaves[i].id] = i;
@@ -211,39 +211,39 @@ result<std::vector<Leaf>> load_leaves(database& db, const std::string& account_i
       "(SELECT id FROM ad_keywords WHERE account_id = ?1) UNION ALL SELECT s.leaf_kind, s.leaf_id, s.id "
       "FROM ad_search_terms s WHERE s.leaf_kind = 2 AND s.leaf_id IN (SELECT id FROM ad_product_targets "
       "WHERE account_id = ?1) ORDER BY 3",
-      {account_id}, [&](const row& rw) {
+      {account_id}, [&](const Row& rw) {
         std::int64_t key = rw.integer(0) == k_leaf_keyword ? rw.integer(1) : -rw.integer(1);
         if (auto it = by_key.find(key); it != by_key.end()) leaves[it->second].terms.push_back(rw.integer(2));
       });
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   return leaves;
 }
 
 }  // namespace
 
-result<void> start_fact_history(database& db, const std::string& account_id, const std::string& timezone,
+Result<void> start_fact_history(Database& db, const std::string& account_id, const std::string& timezone,
                                 std::int64_t seeded_at, int history_days) {
   std::int64_t first_day = local_day(timezone, seeded_at) - history_days;
   auto r = db.execute(
       "INSERT INTO ad_fact_fill (account_id, timezone, seeded_at, filled_until) VALUES (?, ?, ?, ?) "
       "ON CONFLICT (account_id) DO NOTHING",
       {account_id, timezone, seeded_at, utc_of_local(timezone, first_day, 0)});
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   return success();
 }
 
-result<void> fill_facts(database& db, const std::string& account_id, std::int64_t now_ms) {
+Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_t now_ms) {
   auto held = db.hold();
   auto account = load_account(db, account_id);
-  if (!account) return account.error();
+  if (!account) return fail(account.error());
   std::int64_t until = now_ms / k_hour_ms * k_hour_ms;
   if (account->filled_until >= until) return success();
 
-  database::transaction tx(db);
+  Database::Transaction tx(db);
   auto campaigns = load_campaigns(db, account_id);
-  if (!campaigns) return campaigns.error();
+  if (!campaigns) return fail(campaigns.error());
   auto leaves = load_leaves(db, account_id, *campaigns);
-  if (!leaves) return leaves.error();
+  if (!leaves) return fail(leaves.error());
 
   const std::string& zone = account->timezone;
   std::int64_t first_day = local_day(zone, account->filled_until);
@@ -286,7 +286,7 @@ result<void> fill_facts(database& db, const std::string& account_id, std::int64_
                                          leaf.id, leaf.ad_group_id, f.term_id, f.impressions, f.clicks, f.spend,
                                          f.sales[0], f.sales[1], f.sales[2], f.sales[3], f.orders[0], f.orders[1],
                                          f.orders[2], f.orders[3]});
-          if (!r) return r.error();
+          if (!r) return fail(r.error());
         }
       }
     }
@@ -297,16 +297,16 @@ result<void> fill_facts(database& db, const std::string& account_id, std::int64_
       "DELETE FROM ad_campaign_days WHERE day BETWEEN ?2 AND ?3 AND campaign_id IN "
       "(SELECT id FROM ad_campaigns WHERE account_id = ?1)",
       {account_id, first_day, last_day});
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   r = db.execute(
       "INSERT INTO ad_campaign_days SELECT f.campaign_id, f.day, SUM(impressions), SUM(clicks), SUM(spend), "
       "SUM(sales1), SUM(sales7), SUM(sales14), SUM(sales30), SUM(orders1), SUM(orders7), SUM(orders14), "
       "SUM(orders30) FROM ad_campaigns c JOIN ad_facts f ON f.campaign_id = c.id AND f.day BETWEEN ?2 AND ?3 "
       "WHERE c.account_id = ?1 GROUP BY f.campaign_id, f.day",
       {account_id, first_day, last_day});
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   r = db.execute("UPDATE ad_fact_fill SET filled_until = ? WHERE account_id = ?", {until, account_id});
-  if (!r) return r.error();
+  if (!r) return fail(r.error());
   return tx.commit();
 }
 

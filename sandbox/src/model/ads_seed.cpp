@@ -47,15 +47,15 @@ constexpr std::array<const char*, 3> k_match = {"exact", "phrase", "broad"};
 
 class AdSeeder {
  public:
-  AdSeeder(database& db, std::string account_id, AdSeedSize size, std::int64_t now)
+  AdSeeder(Database& db, std::string account_id, AdSeedSize size, std::int64_t now)
       : m_db(db), m_account(std::move(account_id)), m_size(size), m_now(now),
         m_random(fnv(m_account) ^ (size == AdSeedSize::large ? 0x5eedULL : 0)) {}
 
-  result<void> run() {
+  Result<void> run() {
     auto info = m_db.first<std::pair<std::string, std::string>>(
         "SELECT a.timezone, a.currency_code FROM ad_accounts a WHERE a.id = ?", {m_account},
-        [](const row& r) { return std::make_pair(r.text(0), r.text(1)); });
-    if (!info) return info.error();
+        [](const Row& r) { return std::make_pair(r.text(0), r.text(1)); });
+    if (!info) return fail(info.error());
     if (!*info) return not_found("no ad account " + m_account);
     m_zone = (**info).first;
     std::string currency = (**info).second;
@@ -68,7 +68,7 @@ class AdSeeder {
       auto r = m_db.execute(
           "INSERT INTO ad_portfolios (account_id, name, budget_micros, state, updated_at) VALUES (?, ?, ?, 'enabled', ?)",
           {m_account, p == 0 ? std::string("Always on") : std::string("Seasonal push"), money(1500), m_now});
-      if (!r) return r.error();
+      if (!r) return fail(r.error());
       m_portfolios.push_back(last_id());
     }
 
@@ -111,12 +111,12 @@ class AdSeeder {
     return id ? *id : 0;
   }
 
-  result<void> check(const result<std::int64_t>& r) {
-    if (!r) return r.error();
+  Result<void> check(const Result<std::int64_t>& r) {
+    if (!r) return fail(r.error());
     return success();
   }
 
-  result<void> campaign(AdType type, int n) {
+  Result<void> campaign(AdType type, int n) {
     bool large = m_size == AdSeedSize::large;
     const ProductLine& line = k_lines[(static_cast<std::size_t>(n) + static_cast<std::size_t>(type)) % k_lines.size()];
     bool auto_targeting = type == AdType::sponsored_products && n % 4 == 3;
@@ -145,29 +145,29 @@ class AdSeeder {
                               ? (n % 3 == 0 ? "legacyForSales" : n % 3 == 1 ? "autoForSales" : "manual")
                           : type == AdType::sponsored_display ? "reach"
                                                                : "legacyForSales";
-    sql_value portfolio = uniform() < 0.5 ? sql_value(m_portfolios[m_random() % m_portfolios.size()]) : nullptr;
-    sql_value end_date = uniform() < 0.1 ? sql_value(day_text(m_today + 30 + static_cast<std::int64_t>(m_random() % 60)))
+    SqlValue portfolio = uniform() < 0.5 ? SqlValue(m_portfolios[m_random() % m_portfolios.size()]) : nullptr;
+    SqlValue end_date = uniform() < 0.1 ? SqlValue(day_text(m_today + 30 + static_cast<std::int64_t>(m_random() % 60)))
                                          : nullptr;
     auto r = m_db.execute(
         "INSERT INTO ad_campaigns (account_id, ad_type, name, state, status, budget_micros, targeting_type, "
         "bidding_strategy, start_date, end_date, portfolio_id, platform_campaign_id, quiet_since_ms, created_at, "
         "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {m_account, static_cast<std::int64_t>(type), name, state, state, money(budget_usd), targeting, bidding,
-         day_text(start), end_date, portfolio, digits(15), quiet ? sql_value(*quiet) : sql_value(nullptr),
+         day_text(start), end_date, portfolio, digits(15), quiet ? SqlValue(*quiet) : SqlValue(nullptr),
          m_now - k_history_days * k_day_ms, m_now - static_cast<std::int64_t>(m_random() % 20) * k_day_ms});
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
     std::int64_t campaign_id = last_id();
 
     int groups = type == AdType::sponsored_products && !large && n % 2 == 0 ? 2 : 1;
     for (int g = 0; g < groups; ++g) {
       std::string group_name = std::string(line.name) + (g == 0 ? " - core" : " - long tail");
-      sql_value default_bid = type == AdType::sponsored_brands ? sql_value(nullptr) : sql_value(money(0.6 + 0.1 * static_cast<double>(m_random() % 10)));
+      SqlValue default_bid = type == AdType::sponsored_brands ? SqlValue(nullptr) : SqlValue(money(0.6 + 0.1 * static_cast<double>(m_random() % 10)));
       r = m_db.execute(
           "INSERT INTO ad_groups (account_id, campaign_id, name, state, default_bid_micros, amazon_ad_group_id, "
           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
           {m_account, campaign_id, group_name, uniform() < 0.9 ? "enabled" : "paused", default_bid, digits(15),
            m_now - k_day_ms});
-      if (!r) return r.error();
+      if (!r) return fail(r.error());
       std::int64_t group_id = last_id();
       if (auto a = children(type, auto_targeting, line, campaign_id, group_id, g); !a) return a;
     }
@@ -182,7 +182,7 @@ class AdSeeder {
     return success();
   }
 
-  result<void> children(AdType type, bool auto_targeting, const ProductLine& line, std::int64_t campaign_id,
+  Result<void> children(AdType type, bool auto_targeting, const ProductLine& line, std::int64_t campaign_id,
                         std::int64_t group_id, int group) {
     bool large = m_size == AdSeedSize::large;
     int ads = type == AdType::sponsored_brands ? 1 : 1 + static_cast<int>(m_random() % 3);
@@ -192,9 +192,9 @@ class AdSeeder {
           "INSERT INTO ad_product_ads (account_id, campaign_id, ad_group_id, amazon_ad_id, asin, sku, state, "
           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           {m_account, campaign_id, group_id, digits(15), product,
-           type == AdType::sponsored_brands ? sql_value(nullptr) : sql_value(std::string(line.name).substr(0, 3) + "-" + digits(5)),
+           type == AdType::sponsored_brands ? SqlValue(nullptr) : SqlValue(std::string(line.name).substr(0, 3) + "-" + digits(5)),
            uniform() < 0.9 ? "enabled" : "paused", m_now - k_day_ms});
-      if (!r) return r.error();
+      if (!r) return fail(r.error());
     }
     if (type == AdType::sponsored_display) {
       static constexpr std::array<const char*, 4> kinds = {"asin", "category", "contentCategorySameAs", "audience"};
@@ -226,17 +226,17 @@ class AdSeeder {
     return success();
   }
 
-  result<void> keyword(std::int64_t campaign_id, std::optional<std::int64_t> group_id, const std::string& text,
+  Result<void> keyword(std::int64_t campaign_id, std::optional<std::int64_t> group_id, const std::string& text,
                        const std::string& match, bool negative) {
     bool campaign_level = !group_id.has_value();
     auto r = m_db.execute(
         "INSERT INTO ad_keywords (account_id, campaign_id, ad_group_id, keyword_text, match_type, bid_micros, state, "
         "is_negative, level, amazon_keyword_id, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {m_account, campaign_id, group_id ? sql_value(*group_id) : sql_value(nullptr), text, match,
-         negative ? sql_value(nullptr) : sql_value(money(0.45 + 0.05 * static_cast<double>(m_random() % 30))),
+        {m_account, campaign_id, group_id ? SqlValue(*group_id) : SqlValue(nullptr), text, match,
+         negative ? SqlValue(nullptr) : SqlValue(money(0.45 + 0.05 * static_cast<double>(m_random() % 30))),
          negative || uniform() < 0.88 ? "enabled" : "paused", std::int64_t{negative ? 1 : 0},
          campaign_level ? "campaign" : "adGroup", digits(15), m_now - k_day_ms});
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
     if (negative) return success();
     std::int64_t id = last_id();
     std::size_t terms = m_size == AdSeedSize::large ? 2 : 3;
@@ -252,15 +252,15 @@ class AdSeeder {
     return success();
   }
 
-  result<void> target(std::int64_t campaign_id, std::optional<std::int64_t> group_id, const std::string& kind,
+  Result<void> target(std::int64_t campaign_id, std::optional<std::int64_t> group_id, const std::string& kind,
                       const std::string& value, bool negative) {
     auto r = m_db.execute(
         "INSERT INTO ad_product_targets (account_id, campaign_id, ad_group_id, amazon_target_id, target_kind, "
         "target_value, bid_micros, state, is_negative, level, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {m_account, campaign_id, group_id ? sql_value(*group_id) : sql_value(nullptr), digits(15), kind, value,
-         negative ? sql_value(nullptr) : sql_value(money(0.5 + 0.05 * static_cast<double>(m_random() % 20))),
+        {m_account, campaign_id, group_id ? SqlValue(*group_id) : SqlValue(nullptr), digits(15), kind, value,
+         negative ? SqlValue(nullptr) : SqlValue(money(0.5 + 0.05 * static_cast<double>(m_random() % 20))),
          "enabled", std::int64_t{negative ? 1 : 0}, group_id ? "adGroup" : "campaign", m_now - k_day_ms});
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
     if (negative) return success();
     std::int64_t id = last_id();
     for (int i = 0; i < 2; ++i) {
@@ -274,7 +274,7 @@ class AdSeeder {
     return success();
   }
 
-  database& m_db;
+  Database& m_db;
   std::string m_account;
   AdSeedSize m_size;
   std::int64_t m_now;
@@ -288,7 +288,7 @@ class AdSeeder {
 
 }  // namespace
 
-result<void> seed_ad_account(database& db, const std::string& account_id, AdSeedSize size, std::int64_t now_ms) {
+Result<void> seed_ad_account(Database& db, const std::string& account_id, AdSeedSize size, std::int64_t now_ms) {
   return AdSeeder(db, account_id, size, now_ms).run();
 }
 

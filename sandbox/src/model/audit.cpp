@@ -2,10 +2,10 @@
 
 namespace sandbox {
 
-void audit(app& a, const principal* who, const std::string& action, const std::string& target, const json& detail) {
+void audit(App& a, const Principal* who, const std::string& action, const std::string& target, const Json& detail) {
   (void)a.db->execute(
       "INSERT INTO audit_log (at, org_id, user_id, action, target, detail) VALUES (?, ?, ?, ?, ?, ?)",
-      {a.now_ms(), who ? sql_value(who->org_id) : sql_value(nullptr), who ? sql_value(who->user_id) : sql_value(nullptr),
+      {a.now_ms(), who ? SqlValue(who->org_id) : SqlValue(nullptr), who ? SqlValue(who->user_id) : SqlValue(nullptr),
        action, target, detail.dump()});
 }
 

@@ -2,48 +2,45 @@
 
 namespace sandbox {
 
-std::string row::text(int column) const {
+std::string Row::text(int column) const {
   const auto* p = sqlite3_column_text(m_statement, column);
   if (p == nullptr) return {};
   return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(m_statement, column))};
 }
 
-std::optional<std::string> row::optional_text(int column) const {
+std::optional<std::string> Row::optional_text(int column) const {
   if (is_null(column)) return std::nullopt;
   return text(column);
 }
 
-std::int64_t row::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-double row::real(int column) const { return sqlite3_column_double(m_statement, column); }
-bool row::is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+std::int64_t Row::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+double Row::real(int column) const { return sqlite3_column_double(m_statement, column); }
+bool Row::is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
-std::string row::bytes(int column) const {
+std::string Row::bytes(int column) const {
   const void* p = sqlite3_column_blob(m_statement, column);
   if (p == nullptr) return {};
   return {static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(m_statement, column))};
 }
 
-result<std::unique_ptr<database>> database::open(const std::string& path) {
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
-  std::unique_ptr<database> db(new database(raw));
+  std::unique_ptr<Database> db(new Database(raw));
   if (rc != SQLITE_OK) {
     return internal_error("cannot open database " + path + ": " + sqlite3_errstr(rc));
   }
   sqlite3_busy_timeout(raw, 5000);
-  if (auto r = db->script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
-      !r) {
-    return r.error();
-  }
+  TAVRIN_TRY(db->script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
   return db;
 }
 
-api_error database::failure(std::string_view what) const {
+Failure Database::sqlite_failure(std::string_view what) const {
   return internal_error(std::string("database error (") + std::string(what) + "): " + sqlite3_errmsg(m_db.get()));
 }
 
-result<void> database::script(std::string_view sql) {
+Result<void> Database::script(std::string_view sql) {
   std::lock_guard lock(m_mutex);
   char* message = nullptr;
   int rc = sqlite3_exec(m_db.get(), std::string(sql).c_str(), nullptr, nullptr, &message);
@@ -52,15 +49,15 @@ result<void> database::script(std::string_view sql) {
   return success();
 }
 
-result<sqlite3_stmt*> database::prepare(std::string_view sql, std::initializer_list<sql_value> params) {
+Result<sqlite3_stmt*> Database::prepare(std::string_view sql, std::initializer_list<SqlValue> params) {
   std::string key(sql);
   auto it = m_statements.find(key);
   if (it == m_statements.end()) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v3(m_db.get(), key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
                                 &raw, nullptr);
-    statement_ptr owned(raw);
-    if (rc != SQLITE_OK) return failure("prepare");
+    StatementPtr owned(raw);
+    if (rc != SQLITE_OK) return sqlite_failure("prepare");
     it = m_statements.emplace(key, std::move(owned)).first;
   }
   sqlite3_stmt* s = it->second.get();
@@ -84,73 +81,70 @@ result<sqlite3_stmt*> database::prepare(std::string_view sql, std::initializer_l
           }
         },
         p);
-    if (rc != SQLITE_OK) return failure("bind");
+    if (rc != SQLITE_OK) return sqlite_failure("bind");
     ++index;
   }
   return s;
 }
 
-result<std::int64_t> database::execute(std::string_view sql, std::initializer_list<sql_value> params) {
+Result<std::int64_t> Database::execute(std::string_view sql, std::initializer_list<SqlValue> params) {
   std::lock_guard lock(m_mutex);
-  auto s = prepare(sql, params);
-  if (!s) return s.error();
-  int rc = sqlite3_step(*s);
-  while (rc == SQLITE_ROW) rc = sqlite3_step(*s);
-  sqlite3_reset(*s);
-  if (rc != SQLITE_DONE) return failure("step");
+  auto s = TAVRIN_TRY(prepare(sql, params));
+  int rc = sqlite3_step(s);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return sqlite_failure("step");
   return static_cast<std::int64_t>(sqlite3_changes(m_db.get()));
 }
 
-result<void> database::each_until(std::string_view sql, std::initializer_list<sql_value> params,
-                                  const std::function<bool(const row&)>& on_row) {
+Result<void> Database::each_until(std::string_view sql, std::initializer_list<SqlValue> params,
+                                  const std::function<bool(const Row&)>& on_row) {
   std::lock_guard lock(m_mutex);
-  auto s = prepare(sql, params);
-  if (!s) return s.error();
+  auto s = TAVRIN_TRY(prepare(sql, params));
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-    if (!on_row(row(*s))) {
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (!on_row(Row(s))) {
       rc = SQLITE_DONE;
       break;
     }
   }
-  sqlite3_reset(*s);
-  if (rc != SQLITE_DONE) return failure("step");
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return sqlite_failure("step");
   return success();
 }
 
-result<void> database::each(std::string_view sql, std::initializer_list<sql_value> params,
-                            const std::function<void(const row&)>& on_row) {
-  return each_until(sql, params, [&](const row& r) {
+Result<void> Database::each(std::string_view sql, std::initializer_list<SqlValue> params,
+                            const std::function<void(const Row&)>& on_row) {
+  return each_until(sql, params, [&](const Row& r) {
     on_row(r);
     return true;
   });
 }
 
-std::int64_t database::change_count() {
+std::int64_t Database::change_count() {
   std::lock_guard lock(m_mutex);
   return static_cast<std::int64_t>(sqlite3_total_changes64(m_db.get()));
 }
 
-result<std::int64_t> database::scalar(std::string_view sql, std::initializer_list<sql_value> params) {
-  auto r = first<std::int64_t>(sql, params, [](const row& rw) { return rw.integer(0); });
-  if (!r) return r.error();
-  return r->value_or(0);
+Result<std::int64_t> Database::scalar(std::string_view sql, std::initializer_list<SqlValue> params) {
+  auto r = TAVRIN_TRY(first<std::int64_t>(sql, params, [](const Row& rw) { return rw.integer(0); }));
+  return r.value_or(0);
 }
 
-database::transaction::transaction(database& db) : m_db(db), m_lock(db.m_mutex) {
+Database::Transaction::Transaction(Database& db) : m_db(db), m_lock(db.m_mutex) {
   (void)m_db.execute("BEGIN IMMEDIATE");
 }
 
-database::transaction::~transaction() {
+Database::Transaction::~Transaction() {
   if (!m_done) (void)m_db.execute("ROLLBACK");
 }
 
-result<void> database::transaction::commit() {
+Result<void> Database::Transaction::commit() {
   auto r = m_db.execute("COMMIT");
   m_done = true;
   if (!r) {
     (void)m_db.execute("ROLLBACK");
-    return r.error();
+    return tavrin_result::failure(r.error());
   }
   return success();
 }

@@ -4,8 +4,8 @@
 
 namespace sandbox {
 
-notification_hub::subscription notification_hub::subscribe(const std::string& user_id, std::string first_event) {
-  auto s = std::make_shared<subscriber>();
+NotificationHub::Subscription NotificationHub::subscribe(const std::string& user_id, std::string first_event) {
+  auto s = std::make_shared<Subscriber>();
   s->user_id = user_id;
   s->pending.push_back(std::move(first_event));
   std::lock_guard lock(m_mutex);
@@ -13,12 +13,12 @@ notification_hub::subscription notification_hub::subscribe(const std::string& us
   return s;
 }
 
-void notification_hub::unsubscribe(const subscription& s) {
+void NotificationHub::unsubscribe(const Subscription& s) {
   std::lock_guard lock(m_mutex);
   m_subscribers.remove(s);
 }
 
-void notification_hub::publish(const std::string& user_id, const std::string& event) {
+void NotificationHub::publish(const std::string& user_id, const std::string& event) {
   {
     std::lock_guard lock(m_mutex);
     for (auto& s : m_subscribers) {
@@ -29,7 +29,7 @@ void notification_hub::publish(const std::string& user_id, const std::string& ev
   m_changed.notify_all();
 }
 
-std::optional<std::string> notification_hub::next(const subscription& s, std::chrono::milliseconds wait) {
+std::optional<std::string> NotificationHub::next(const Subscription& s, std::chrono::milliseconds wait) {
   std::unique_lock lock(m_mutex);
   m_changed.wait_for(lock, wait, [&] { return m_stopping || !s->pending.empty(); });
   if (m_stopping) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::string> notification_hub::next(const subscription& s, std::ch
   return event;
 }
 
-void notification_hub::shutdown() {
+void NotificationHub::shutdown() {
   {
     std::lock_guard lock(m_mutex);
     m_stopping = true;
@@ -47,7 +47,7 @@ void notification_hub::shutdown() {
   m_changed.notify_all();
 }
 
-std::size_t notification_hub::subscriber_count() {
+std::size_t NotificationHub::subscriber_count() {
   std::lock_guard lock(m_mutex);
   return m_subscribers.size();
 }

@@ -30,7 +30,7 @@ constexpr const char* k_analyst_scopes =
     "ads:warning:read";
 constexpr const char* k_outsider_scopes = "launcher:seller:read seller:shop:read";
 
-struct marketplace {
+struct Marketplace {
   const char* id;
   const char* country;
   const char* currency;
@@ -38,7 +38,7 @@ struct marketplace {
   const char* domain;
 };
 
-constexpr std::array<marketplace, 6> k_marketplaces = {{
+constexpr std::array<Marketplace, 6> k_marketplaces = {{
     {"ATVPDKIKX0DER", "US", "USD", "America/Los_Angeles", "amazon.com"},
     {"A2EUQ1WTGCTBG2", "CA", "CAD", "America/Los_Angeles", "amazon.ca"},
     {"A1F83G8C2ARO7P", "UK", "GBP", "Europe/London", "amazon.co.uk"},
@@ -47,49 +47,49 @@ constexpr std::array<marketplace, 6> k_marketplaces = {{
     {"A1AM78C64UM0Y8", "MX", "MXN", "America/Los_Angeles", "amazon.com.mx"},
 }};
 
-enum class account_state { active, expired_authorization, inactive, none };
+enum class AccountState { active, expired_authorization, inactive, none };
 
-struct shop_seed {
+struct ShopSeed {
   const char* name;
   const char* seller_id;
   std::size_t market;
   bool browser;
-  account_state state;
+  AccountState state;
 };
 
 // The demo organisation's shops: three brands selling in several marketplaces, connected in
 // every state the accounts page distinguishes.
-constexpr std::array<shop_seed, 9> k_demo_shops = {{
-    {"Northwind Home", "A2NWHOME7Q1US", 0, true, account_state::active},
-    {"Northwind Home CA", "A2NWHOME7Q1US", 1, true, account_state::expired_authorization},
-    {"Northwind Home UK", "A3NWHOMEEU9UK", 2, true, account_state::active},
-    {"Northwind Home DE", "A3NWHOMEEU9UK", 3, false, account_state::inactive},
-    {"Maple & Pine Kitchen", "A1MAPLEPINE4K", 0, false, account_state::active},
-    {"Maple & Pine Kitchen JP", "A7MAPLEJP22FE", 4, true, account_state::none},
-    {"Cedar Trail Outdoor MX", "", 5, false, account_state::none},
-    {"Cedar Trail Outdoor", "A9CEDARTRL5US", 0, true, account_state::active},
-    {"Cedar Trail Outdoor JP", "A5CEDARJP81TK", 4, true, account_state::active},
+constexpr std::array<ShopSeed, 9> k_demo_shops = {{
+    {"Northwind Home", "A2NWHOME7Q1US", 0, true, AccountState::active},
+    {"Northwind Home CA", "A2NWHOME7Q1US", 1, true, AccountState::expired_authorization},
+    {"Northwind Home UK", "A3NWHOMEEU9UK", 2, true, AccountState::active},
+    {"Northwind Home DE", "A3NWHOMEEU9UK", 3, false, AccountState::inactive},
+    {"Maple & Pine Kitchen", "A1MAPLEPINE4K", 0, false, AccountState::active},
+    {"Maple & Pine Kitchen JP", "A7MAPLEJP22FE", 4, true, AccountState::none},
+    {"Cedar Trail Outdoor MX", "", 5, false, AccountState::none},
+    {"Cedar Trail Outdoor", "A9CEDARTRL5US", 0, true, AccountState::active},
+    {"Cedar Trail Outdoor JP", "A5CEDARJP81TK", 4, true, AccountState::active},
 }};
 
-class seeder {
+class Seeder {
  public:
-  seeder(database& db, std::int64_t now) : m_db(db), m_now(now) {}
+  Seeder(Database& db, std::int64_t now) : m_db(db), m_now(now) {}
 
-  result<void> run(seed_kind seed) {
-    database::transaction tx(m_db);
-    if (auto r = organizations(); !r) return r;
-    if (auto r = users(); !r) return r;
-    if (auto r = release_train(); !r) return r;
+  Result<void> run(SeedKind seed) {
+    Database::Transaction tx(m_db);
+    TAVRIN_TRY(organizations());
+    TAVRIN_TRY(users());
+    TAVRIN_TRY(release_train());
     for (std::size_t i = 0; i < k_demo_shops.size(); ++i) {
       const auto& s = k_demo_shops[i];
-      if (auto r = shop(s.name, s.seller_id, s.market, s.browser, s.state); !r) return r;
+      TAVRIN_TRY(shop(s.name, s.seller_id, s.market, s.browser, s.state));
     }
     // Every demo account has campaigns and history, whatever its authorization state.
     for (int a = 1; a <= m_accounts; ++a) {
       if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r) return r;
     }
-    if (seed == seed_kind::large) {
-      if (auto r = shop("Atlas Outfitters Mega", "A4ATLASMEGA9US", 0, true, account_state::active); !r) return r;
+    if (seed == SeedKind::large) {
+      if (auto r = shop("Atlas Outfitters Mega", "A4ATLASMEGA9US", 0, true, AccountState::active); !r) return r;
       if (auto r = seed_ad_account(m_db, numbered("acct", m_accounts), AdSeedSize::large, m_now); !r) return r;
       static constexpr std::array<const char*, 10> brands = {"Harbor", "Summit", "Willow", "Granite", "Lumen",
                                                              "Bramble", "Pioneer", "Coral", "Juniper", "Atlas"};
@@ -100,14 +100,14 @@ class seeder {
         std::size_t market = i % k_marketplaces.size();
         std::string seller = upper_hex(13);
         seller.insert(seller.begin(), 'A');
-        account_state state = i % 9 == 0   ? account_state::none
-                              : i % 7 == 0 ? account_state::expired_authorization
-                              : i % 11 == 0 ? account_state::inactive
-                                            : account_state::active;
-        if (auto r = shop(name, i % 23 == 0 ? "" : seller, market, i % 3 != 0, state); !r) return r;
+        AccountState state = i % 9 == 0   ? AccountState::none
+                              : i % 7 == 0 ? AccountState::expired_authorization
+                              : i % 11 == 0 ? AccountState::inactive
+                                            : AccountState::active;
+        TAVRIN_TRY(shop(name, i % 23 == 0 ? "" : seller, market, i % 3 != 0, state));
       }
     }
-    if (auto r = notifications(); !r) return r;
+    TAVRIN_TRY(notifications());
     return tx.commit();
   }
 
@@ -129,13 +129,8 @@ class seeder {
     return buffer;
   }
 
-  result<void> check(const result<std::int64_t>& r) {
-    if (!r) return r.error();
-    return success();
-  }
-
-  result<void> organizations() {
-    struct org {
+  Result<void> organizations() {
+    struct Org {
       const char* id;
       const char* slug;
       const char* name;
@@ -143,22 +138,21 @@ class seeder {
       int enforced;
       int disabled;
     };
-    static constexpr std::array<org, 3> orgs = {{
+    static constexpr std::array<Org, 3> orgs = {{
         {"org-tavrin-demo", "tavrin-demo", "Tavrin Demo Trading Co.", "feishu", 0, 0},
         {"org-tavrin-sso", "tavrin-sso", "Tavrin SSO Works Ltd.", "wecom", 1, 0},
         {"org-tavrin-closed", "tavrin-closed", "Tavrin Closed Ventures", "dingtalk", 0, 1},
     }};
     for (const auto& o : orgs) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO organizations (id, slug, name, sso_provider, sso_enforced, disabled) VALUES (?, ?, ?, ?, ?, ?)",
-          {o.id, o.slug, o.name, o.provider, std::int64_t{o.enforced}, std::int64_t{o.disabled}});
-      if (!r) return r.error();
+          {o.id, o.slug, o.name, o.provider, std::int64_t{o.enforced}, std::int64_t{o.disabled}}));
     }
     return success();
   }
 
-  result<void> users() {
-    struct user {
+  Result<void> users() {
+    struct User {
       const char* id;
       const char* org;
       const char* username;
@@ -168,7 +162,7 @@ class seeder {
       const char* status;
       int bound;
     };
-    static constexpr std::array<user, 8> users = {{
+    static constexpr std::array<User, 8> users = {{
         {"usr-operator", "org-tavrin-demo", "operator", "Avery Lin", "operator@tavrin-demo.example", k_operator_scopes,
          "active", 1},
         {"usr-analyst", "org-tavrin-demo", "analyst", "Jordan Chen", "analyst@tavrin-demo.example", k_analyst_scopes,
@@ -187,27 +181,24 @@ class seeder {
          "active", 1},
     }};
     for (const auto& u : users) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO users (id, org_id, username, password_hash, display_name, email, scopes, status, sso_bound) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {u.id, u.org, u.username, hash_password(k_demo_password, std::string("seed-") + u.id), u.display, u.email,
-           u.scopes, u.status, std::int64_t{u.bound}});
-      if (!r) return r.error();
+           u.scopes, u.status, std::int64_t{u.bound}}));
     }
     return success();
   }
 
-  result<void> release_train() {
-    if (auto r = check(m_db.execute("INSERT INTO release_trains (channel, train) VALUES ('stable', '2026.12')")); !r) {
-      return r;
-    }
-    struct component {
+  Result<void> release_train() {
+    TAVRIN_TRY(m_db.execute("INSERT INTO release_trains (channel, train) VALUES ('stable', '2026.12')"));
+    struct Component {
       const char* name;
       const char* type;
       const char* version;
       const char* enforcement;
     };
-    static constexpr std::array<component, 4> components = {{
+    static constexpr std::array<Component, 4> components = {{
         {"launcher", "desktop", "1.8.2", "recommended"},
         {"ads", "desktop", "0.1.0", "optional"},
         {"seller", "desktop", "2.3.0", "optional"},
@@ -215,40 +206,37 @@ class seeder {
     }};
     std::int64_t position = 0;
     for (const auto& c : components) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO release_components (channel, component, component_type, version, min_version, enforcement, "
           "position) VALUES ('stable', ?, ?, ?, NULL, ?, ?)",
-          {c.name, c.type, c.version, c.enforcement, position++});
-      if (!r) return r.error();
+          {c.name, c.type, c.version, c.enforcement, position++}));
     }
     return success();
   }
 
-  result<void> shop(const std::string& name, const std::string& seller_id, std::size_t market, bool browser,
-                    account_state state) {
+  Result<void> shop(const std::string& name, const std::string& seller_id, std::size_t market, bool browser,
+                    AccountState state) {
     const auto& m = k_marketplaces[market];
     ++m_shops;
     std::string shop_id = numbered("shop", m_shops);
-    auto r = m_db.execute(
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO shops (id, org_id, shop_name, seller_id, marketplace, region, browser_profile_id, position) "
         "VALUES (?, 'org-tavrin-demo', ?, ?, ?, ?, ?, ?)",
-        {shop_id, name, seller_id, m.id, m.country, browser ? sql_value("bp-" + digits(8)) : sql_value(nullptr),
-         std::int64_t{m_shops}});
-    if (!r) return r.error();
-    if (state == account_state::none) return success();
+        {shop_id, name, seller_id, m.id, m.country, browser ? SqlValue("bp-" + digits(8)) : SqlValue(nullptr),
+         std::int64_t{m_shops}}));
+    if (state == AccountState::none) return success();
 
     ++m_accounts;
     std::string account_id = numbered("acct", m_accounts);
     std::string profile_id = digits(16);
-    const char* auth_status = state == account_state::expired_authorization ? "expired" : "active";
-    std::int64_t active = state == account_state::inactive ? 0 : 1;
-    r = m_db.execute(
+    const char* auth_status = state == AccountState::expired_authorization ? "expired" : "active";
+    std::int64_t active = state == AccountState::inactive ? 0 : 1;
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO ad_accounts (id, org_id, shop_id, is_active, auth_status, profile_id, account_name, "
         "platform_account_name, timezone, marketplace_id, currency_code, position) "
         "VALUES (?, 'org-tavrin-demo', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {account_id, shop_id, active, auth_status, profile_id, name + " Ads", name + " (" + m.country + ")",
-         m.timezone, m.id, m.currency, std::int64_t{m_accounts}});
-    if (!r) return r.error();
+         m.timezone, m.id, m.currency, std::int64_t{m_accounts}}));
 
     // The account's own profile is known; a second marketplace profile appears only after a sync.
     if (auto p = profile(profile_id, account_id, m, 1); !p) return p;
@@ -259,29 +247,26 @@ class seeder {
     return report_tasks(account_id, state);
   }
 
-  result<void> profile(const std::string& id, const std::string& account_id, const marketplace& m, int synced) {
-    auto r = m_db.execute(
+  Result<void> profile(const std::string& id, const std::string& account_id, const Marketplace& m, int synced) {
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO profiles (id, account_id, country_code, marketplace_id, type, currency_code, timezone, synced) "
         "VALUES (?, ?, ?, ?, 'seller', ?, ?, ?)",
-        {id, account_id, m.country, m.id, m.currency, m.timezone, std::int64_t{synced}});
-    if (!r) return r.error();
+        {id, account_id, m.country, m.id, m.currency, m.timezone, std::int64_t{synced}}));
     // Brand-registered sellers: one brand with a store of two pages per profile.
     std::string brand_entity = "ENTITY" + upper_hex(10);
     std::string store_entity = "ENTITY" + upper_hex(10);
     std::string brand_name = account_brand(account_id);
-    r = m_db.execute(
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO brands (id, profile_id, brand_entity_id, brand_name, brand_registry_name) VALUES (?, ?, ?, ?, ?)",
-        {"brand-" + id, id, brand_entity, brand_name, m_random() % 4 == 0 ? sql_value(nullptr) : sql_value(brand_name)});
-    if (!r) return r.error();
+        {"brand-" + id, id, brand_entity, brand_name, m_random() % 4 == 0 ? SqlValue(nullptr) : SqlValue(brand_name)}));
     static constexpr std::array<const char*, 2> pages = {"Home", "Best Sellers"};
     for (std::size_t i = 0; i < pages.size(); ++i) {
       std::string page_id = upper_hex(8) + "-" + upper_hex(4) + "-" + upper_hex(4);
-      r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO stores (id, profile_id, store_name, entity_id, brand_entity_id, store_page_id, store_page_url, "
           "store_page_name, state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active')",
           {"store-" + id + "-" + std::to_string(i), id, brand_name + " Store", store_entity, brand_entity, page_id,
-           std::string("https://www.") + m.domain + "/stores/page/" + page_id, std::string(pages[i])});
-      if (!r) return r.error();
+           std::string("https://www.") + m.domain + "/stores/page/" + page_id, std::string(pages[i])}));
     }
     return success();
   }
@@ -289,7 +274,7 @@ class seeder {
   std::string account_brand(const std::string& account_id) {
     auto name = m_db.first<std::string>("SELECT s.shop_name FROM ad_accounts a JOIN shops s ON s.id = a.shop_id "
                                         "WHERE a.id = ?",
-                                        {account_id}, [](const row& r) { return r.text(0); });
+                                        {account_id}, [](const Row& r) { return r.text(0); });
     std::string shop = name && *name ? **name : "Brand";
     auto cut = shop.find_first_of("0123456789");
     // The brand is the shop name without its marketplace suffix.
@@ -303,44 +288,43 @@ class seeder {
     return shop;
   }
 
-  result<void> report_tasks(const std::string& account_id, account_state state) {
-    struct task {
+  Result<void> report_tasks(const std::string& account_id, AccountState state) {
+    struct Task {
       const char* kind;
       const char* status;
       const char* stage;
       std::int64_t age;
       const char* error;
     };
-    static constexpr std::array<task, 4> healthy = {{
+    static constexpr std::array<Task, 4> healthy = {{
         {"sp_campaigns", "completed", "ready", 3 * k_hour, nullptr},
         {"sb_campaigns", "completed", "ready", 3 * k_hour + 5 * k_minute, nullptr},
         {"sd_campaigns", "completed", "ready", 3 * k_hour + 9 * k_minute, nullptr},
         {"sp_search_terms", "active", "downloading", 4 * k_minute, nullptr},
     }};
-    static constexpr std::array<task, 2> broken = {{
+    static constexpr std::array<Task, 2> broken = {{
         {"sp_campaigns", "completed", "ready", 9 * k_day, nullptr},
         {"sp_campaigns", "failed", "requesting", 2 * k_hour,
          "Amazon Ads rejected the request: the authorization for this profile has expired"},
     }};
-    const task* begin = state == account_state::active ? healthy.data() : broken.data();
-    std::size_t count = state == account_state::active ? healthy.size() : broken.size();
+    const Task* begin = state == AccountState::active ? healthy.data() : broken.data();
+    std::size_t count = state == AccountState::active ? healthy.size() : broken.size();
     for (std::size_t i = 0; i < count; ++i) {
       const auto& t = begin[i];
       std::int64_t updated = m_now - t.age;
       std::string to = iso8601(updated - k_day).substr(0, 10);
       std::string from = iso8601(updated - 30 * k_day).substr(0, 10);
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO report_tasks (id, account_id, report_kind, from_date, to_date, status, stage, error, "
           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {"rpt-" + account_id.substr(5) + "-" + std::to_string(i + 1), account_id, t.kind, from, to, t.status,
-           t.stage, t.error ? sql_value(t.error) : sql_value(nullptr), updated});
-      if (!r) return r.error();
+           t.stage, t.error ? SqlValue(t.error) : SqlValue(nullptr), updated}));
     }
     return success();
   }
 
-  result<void> notifications() {
-    struct note {
+  Result<void> notifications() {
+    struct Note {
       const char* user;
       std::int64_t age;
       const char* type;
@@ -351,7 +335,7 @@ class seeder {
       const char* body;
       const char* data;
     };
-    static constexpr std::array<note, 14> notes = {{
+    static constexpr std::array<Note, 14> notes = {{
         {"usr-operator", 2 * k_minute, "ads.budget.low", nullptr, "critical", 0, "Budget almost spent",
          "Campaign \"NW Home - Sheets - Exact\" has used 96% of its daily budget of $120.00.",
          R"({"campaignId":"cmp-0001","accountId":"acct-0001","link":"/campaigns/sp"})"},
@@ -391,19 +375,18 @@ class seeder {
     }};
     int n = 0;
     for (const auto& note_row : notes) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO notifications (id, user_id, title, body, type, category, severity, is_read, created_at, data) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {numbered("ntf-seed", ++n), note_row.user, note_row.title, note_row.body, note_row.type,
-           note_row.category ? sql_value(note_row.category) : sql_value(nullptr), note_row.severity,
+           note_row.category ? SqlValue(note_row.category) : SqlValue(nullptr), note_row.severity,
            std::int64_t{note_row.read}, m_now - note_row.age,
-           note_row.data ? sql_value(note_row.data) : sql_value(nullptr)});
-      if (!r) return r.error();
+           note_row.data ? SqlValue(note_row.data) : SqlValue(nullptr)}));
     }
     return success();
   }
 
-  database& m_db;
+  Database& m_db;
   std::int64_t m_now;
   std::mt19937_64 m_random{20261212};
   int m_shops = 0;
@@ -412,6 +395,6 @@ class seeder {
 
 }  // namespace
 
-result<void> apply_seed(database& db, seed_kind seed, std::int64_t now_ms) { return seeder(db, now_ms).run(seed); }
+Result<void> apply_seed(Database& db, SeedKind seed, std::int64_t now_ms) { return Seeder(db, now_ms).run(seed); }
 
 }  // namespace sandbox

@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::int64_t k_refresh_lifetime_ms = 30LL * 24 * 3600 * 1000;
 
-std::string signed_token(const app& a, const json& payload) {
+std::string signed_token(const App& a, const Json& payload) {
   static const std::string header = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
   std::string unsigned_part = header + "." + base64url_encode(payload.dump());
   return unsigned_part + "." + base64url_encode(hmac_sha256(a.token_secret, unsigned_part));
 }
 
-struct user_claims {
+struct UserClaims {
   std::string user_id;
   std::string org_id;
   std::string username;
@@ -25,47 +25,45 @@ struct user_claims {
   std::vector<std::string> scopes;
 };
 
-result<user_claims> load_user(app& a, const std::string& user_id) {
-  auto found = a.db->first<user_claims>(
+Result<UserClaims> load_user(App& a, const std::string& user_id) {
+  auto found = TAVRIN_TRY(a.db->first<UserClaims>(
       "SELECT id, org_id, username, email, display_name, scopes FROM users WHERE id = ?", {user_id},
-      [](const row& r) {
-        return user_claims{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), split_scopes(r.text(5))};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the user of this session no longer exists");
-  return std::move(**found);
+      [](const Row& r) {
+        return UserClaims{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), split_scopes(r.text(5))};
+      }));
+  if (!found) return unauthorized("the user of this session no longer exists");
+  return std::move(*found);
 }
 
 // Access and identity tokens for a session; the caller supplies the refresh token.
-result<issued_tokens> mint(app& a, const user_claims& u, const std::string& session_id, std::string refresh_token) {
+Result<IssuedTokens> mint(App& a, const UserClaims& u, const std::string& session_id, std::string refresh_token) {
   std::int64_t now = a.now_ms();
-  issued_tokens t;
+  IssuedTokens t;
   t.expires_in = a.options.token_ttl_seconds;
   t.expires_at_ms = now + t.expires_in * 1000;
   t.org_id = u.org_id;
   t.scopes = u.scopes;
-  t.access_token = signed_token(a, json{{"sub", u.user_id},
+  t.access_token = signed_token(a, Json{{"sub", u.user_id},
                                         {"org", u.org_id},
                                         {"scopes", u.scopes},
                                         {"name", u.username},
                                         {"iat", now / 1000},
                                         {"exp", t.expires_at_ms / 1000},
                                         {"jti", random_hex(8)}});
-  t.id_token = signed_token(a, json{{"sub", u.user_id},
+  t.id_token = signed_token(a, Json{{"sub", u.user_id},
                                     {"org", u.org_id},
                                     {"email", u.email},
                                     {"name", u.display_name},
                                     {"iat", now / 1000},
                                     {"exp", t.expires_at_ms / 1000}});
   t.refresh_token = std::move(refresh_token);
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'access', ?, ?, ?, ?)",
-      {t.access_token, session_id, u.user_id, u.org_id, t.expires_at_ms});
-  if (!r) return r.error();
+      {t.access_token, session_id, u.user_id, u.org_id, t.expires_at_ms}));
   return t;
 }
 
-std::string bearer_of(const httplib::Request& req, token_source source) {
+std::string bearer_of(const httplib::Request& req, TokenSource source) {
   std::string header = req.get_header_value("Authorization");
   constexpr std::string_view prefix = "Bearer ";
   if (header.size() > prefix.size() &&
@@ -74,7 +72,7 @@ std::string bearer_of(const httplib::Request& req, token_source source) {
                                              std::tolower(static_cast<unsigned char>(y)); })) {
     return header.substr(prefix.size());
   }
-  if (source == token_source::header_or_query && req.has_param("access_token")) {
+  if (source == TokenSource::header_or_query && req.has_param("access_token")) {
     return req.get_param_value("access_token");
   }
   return {};
@@ -82,15 +80,15 @@ std::string bearer_of(const httplib::Request& req, token_source source) {
 
 }  // namespace
 
-bool principal::has(std::string_view scope) const {
+bool Principal::has(std::string_view scope) const {
   return std::find(scopes.begin(), scopes.end(), scope) != scopes.end();
 }
 
-bool principal::has_any(std::initializer_list<std::string_view> wanted) const {
+bool Principal::has_any(std::initializer_list<std::string_view> wanted) const {
   return std::any_of(wanted.begin(), wanted.end(), [&](std::string_view s) { return has(s); });
 }
 
-result<void> require_scope(const principal& who, std::initializer_list<std::string_view> any_of) {
+Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of) {
   if (who.has("platform:admin") || who.has_any(any_of)) return success();
   std::string names;
   for (auto s : any_of) {
@@ -112,59 +110,54 @@ std::vector<std::string> split_scopes(std::string_view text) {
   return out;
 }
 
-json sign_in_answer(const issued_tokens& t, expiry_form form) {
-  json out{{"access_token", t.access_token}, {"refresh_token", t.refresh_token},
+Json sign_in_answer(const IssuedTokens& t, ExpiryForm form) {
+  Json out{{"access_token", t.access_token}, {"refresh_token", t.refresh_token},
            {"id_token", t.id_token},         {"token_type", "Bearer"},
            {"expires_in", t.expires_in},     {"org_id", t.org_id},
            {"scopes", t.scopes}};
-  if (form == expiry_form::instant_and_seconds) out["expires_at"] = t.expires_at_ms;
+  if (form == ExpiryForm::instant_and_seconds) out["expires_at"] = t.expires_at_ms;
   return out;
 }
 
-result<issued_tokens> issue_tokens(app& a, const std::string& user_id) {
-  auto u = load_user(a, user_id);
-  if (!u) return u.error();
+Result<IssuedTokens> issue_tokens(App& a, const std::string& user_id) {
+  auto u = TAVRIN_TRY(load_user(a, user_id));
   std::int64_t now = a.now_ms();
   std::string session_id = random_hex(12);
   std::string refresh = "rt_" + random_urlsafe(48);
-  database::transaction tx(*a.db);
+  Database::Transaction tx(*a.db);
   // Old tokens are of no use to anyone; keep the table small.
   (void)a.db->execute("DELETE FROM tokens WHERE expires_at < ?", {now - 24LL * 3600 * 1000});
-  auto s = a.db->execute("INSERT INTO sessions (id, user_id, org_id, created_at) VALUES (?, ?, ?, ?)",
-                         {session_id, u->user_id, u->org_id, now});
-  if (!s) return s.error();
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute("INSERT INTO sessions (id, user_id, org_id, created_at) VALUES (?, ?, ?, ?)",
+                         {session_id, u.user_id, u.org_id, now}));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'refresh', ?, ?, ?, ?)",
-      {refresh, session_id, u->user_id, u->org_id, now + k_refresh_lifetime_ms});
-  if (!r) return r.error();
-  auto t = mint(a, *u, session_id, refresh);
-  if (!t) return t.error();
-  if (auto c = tx.commit(); !c) return c.error();
+      {refresh, session_id, u.user_id, u.org_id, now + k_refresh_lifetime_ms}));
+  auto t = TAVRIN_TRY(mint(a, u, session_id, refresh));
+  TAVRIN_TRY(tx.commit());
   return t;
 }
 
-result<principal> authenticate(app& a, const httplib::Request& req, token_source source) {
+Result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source) {
   std::string token = bearer_of(req, source);
   if (token.empty()) return unauthorized("sign in first: the request carries no access token");
-  struct found_token {
-    principal who;
+  struct FoundToken {
+    Principal who;
     std::int64_t expires_at;
     bool revoked;
   };
-  auto found = a.db->first<found_token>(
+  auto found = TAVRIN_TRY(a.db->first<FoundToken>(
       "SELECT t.user_id, t.org_id, u.username, u.scopes, t.session_id, t.expires_at, "
       "       t.revoked_at IS NOT NULL OR s.revoked_at IS NOT NULL "
       "FROM tokens t JOIN users u ON u.id = t.user_id JOIN sessions s ON s.id = t.session_id "
       "WHERE t.token = ? AND t.kind = 'access'",
-      {token}, [&](const row& r) {
-        return found_token{principal{r.text(0), r.text(1), r.text(2), split_scopes(r.text(3)), r.text(4), token},
+      {token}, [&](const Row& r) {
+        return FoundToken{Principal{r.text(0), r.text(1), r.text(2), split_scopes(r.text(3)), r.text(4), token},
                            r.integer(5), r.integer(6) != 0};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the access token is not valid");
-  if ((*found)->revoked) return unauthorized("the access token was revoked; sign in again");
-  if ((*found)->expires_at <= a.now_ms()) return unauthorized("the access token has expired");
-  principal who = std::move((*found)->who);
+      }));
+  if (!found) return unauthorized("the access token is not valid");
+  if (found->revoked) return unauthorized("the access token was revoked; sign in again");
+  if (found->expires_at <= a.now_ms()) return unauthorized("the access token has expired");
+  Principal who = std::move(found->who);
   std::string org = req.get_header_value("X-Enterprise-Id");
   if (!org.empty() && org != who.org_id) {
     return forbidden("the access token does not act for organization " + org);
@@ -172,49 +165,44 @@ result<principal> authenticate(app& a, const httplib::Request& req, token_source
   return who;
 }
 
-result<issued_tokens> rotate_refresh_token(app& a, const std::string& refresh_token,
+Result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
                                            const std::optional<std::string>& organization_id) {
   if (refresh_token.empty()) return unauthorized("the refresh token is missing");
-  struct found_refresh {
+  struct FoundRefresh {
     std::string user_id;
     std::string org_id;
     std::string session_id;
     std::int64_t expires_at;
     bool revoked;
   };
-  database::transaction tx(*a.db);
-  auto found = a.db->first<found_refresh>(
+  Database::Transaction tx(*a.db);
+  auto found = TAVRIN_TRY(a.db->first<FoundRefresh>(
       "SELECT t.user_id, t.org_id, t.session_id, t.expires_at, "
       "       t.revoked_at IS NOT NULL OR s.revoked_at IS NOT NULL "
       "FROM tokens t JOIN sessions s ON s.id = t.session_id WHERE t.token = ? AND t.kind = 'refresh'",
-      {refresh_token}, [](const row& r) {
-        return found_refresh{r.text(0), r.text(1), r.text(2), r.integer(3), r.integer(4) != 0};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the refresh token is not valid");
-  const auto& f = **found;
+      {refresh_token}, [](const Row& r) {
+        return FoundRefresh{r.text(0), r.text(1), r.text(2), r.integer(3), r.integer(4) != 0};
+      }));
+  if (!found) return unauthorized("the refresh token is not valid");
+  const auto& f = *found;
   if (f.revoked) return unauthorized("the refresh token was already used or revoked; sign in again");
   std::int64_t now = a.now_ms();
   if (f.expires_at <= now) return unauthorized("the refresh token has expired; sign in again");
   if (organization_id && !organization_id->empty() && *organization_id != f.org_id) {
     return forbidden("the session does not belong to organization " + *organization_id);
   }
-  auto u = load_user(a, f.user_id);
-  if (!u) return u.error();
+  auto u = TAVRIN_TRY(load_user(a, f.user_id));
   std::string next = "rt_" + random_urlsafe(48);
-  auto revoke = a.db->execute("UPDATE tokens SET revoked_at = ? WHERE token = ?", {now, refresh_token});
-  if (!revoke) return revoke.error();
-  auto insert = a.db->execute(
+  TAVRIN_TRY(a.db->execute("UPDATE tokens SET revoked_at = ? WHERE token = ?", {now, refresh_token}));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'refresh', ?, ?, ?, ?)",
-      {next, f.session_id, f.user_id, f.org_id, now + k_refresh_lifetime_ms});
-  if (!insert) return insert.error();
-  auto t = mint(a, *u, f.session_id, next);
-  if (!t) return t.error();
-  if (auto c = tx.commit(); !c) return c.error();
+      {next, f.session_id, f.user_id, f.org_id, now + k_refresh_lifetime_ms}));
+  auto t = TAVRIN_TRY(mint(a, u, f.session_id, next));
+  TAVRIN_TRY(tx.commit());
   return t;
 }
 
-void revoke_sessions(app& a, const std::string& access_token, const std::string& refresh_token) {
+void revoke_sessions(App& a, const std::string& access_token, const std::string& refresh_token) {
   std::int64_t now = a.now_ms();
   for (const auto& token : {access_token, refresh_token}) {
     if (token.empty()) continue;

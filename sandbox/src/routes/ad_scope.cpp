@@ -6,38 +6,38 @@
 
 namespace sandbox {
 
-result<AccountRef> owned_account(request_context& ctx, const std::string& account_id) {
+Result<AccountRef> owned_account(RequestContext& ctx, const std::string& account_id) {
   auto found = ctx.svc.db->first<AccountRef>(
       "SELECT id, timezone, currency_code FROM ad_accounts WHERE org_id = ? AND id = ?",
-      {ctx.user().org_id, account_id}, [](const row& r) { return AccountRef{r.text(0), r.text(1), r.text(2)}; });
-  if (!found) return found.error();
+      {ctx.user().org_id, account_id}, [](const Row& r) { return AccountRef{r.text(0), r.text(1), r.text(2)}; });
+  if (!found) return fail(found.error());
   if (!*found) return not_found("no ad account " + account_id);
-  if (auto r = fill_facts(*ctx.svc.db, account_id, ctx.svc.now_ms()); !r && r.error().status != 404) return r.error();
+  if (auto r = fill_facts(*ctx.svc.db, account_id, ctx.svc.now_ms()); !r && r.error().status != 404) return fail(r.error());
   return std::move(**found);
 }
 
-result<std::vector<AccountRef>> scoped_accounts(request_context& ctx) {
+Result<std::vector<AccountRef>> scoped_accounts(RequestContext& ctx) {
   std::vector<AccountRef> out;
   auto account_id = query(ctx.req, "accountId");
   if (account_id && !account_id->empty()) {
     auto one = owned_account(ctx, *account_id);
-    if (!one) return one.error();
+    if (!one) return fail(one.error());
     out.push_back(std::move(*one));
     return out;
   }
   std::vector<std::string> ids;
   auto r = ctx.svc.db->each("SELECT id FROM ad_accounts WHERE org_id = ? ORDER BY position", {ctx.user().org_id},
-                            [&](const row& rw) { ids.push_back(rw.text(0)); });
-  if (!r) return r.error();
+                            [&](const Row& rw) { ids.push_back(rw.text(0)); });
+  if (!r) return fail(r.error());
   for (const auto& id : ids) {
     auto one = owned_account(ctx, id);
-    if (!one) return one.error();
+    if (!one) return fail(one.error());
     out.push_back(std::move(*one));
   }
   return out;
 }
 
-result<std::optional<AdType>> ad_type_param(const httplib::Request& req) {
+Result<std::optional<AdType>> ad_type_param(const httplib::Request& req) {
   auto text = query(req, "campaignType");
   if (!text || text->empty()) return std::optional<AdType>();
   auto type = parse_ad_type(*text);
@@ -45,7 +45,7 @@ result<std::optional<AdType>> ad_type_param(const httplib::Request& req) {
   return std::optional<AdType>(*type);
 }
 
-result<AttributionWindow> window_param(const httplib::Request& req) {
+Result<AttributionWindow> window_param(const httplib::Request& req) {
   auto text = query(req, "attributionWindow");
   if (!text || text->empty()) return AttributionWindow::d7;
   auto w = parse_window(*text);
@@ -53,7 +53,7 @@ result<AttributionWindow> window_param(const httplib::Request& req) {
   return *w;
 }
 
-result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone, std::int64_t now_ms) {
+Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone, std::int64_t now_ms) {
   std::int64_t today = local_day(timezone, now_ms);
   DayRange range{today - 7, today - 1};
   auto from = query(req, "from");
@@ -73,7 +73,7 @@ result<DayRange> day_range_param(const httplib::Request& req, const std::string&
   return range;
 }
 
-result<std::optional<std::string>> state_param(const httplib::Request& req, const char* name) {
+Result<std::optional<std::string>> state_param(const httplib::Request& req, const char* name) {
   auto text = query(req, name);
   if (!text || text->empty()) return std::optional<std::string>();
   if (*text != "enabled" && *text != "paused" && *text != "archived") {
@@ -82,7 +82,7 @@ result<std::optional<std::string>> state_param(const httplib::Request& req, cons
   return text;
 }
 
-result<std::optional<bool>> bool_param(const httplib::Request& req, const char* name) {
+Result<std::optional<bool>> bool_param(const httplib::Request& req, const char* name) {
   auto text = query(req, name);
   if (!text || text->empty()) return std::optional<bool>();
   if (*text == "true") return std::optional<bool>(true);
@@ -90,7 +90,7 @@ result<std::optional<bool>> bool_param(const httplib::Request& req, const char* 
   return unprocessable(std::string(name) + " must be true or false");
 }
 
-result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name, EntityKind kind) {
+Result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name, EntityKind kind) {
   auto text = query(req, name);
   if (!text || text->empty()) return std::optional<std::int64_t>();
   auto id = parse_public_id(kind, *text);
@@ -99,12 +99,12 @@ result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const 
   return id;
 }
 
-std::optional<double> money_or_null(const row& r, int column) {
+std::optional<double> money_or_null(const Row& r, int column) {
   if (r.is_null(column)) return std::nullopt;
   return money_from_micros(r.integer(column));
 }
 
-result<std::int64_t> money_field(const json& value, const std::string& field, std::int64_t min_micros,
+Result<std::int64_t> money_field(const Json& value, const std::string& field, std::int64_t min_micros,
                                  std::int64_t max_micros) {
   double amount = 0;
   if (value.is_number()) {

@@ -13,7 +13,7 @@ constexpr const char* k_campaign_columns =
     "c.created_at, c.updated_at FROM ad_campaigns c ";
 
 // One campaign record; the list writes thousands, so it goes straight to text.
-void write_campaign(JsonWriter& out, const row& r, const AccountRef* account, const MetricTotals* metrics) {
+void write_campaign(JsonWriter& out, const Row& r, const AccountRef* account, const MetricTotals* metrics) {
   out.begin_object();
   out.key("id").string(public_id(EntityKind::campaign, r.integer(0)));
   out.key("campaignName").string(r.text(3));
@@ -43,27 +43,27 @@ void write_campaign(JsonWriter& out, const row& r, const AccountRef* account, co
   out.end_object();
 }
 
-json map_campaign(const row& r) {
+Json map_campaign(const Row& r) {
   JsonWriter out;
   write_campaign(out, r, nullptr, nullptr);
-  return json::parse(out.text());
+  return Json::parse(out.text());
 }
 
-result<void> can_read(const principal& who) {
+Result<void> can_read(const Principal& who) {
   return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read"});
 }
 
-outcome list_campaigns(request_context& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+Outcome list_campaigns(RequestContext& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
   auto type = ad_type_param(ctx.req);
-  if (!type) return type.error();
+  if (!type) return fail(type.error());
   auto state = state_param(ctx.req);
-  if (!state) return state.error();
+  if (!state) return fail(state.error());
   auto window = window_param(ctx.req);
-  if (!window) return window.error();
+  if (!window) return fail(window.error());
   auto held = ctx.svc.db->hold();
   auto accounts = scoped_accounts(ctx);
-  if (!accounts) return accounts.error();
+  if (!accounts) return fail(accounts.error());
   // Pages poll and reload this list often; its text is kept until any data changes.
   std::string key = "campaigns:" + ctx.user().org_id;
   for (const auto& [name, value] : ctx.req.params) key += "&" + name + "=" + value;
@@ -72,7 +72,7 @@ outcome list_campaigns(request_context& ctx) {
     std::lock_guard lock(ctx.svc.cache_mutex);
     auto it = ctx.svc.cache.find(key);
     if (it != ctx.svc.cache.end() && it->second.version == version) {
-      return reply::text(it->second.body, "application/json; charset=utf-8");
+      return Reply::text(it->second.body, "application/json; charset=utf-8");
     }
   }
   JsonWriter out;
@@ -80,20 +80,20 @@ outcome list_campaigns(request_context& ctx) {
   const MetricTotals none;
   for (const auto& account : *accounts) {
     auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-    if (!days) return days.error();
+    if (!days) return fail(days.error());
     MetricQuery q{account.id, *type, std::nullopt, *days, *window};
     auto totals = campaign_totals(*ctx.svc.db, q);
-    if (!totals) return totals.error();
+    if (!totals) return fail(totals.error());
     auto r = ctx.svc.db->each(
         std::string(k_campaign_columns) +
             "WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR c.state = ?3) "
             "ORDER BY c.id",
-        {account.id, *type ? sql_value(static_cast<std::int64_t>(**type)) : sql_value(nullptr), nullable(*state)},
-        [&](const row& rw) {
+        {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr), nullable(*state)},
+        [&](const Row& rw) {
           auto it = totals->find(rw.integer(0));
           write_campaign(out, rw, &account, it == totals->end() ? &none : &it->second);
         });
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
   }
   out.end_array();
   std::string body = out.take();
@@ -103,51 +103,51 @@ outcome list_campaigns(request_context& ctx) {
     if (ctx.svc.cache.size() > 256) ctx.svc.cache.clear();
     ctx.svc.cache[key] = {version, body};
   }
-  return reply::text(std::move(body), "application/json; charset=utf-8");
+  return Reply::text(std::move(body), "application/json; charset=utf-8");
 }
 
-result<json> campaign_record(app& a, const principal& who, std::int64_t id) {
-  auto found = a.db->first<json>(std::string(k_campaign_columns) +
+Result<Json> campaign_record(App& a, const Principal& who, std::int64_t id) {
+  auto found = a.db->first<Json>(std::string(k_campaign_columns) +
                                      "JOIN ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
                                  {id, who.org_id}, map_campaign);
-  if (!found) return found.error();
+  if (!found) return fail(found.error());
   if (!*found) return not_found("no campaign " + public_id(EntityKind::campaign, id));
   return std::move(**found);
 }
 
-result<std::int64_t> campaign_id_of(const std::string& text) {
+Result<std::int64_t> campaign_id_of(const std::string& text) {
   auto id = parse_public_id(EntityKind::campaign, text);
   if (!id) return not_found("no campaign " + text);
   return *id;
 }
 
-outcome get_campaign(request_context& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+Outcome get_campaign(RequestContext& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
   auto id = campaign_id_of(ctx.param(1));
-  if (!id) return id.error();
+  if (!id) return fail(id.error());
   auto record = campaign_record(ctx.svc, ctx.user(), *id);
-  if (!record) return record.error();
+  if (!record) return fail(record.error());
   auto account = owned_account(ctx, (*record)["adAccountId"]);
-  if (!account) return account.error();
+  if (!account) return fail(account.error());
   auto window = window_param(ctx.req);
-  if (!window) return window.error();
+  if (!window) return fail(window.error());
   auto days = day_range_param(ctx.req, account->timezone, ctx.svc.now_ms());
-  if (!days) return days.error();
+  if (!days) return fail(days.error());
   auto totals = campaign_totals(*ctx.svc.db, {account->id, std::nullopt, *id, *days, *window});
-  if (!totals) return totals.error();
+  if (!totals) return fail(totals.error());
   auto it = totals->find(*id);
   (*record)["currencyCode"] = account->currency;
   (*record)["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
-  return reply::of(std::move(*record));
+  return Reply::of(std::move(*record));
 }
 
 // The change an action makes to one campaign, or the reason it cannot apply.
 struct Planned {
-  std::vector<std::pair<std::string, sql_value>> columns;
+  std::vector<std::pair<std::string, SqlValue>> columns;
   std::optional<ItemOutcome> refused;
 };
 
-Planned plan(app& a, const principal& who, std::int64_t id, const std::string& action,
+Planned plan(App& a, const Principal& who, std::int64_t id, const std::string& action,
              std::optional<std::int64_t> budget) {
   Planned p;
   auto record = campaign_record(a, who, id);
@@ -170,7 +170,7 @@ Planned plan(app& a, const principal& who, std::int64_t id, const std::string& a
   return p;
 }
 
-ItemOutcome change_campaign(app& a, const principal& who, std::int64_t id, const std::string& action,
+ItemOutcome change_campaign(App& a, const Principal& who, std::int64_t id, const std::string& action,
                             std::optional<std::int64_t> budget, std::optional<std::string> expected,
                             const std::string& source, const std::optional<std::string>& key) {
   Planned p = plan(a, who, id, action, budget);
@@ -188,68 +188,68 @@ ItemOutcome change_campaign(app& a, const principal& who, std::int64_t id, const
 }
 
 // A daily budget: a positive amount with at most two decimals.
-result<std::int64_t> budget_of(const json& value, const char* field) {
+Result<std::int64_t> budget_of(const Json& value, const char* field) {
   return money_field(value, field, 10'000, 1'000'000 * k_micros);
 }
 
-outcome single_answer(app& a, const principal& who, std::int64_t id, const ItemOutcome& item) {
-  if (item.status == "failed") return api_error{item.http_status, item.error};
+Outcome single_answer(App& a, const Principal& who, std::int64_t id, const ItemOutcome& item) {
+  if (item.status == "failed") return fail(item.http_status, item.error);
   auto record = campaign_record(a, who, id);
-  if (!record) return record.error();
+  if (!record) return fail(record.error());
   (*record)["outcome"] = item.to_json();
-  return reply::of(std::move(*record), item.http_status);
+  return Reply::of(std::move(*record), item.http_status);
 }
 
-outcome single_change(request_context& ctx, const std::string& action) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+Outcome single_change(RequestContext& ctx, const std::string& action) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
   auto id = campaign_id_of(ctx.param(1));
-  if (!id) return id.error();
+  if (!id) return fail(id.error());
   // Pause and resume may come without a body.
-  json body = json::object();
+  Json body = Json::object();
   if (!ctx.req.body.empty()) {
     auto parsed = parse_json_object(ctx.req);
-    if (!parsed) return parsed.error();
+    if (!parsed) return fail(parsed.error());
     body = std::move(*parsed);
   }
   auto key = request_key_of(ctx.req, body);
-  if (!key) return key.error();
+  if (!key) return fail(key.error());
   auto expected = optional_string(body, "expectedVersion", 64);
-  if (!expected) return expected.error();
+  if (!expected) return fail(expected.error());
   std::optional<std::int64_t> budget;
   if (action == "update") {
     if (!body.contains("budgetAmount")) return unprocessable("budgetAmount is required");
     auto b = budget_of(body["budgetAmount"], "budgetAmount");
-    if (!b) return b.error();
+    if (!b) return fail(b.error());
     budget = *b;
   }
   std::string operation = action + " " + ctx.param(1);
-  return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> outcome {
+  return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> Outcome {
     ItemOutcome item = change_campaign(ctx.svc, ctx.user(), *id, action, budget, *expected, "api", *key);
     return single_answer(ctx.svc, ctx.user(), *id, item);
   });
 }
 
-outcome update_campaign(request_context& ctx) { return single_change(ctx, "update"); }
-outcome pause_campaign(request_context& ctx) { return single_change(ctx, "pause"); }
-outcome resume_campaign(request_context& ctx) { return single_change(ctx, "resume"); }
+Outcome update_campaign(RequestContext& ctx) { return single_change(ctx, "update"); }
+Outcome pause_campaign(RequestContext& ctx) { return single_change(ctx, "pause"); }
+Outcome resume_campaign(RequestContext& ctx) { return single_change(ctx, "resume"); }
 
-outcome bulk_campaigns(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+Outcome bulk_campaigns(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
   // The budget is checked once for the whole batch, before anything changes.
   std::optional<std::int64_t> budget;
   {
     auto body = parse_json_object(ctx.req);
-    if (!body) return body.error();
+    if (!body) return fail(body.error());
     if (body->value("action", "") == "updateBudget") {
-      json payload = body->value("payload", json::object());
+      Json payload = body->value("payload", Json::object());
       if (!payload.is_object() || !payload.contains("budget")) return unprocessable("payload.budget is required");
       auto b = budget_of(payload["budget"], "payload.budget");
-      if (!b) return b.error();
+      if (!b) return fail(b.error());
       budget = *b;
     }
   }
   return run_bulk(ctx, {"pause", "resume", "archive", "updateBudget"}, "campaigns/bulk",
-                  [&](const std::string& id_text, const std::string& action, const json&,
+                  [&](const std::string& id_text, const std::string& action, const Json&,
                       std::optional<std::string> expected, const std::optional<std::string>& key) {
                     auto id = parse_public_id(EntityKind::campaign, id_text);
                     if (!id) return ItemOutcome{id_text, "failed", false, "no campaign " + id_text, 404};
@@ -257,23 +257,23 @@ outcome bulk_campaigns(request_context& ctx) {
                   });
 }
 
-outcome sync_campaigns(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:act"}); !ok) return ok.error();
-  json body = json::object();
+Outcome sync_campaigns(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:act"}); !ok) return fail(ok.error());
+  Json body = Json::object();
   if (!ctx.req.body.empty()) {
     auto parsed = parse_json_object(ctx.req);
-    if (!parsed) return parsed.error();
+    if (!parsed) return fail(parsed.error());
     body = std::move(*parsed);
   }
   auto account_id = optional_string(body, "accountId", 128);
-  if (!account_id) return account_id.error();
+  if (!account_id) return fail(account_id.error());
   std::vector<std::string> accounts;
   if (*account_id && !(*account_id)->empty()) {
     auto account = owned_account(ctx, **account_id);
-    if (!account) return account.error();
+    if (!account) return fail(account.error());
     auto active = ctx.svc.db->scalar("SELECT is_active = 1 AND auth_status = 'active' FROM ad_accounts WHERE id = ?",
                                      {**account_id});
-    if (!active) return active.error();
+    if (!active) return fail(active.error());
     if (*active == 0) {
       return conflict("the account's Amazon Ads authorization is not active; reauthorize it before syncing");
     }
@@ -281,30 +281,30 @@ outcome sync_campaigns(request_context& ctx) {
   } else {
     auto r = ctx.svc.db->each(
         "SELECT id FROM ad_accounts WHERE org_id = ? AND is_active = 1 AND auth_status = 'active' ORDER BY position",
-        {ctx.user().org_id}, [&](const row& rw) { accounts.push_back(rw.text(0)); });
-    if (!r) return r.error();
+        {ctx.user().org_id}, [&](const Row& rw) { accounts.push_back(rw.text(0)); });
+    if (!r) return fail(r.error());
   }
   // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
   std::int64_t synced = 0;
   for (const auto& id : accounts) {
     auto n = ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id});
-    if (!n) return n.error();
+    if (!n) return fail(n.error());
     synced += *n;
     audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", *n}});
   }
-  return reply::of({{"synced", synced}});
+  return Reply::of({{"synced", synced}});
 }
 
 }  // namespace
 
-void register_campaign_routes(router& r) {
-  r.get("/ads/campaigns", access::signed_in, list_campaigns);
-  r.post("/ads/campaigns/bulk", access::signed_in, bulk_campaigns);
-  r.post("/ads/campaigns/sync", access::signed_in, sync_campaigns);
-  r.get("/ads/campaigns/([^/]+)", access::signed_in, get_campaign);
-  r.patch("/ads/campaigns/([^/]+)", access::signed_in, update_campaign);
-  r.patch("/ads/campaigns/([^/]+)/pause", access::signed_in, pause_campaign);
-  r.patch("/ads/campaigns/([^/]+)/resume", access::signed_in, resume_campaign);
+void register_campaign_routes(Router& r) {
+  r.get("/ads/campaigns", Access::signed_in, list_campaigns);
+  r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns);
+  r.post("/ads/campaigns/sync", Access::signed_in, sync_campaigns);
+  r.get("/ads/campaigns/([^/]+)", Access::signed_in, get_campaign);
+  r.patch("/ads/campaigns/([^/]+)", Access::signed_in, update_campaign);
+  r.patch("/ads/campaigns/([^/]+)/pause", Access::signed_in, pause_campaign);
+  r.patch("/ads/campaigns/([^/]+)/resume", Access::signed_in, resume_campaign);
 }
 
 }  // namespace sandbox

@@ -11,14 +11,14 @@ constexpr const char* k_keyword_columns =
     "k.is_negative, k.level, k.amazon_keyword_id, k.updated_at, c.ad_type FROM ad_keywords k "
     "JOIN ad_campaigns c ON c.id = k.campaign_id ";
 
-json map_keyword(const row& r) {
-  json k{{"id", public_id(EntityKind::keyword, r.integer(0))},
+Json map_keyword(const Row& r) {
+  Json k{{"id", public_id(EntityKind::keyword, r.integer(0))},
          {"adAccountId", r.text(1)},
          {"campaignId", public_id(EntityKind::campaign, r.integer(2))},
-         {"adGroupId", r.is_null(3) ? json(nullptr) : json(public_id(EntityKind::ad_group, r.integer(3)))},
+         {"adGroupId", r.is_null(3) ? Json(nullptr) : Json(public_id(EntityKind::ad_group, r.integer(3)))},
          {"keywordText", r.text(4)},
          {"matchType", r.text(5)},
-         {"bid", r.is_null(6) ? json(nullptr) : json(money_from_micros(r.integer(6)))},
+         {"bid", r.is_null(6) ? Json(nullptr) : Json(money_from_micros(r.integer(6)))},
          {"state", r.text(7)},
          {"isNegative", r.integer(8) != 0},
          {"level", r.text(9)},
@@ -32,44 +32,44 @@ bool known_match(const std::string& m) {
   return m == "exact" || m == "phrase" || m == "broad" || m == "exact_negative" || m == "phrase_negative";
 }
 
-outcome list_keywords(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok) return ok.error();
+Outcome list_keywords(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok) return fail(ok.error());
   auto type = ad_type_param(ctx.req);
-  if (!type) return type.error();
+  if (!type) return fail(type.error());
   auto state = state_param(ctx.req);
-  if (!state) return state.error();
+  if (!state) return fail(state.error());
   auto negative = bool_param(ctx.req, "isNegative");
-  if (!negative) return negative.error();
+  if (!negative) return fail(negative.error());
   auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-  if (!campaign) return campaign.error();
+  if (!campaign) return fail(campaign.error());
   auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
-  if (!group) return group.error();
+  if (!group) return fail(group.error());
   auto match = query(ctx.req, "matchType");
   if (match && match->empty()) match.reset();
   if (match && !known_match(*match)) {
     return unprocessable("matchType must be exact, phrase, broad, exact_negative or phrase_negative");
   }
   auto window = window_param(ctx.req);
-  if (!window) return window.error();
+  if (!window) return fail(window.error());
   auto accounts = scoped_accounts(ctx);
-  if (!accounts) return accounts.error();
-  json out = json::array();
+  if (!accounts) return fail(accounts.error());
+  Json out = Json::array();
   for (const auto& account : *accounts) {
     auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-    if (!days) return days.error();
+    if (!days) return fail(days.error());
     auto totals = leaf_totals(*ctx.svc.db, {account.id, *type, *campaign, *days, *window}, k_leaf_keyword);
-    if (!totals) return totals.error();
+    if (!totals) return fail(totals.error());
     auto r = ctx.svc.db->each(
         std::string(k_keyword_columns) +
             "WHERE k.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR k.campaign_id = ?3) "
             "AND (?4 IS NULL OR k.ad_group_id = ?4) AND (?5 IS NULL OR k.match_type = ?5) "
             "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) ORDER BY k.id",
-        {account.id, *type ? sql_value(static_cast<std::int64_t>(**type)) : sql_value(nullptr),
-         *campaign ? sql_value(**campaign) : sql_value(nullptr), *group ? sql_value(**group) : sql_value(nullptr),
+        {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
+         *campaign ? SqlValue(**campaign) : SqlValue(nullptr), *group ? SqlValue(**group) : SqlValue(nullptr),
          nullable(match), nullable(*state),
-         *negative ? sql_value(std::int64_t{**negative ? 1 : 0}) : sql_value(nullptr)},
-        [&](const row& rw) {
-          json k = map_keyword(rw);
+         *negative ? SqlValue(std::int64_t{**negative ? 1 : 0}) : SqlValue(nullptr)},
+        [&](const Row& rw) {
+          Json k = map_keyword(rw);
           // Negatives only keep traffic away, so they carry no figures.
           if (rw.integer(8) == 0) {
             auto it = totals->find(rw.integer(0));
@@ -77,42 +77,42 @@ outcome list_keywords(request_context& ctx) {
           }
           out.push_back(std::move(k));
         });
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
   }
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
-result<json> keyword_record(app& a, const principal& who, std::int64_t id) {
-  auto found = a.db->first<json>(std::string(k_keyword_columns) +
+Result<Json> keyword_record(App& a, const Principal& who, std::int64_t id) {
+  auto found = a.db->first<Json>(std::string(k_keyword_columns) +
                                      "JOIN ad_accounts a ON a.id = k.account_id WHERE k.id = ? AND a.org_id = ?",
                                  {id, who.org_id}, map_keyword);
-  if (!found) return found.error();
+  if (!found) return fail(found.error());
   if (!*found) return not_found("no keyword " + public_id(EntityKind::keyword, id));
   return std::move(**found);
 }
 
-outcome update_keyword(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+Outcome update_keyword(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
   return patch_child(ctx, EntityKind::keyword, "keywords",
                      [&](std::int64_t id) { return keyword_record(ctx.svc, ctx.user(), id); });
 }
 
-outcome bulk_keywords(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+Outcome bulk_keywords(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
   std::optional<std::int64_t> bid;
   {
     auto body = parse_json_object(ctx.req);
-    if (!body) return body.error();
+    if (!body) return fail(body.error());
     if (body->value("action", "") == "updateBid") {
-      json payload = body->value("payload", json::object());
+      Json payload = body->value("payload", Json::object());
       if (!payload.is_object() || !payload.contains("bid")) return unprocessable("payload.bid is required");
       auto b = money_field(payload["bid"], "payload.bid", 20'000, 1000 * k_micros);
-      if (!b) return b.error();
+      if (!b) return fail(b.error());
       bid = *b;
     }
   }
   return run_bulk(ctx, {"pause", "resume", "archive", "updateBid"}, "keywords/bulk",
-                  [&](const std::string& id_text, const std::string& action, const json&,
+                  [&](const std::string& id_text, const std::string& action, const Json&,
                       std::optional<std::string> expected, const std::optional<std::string>& key) {
                     auto id = parse_public_id(EntityKind::keyword, id_text);
                     if (!id) return ItemOutcome{id_text, "failed", false, "no keyword " + id_text, 404};
@@ -123,10 +123,10 @@ outcome bulk_keywords(request_context& ctx) {
 
 }  // namespace
 
-void register_keyword_routes(router& r) {
-  r.get("/ads/keywords", access::signed_in, list_keywords);
-  r.post("/ads/keywords/bulk", access::signed_in, bulk_keywords);
-  r.patch("/ads/keywords/([^/]+)", access::signed_in, update_keyword);
+void register_keyword_routes(Router& r) {
+  r.get("/ads/keywords", Access::signed_in, list_keywords);
+  r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords);
+  r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword);
 }
 
 }  // namespace sandbox

@@ -13,29 +13,28 @@ namespace {
 constexpr const char* k_columns =
     "SELECT id, title, body, type, category, severity, is_read, created_at, data FROM notifications ";
 
-json map_notification(const row& r) {
-  json n{{"id", r.text(0)},       {"title", r.text(1)},          {"body", r.text(2)},
+Json map_notification(const Row& r) {
+  Json n{{"id", r.text(0)},       {"title", r.text(1)},          {"body", r.text(2)},
          {"type", r.text(3)},     {"severity", r.text(5)},       {"isRead", r.integer(6) != 0},
          {"createdAt", iso8601(r.integer(7))}};
   if (!r.is_null(4)) n["category"] = r.text(4);
   if (!r.is_null(8)) {
-    json data = json::parse(r.text(8), nullptr, false);
+    Json data = Json::parse(r.text(8), nullptr, false);
     if (!data.is_discarded()) n["data"] = std::move(data);
   }
   return n;
 }
 
-result<std::int64_t> unread_count(app& a, const std::string& user_id) {
+Result<std::int64_t> unread_count(App& a, const std::string& user_id) {
   return a.db->scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {user_id});
 }
 
-std::string event_text(const char* kind, const json& payload) {
-  return json{{"kind", kind}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
+std::string event_text(const char* kind, const Json& payload) {
+  return Json{{"kind", kind}, {"payload", payload}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-outcome list(request_context& ctx) {
-  auto page = read_page(ctx.req, 20, 200);
-  if (!page) return page.error();
+Outcome list(RequestContext& ctx) {
+  auto page = TAVRIN_TRY(read_page(ctx.req, 20, 200));
   auto category = query(ctx.req, "category");
   bool only_unread = query(ctx.req, "unread").value_or("") == "true";
   const std::string& user = ctx.user().user_id;
@@ -43,78 +42,68 @@ outcome list(request_context& ctx) {
   std::string filter =
       "WHERE user_id = ?1 AND (?2 IS NULL OR category = ?2 OR (category IS NULL AND (type = ?2 OR type LIKE ?2 || "
       "'.%'))) AND (?3 = 0 OR is_read = 0) ";
-  sql_value cat = category ? sql_value(*category) : sql_value(nullptr);
+  SqlValue cat = category ? SqlValue(*category) : SqlValue(nullptr);
   std::int64_t unread_flag = only_unread ? 1 : 0;
-  json data = json::array();
-  auto r = ctx.svc.db->each(std::string(k_columns) + filter + "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5",
-                            {user, cat, unread_flag, page->limit, page->offset},
-                            [&](const row& rw) { data.push_back(map_notification(rw)); });
-  if (!r) return r.error();
-  auto total = ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications " + filter, {user, cat, unread_flag});
-  if (!total) return total.error();
-  auto unread = unread_count(ctx.svc, user);
-  if (!unread) return unread.error();
-  return reply::of({{"data", std::move(data)}, {"total", *total}, {"unread", *unread}});
+  Json data = Json::array();
+  TAVRIN_TRY(ctx.svc.db->each(std::string(k_columns) + filter + "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5",
+                            {user, cat, unread_flag, page.limit, page.offset},
+                            [&](const Row& rw) { data.push_back(map_notification(rw)); }));
+  auto total = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications " + filter, {user, cat, unread_flag}));
+  auto unread = TAVRIN_TRY(unread_count(ctx.svc, user));
+  return Reply::of({{"data", std::move(data)}, {"total", total}, {"unread", unread}});
 }
 
-outcome count(request_context& ctx) {
-  auto unread = unread_count(ctx.svc, ctx.user().user_id);
-  if (!unread) return unread.error();
-  return reply::of({{"count", *unread}});
+Outcome count(RequestContext& ctx) {
+  auto unread = TAVRIN_TRY(unread_count(ctx.svc, ctx.user().user_id));
+  return Reply::of({{"count", unread}});
 }
 
-outcome mark_read(request_context& ctx) {
-  auto r = ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
-                               {ctx.param(1), ctx.user().user_id});
-  if (!r) return r.error();
-  if (*r == 0) {
-    auto exists = ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications WHERE id = ? AND user_id = ?",
-                                     {ctx.param(1), ctx.user().user_id});
-    if (!exists) return exists.error();
-    if (*exists == 0) return not_found("no notification " + ctx.param(1));
+Outcome mark_read(RequestContext& ctx) {
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
+                               {ctx.param(1), ctx.user().user_id}));
+  if (r == 0) {
+    auto exists = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications WHERE id = ? AND user_id = ?",
+                                     {ctx.param(1), ctx.user().user_id}));
+    if (exists == 0) return not_found("no notification " + ctx.param(1));
   }
   audit(ctx.svc, &ctx.user(), "notification.read", "notification:" + ctx.param(1));
   publish_unread_count(ctx.svc, ctx.user().user_id);
-  return reply::no_content();
+  return Reply::no_content();
 }
 
-outcome mark_all_read(request_context& ctx) {
-  auto r = ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE user_id = ? AND is_read = 0",
-                               {ctx.user().user_id});
-  if (!r) return r.error();
-  audit(ctx.svc, &ctx.user(), "notification.read_all", "user:" + ctx.user().user_id, {{"changed", *r}});
+Outcome mark_all_read(RequestContext& ctx) {
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE user_id = ? AND is_read = 0",
+                               {ctx.user().user_id}));
+  audit(ctx.svc, &ctx.user(), "notification.read_all", "user:" + ctx.user().user_id, {{"changed", r}});
   publish_unread_count(ctx.svc, ctx.user().user_id);
-  return reply::no_content();
+  return Reply::no_content();
 }
 
-outcome remove(request_context& ctx) {
-  auto r = ctx.svc.db->execute("DELETE FROM notifications WHERE id = ? AND user_id = ?",
-                               {ctx.param(1), ctx.user().user_id});
-  if (!r) return r.error();
-  if (*r == 0) return not_found("no notification " + ctx.param(1));
+Outcome remove(RequestContext& ctx) {
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("DELETE FROM notifications WHERE id = ? AND user_id = ?",
+                               {ctx.param(1), ctx.user().user_id}));
+  if (r == 0) return not_found("no notification " + ctx.param(1));
   audit(ctx.svc, &ctx.user(), "notification.delete", "notification:" + ctx.param(1));
   publish_unread_count(ctx.svc, ctx.user().user_id);
-  return reply::no_content();
+  return Reply::no_content();
 }
 
-outcome clear(request_context& ctx) {
+Outcome clear(RequestContext& ctx) {
   bool only_read = query(ctx.req, "onlyRead").value_or("") == "true";
-  auto r = ctx.svc.db->execute("DELETE FROM notifications WHERE user_id = ? AND (? = 0 OR is_read = 1)",
-                               {ctx.user().user_id, std::int64_t{only_read ? 1 : 0}});
-  if (!r) return r.error();
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("DELETE FROM notifications WHERE user_id = ? AND (? = 0 OR is_read = 1)",
+                               {ctx.user().user_id, std::int64_t{only_read ? 1 : 0}}));
   audit(ctx.svc, &ctx.user(), "notification.clear", "user:" + ctx.user().user_id,
-        {{"onlyRead", only_read}, {"removed", *r}});
+        {{"onlyRead", only_read}, {"removed", r}});
   publish_unread_count(ctx.svc, ctx.user().user_id);
-  return reply::no_content();
+  return Reply::no_content();
 }
 
-outcome stream(request_context& ctx) {
-  app& a = ctx.svc;
+Outcome stream(RequestContext& ctx) {
+  App& a = ctx.svc;
   std::string user_id = ctx.user().user_id;
-  auto unread = unread_count(a, user_id);
-  if (!unread) return unread.error();
+  auto unread = TAVRIN_TRY(unread_count(a, user_id));
   // The first message tells a new stream where the count stands.
-  auto subscription = a.hub.subscribe(user_id, event_text("unread", {{"count", *unread}}));
+  auto subscription = a.hub.subscribe(user_id, event_text("unread", {{"count", unread}}));
   ctx.res.set_header("Cache-Control", "no-cache");
   ctx.res.set_header("X-Accel-Buffering", "no");
   ctx.res.set_chunked_content_provider(
@@ -130,40 +119,38 @@ outcome stream(request_context& ctx) {
         return sink.write(chunk.data(), chunk.size());
       },
       [&a, subscription](bool) { a.hub.unsubscribe(subscription); });
-  return reply::streamed();
+  return Reply::streamed();
 }
 
 }  // namespace
 
-result<json> publish_notification(app& a, const new_notification& n) {
+Result<Json> publish_notification(App& a, const NewNotification& n) {
   std::string id = "ntf-" + random_hex(10);
   std::int64_t now = a.now_ms();
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO notifications (id, user_id, title, body, type, category, severity, is_read, created_at, data) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-      {id, n.user_id, n.title, n.body, n.type, nullable(n.category), n.severity, now, n.data.dump()});
-  if (!r) return r.error();
-  auto stored = a.db->first<json>(std::string(k_columns) + "WHERE id = ?", {id}, map_notification);
-  if (!stored) return stored.error();
-  if (!*stored) return internal_error("the notification vanished");
-  a.hub.publish(n.user_id, event_text("notification", **stored));
+      {id, n.user_id, n.title, n.body, n.type, nullable(n.category), n.severity, now, n.data.dump()}));
+  auto stored = TAVRIN_TRY(a.db->first<Json>(std::string(k_columns) + "WHERE id = ?", {id}, map_notification));
+  if (!stored) return internal_error("the notification vanished");
+  a.hub.publish(n.user_id, event_text("notification", *stored));
   publish_unread_count(a, n.user_id);
-  return std::move(**stored);
+  return std::move(*stored);
 }
 
-void publish_unread_count(app& a, const std::string& user_id) {
+void publish_unread_count(App& a, const std::string& user_id) {
   auto unread = unread_count(a, user_id);
   if (unread) a.hub.publish(user_id, event_text("unread", {{"count", *unread}}));
 }
 
-new_notification generated_notification(std::int64_t tick, const std::string& user_id) {
-  struct sample {
+NewNotification generated_notification(std::int64_t tick, const std::string& user_id) {
+  struct Sample {
     const char* type;
     const char* severity;
     const char* title;
     const char* body;
   };
-  static constexpr std::array<sample, 6> samples = {{
+  static constexpr std::array<Sample, 6> samples = {{
       {"ads.budget.low", "warning", "Budget running low",
        "\"NW Home - Pillows - Broad\" has used 85% of its daily budget."},
       {"ads.report.ready", "info", "Reports imported", "Yesterday's Sponsored Products reports are ready."},
@@ -176,7 +163,7 @@ new_notification generated_notification(std::int64_t tick, const std::string& us
        "Amazon Ads access for Northwind Home UK expires in 5 days."},
   }};
   const auto& s = samples[static_cast<std::size_t>(tick) % samples.size()];
-  new_notification n;
+  NewNotification n;
   n.user_id = user_id;
   n.type = s.type;
   n.severity = s.severity;
@@ -186,15 +173,15 @@ new_notification generated_notification(std::int64_t tick, const std::string& us
   return n;
 }
 
-void register_notification_routes(router& r) {
-  r.get("/notifications", access::signed_in, list);
-  r.get("/notifications/unread-count", access::signed_in, count);
+void register_notification_routes(Router& r) {
+  r.get("/notifications", Access::signed_in, list);
+  r.get("/notifications/unread-count", Access::signed_in, count);
   // EventSource cannot send headers, so the stream also takes the token from the query.
-  r.get("/notifications/stream", access::signed_in_or_query_token, stream);
-  r.post("/notifications/read-all", access::signed_in, mark_all_read);
-  r.del("/notifications/clear", access::signed_in, clear);
-  r.patch("/notifications/([^/]+)/read", access::signed_in, mark_read);
-  r.del("/notifications/([^/]+)", access::signed_in, remove);
+  r.get("/notifications/stream", Access::signed_in_or_query_token, stream);
+  r.post("/notifications/read-all", Access::signed_in, mark_all_read);
+  r.del("/notifications/clear", Access::signed_in, clear);
+  r.patch("/notifications/([^/]+)/read", Access::signed_in, mark_read);
+  r.del("/notifications/([^/]+)", Access::signed_in, remove);
 }
 
 }  // namespace sandbox

@@ -5,45 +5,43 @@
 namespace sandbox {
 namespace {
 
-outcome product_access(request_context& ctx) {
+Outcome product_access(RequestContext& ctx) {
   std::string product = ctx.param(1);
-  const principal& who = ctx.user();
+  const Principal& who = ctx.user();
   bool authorized = product == "launcher" || who.has("platform:admin") || who.has("launcher:" + product + ":read");
-  json out{{"productId", product}, {"authorized", authorized}};
+  Json out{{"productId", product}, {"authorized", authorized}};
   if (!authorized) {
     out["message"] = "this account is not authorized to use " + product;
-    return reply::of(out, 403);
+    return Reply::of(out, 403);
   }
-  return reply::of(out);
+  return Reply::of(out);
 }
 
-outcome release_train(request_context& ctx) {
+Outcome release_train(RequestContext& ctx) {
   std::string channel = query(ctx.req, "channel").value_or("stable");
   if (channel.empty()) channel = "stable";
-  auto train = ctx.svc.db->first<std::string>("SELECT train FROM release_trains WHERE channel = ?", {channel},
-                                              [](const row& r) { return r.text(0); });
-  if (!train) return train.error();
-  if (!*train) return not_found("no release train on channel " + channel);
-  json components = json::array();
-  auto r = ctx.svc.db->each(
+  auto train = TAVRIN_TRY(ctx.svc.db->first<std::string>("SELECT train FROM release_trains WHERE channel = ?", {channel},
+                                              [](const Row& r) { return r.text(0); }));
+  if (!train) return not_found("no release train on channel " + channel);
+  Json components = Json::array();
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT component, component_type, version, min_version, enforcement FROM release_components "
       "WHERE channel = ? ORDER BY position",
-      {channel}, [&](const row& rw) {
-        json c{{"component", rw.text(0)}, {"componentType", rw.text(1)}, {"version", rw.text(2)},
+      {channel}, [&](const Row& rw) {
+        Json c{{"component", rw.text(0)}, {"componentType", rw.text(1)}, {"version", rw.text(2)},
                {"enforcement", rw.text(4)}};
         if (!rw.is_null(3)) c["minVersion"] = rw.text(3);
         components.push_back(std::move(c));
-      });
-  if (!r) return r.error();
-  return reply::of({{"train", **train}, {"channel", channel}, {"components", std::move(components)}});
+      }));
+  return Reply::of({{"train", *train}, {"channel", channel}, {"components", std::move(components)}});
 }
 
 }  // namespace
 
-void register_platform_routes(router& r) {
-  r.get("/platform/products/([^/]+)/access", access::signed_in, product_access);
+void register_platform_routes(Router& r) {
+  r.get("/platform/products/([^/]+)/access", Access::signed_in, product_access);
   // Release information is public: the launcher and start scripts read it before anyone signs in.
-  r.get("/platform/release-train/current", access::open, release_train);
+  r.get("/platform/release-train/current", Access::open, release_train);
 }
 
 }  // namespace sandbox

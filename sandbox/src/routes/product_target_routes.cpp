@@ -11,15 +11,15 @@ constexpr const char* k_target_columns =
     "t.bid_micros, t.state, t.is_negative, t.level, t.updated_at, c.ad_type FROM ad_product_targets t "
     "JOIN ad_campaigns c ON c.id = t.campaign_id ";
 
-json map_target(const row& r) {
+Json map_target(const Row& r) {
   return {{"id", public_id(EntityKind::product_target, r.integer(0))},
           {"adAccountId", r.text(1)},
           {"campaignId", public_id(EntityKind::campaign, r.integer(2))},
-          {"adGroupId", r.is_null(3) ? json(nullptr) : json(public_id(EntityKind::ad_group, r.integer(3)))},
+          {"adGroupId", r.is_null(3) ? Json(nullptr) : Json(public_id(EntityKind::ad_group, r.integer(3)))},
           {"amazonTargetId", r.text(4)},
           {"targetKind", r.text(5)},
           {"targetValue", r.text(6)},
-          {"bid", r.is_null(7) ? json(nullptr) : json(money_from_micros(r.integer(7)))},
+          {"bid", r.is_null(7) ? Json(nullptr) : Json(money_from_micros(r.integer(7)))},
           {"state", r.text(8)},
           {"isNegative", r.integer(9) != 0},
           {"level", r.text(10)},
@@ -27,61 +27,61 @@ json map_target(const row& r) {
           {"campaignType", ad_type_name(static_cast<AdType>(r.integer(12)))}};
 }
 
-outcome list_targets(request_context& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok) return ok.error();
+Outcome list_targets(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok) return fail(ok.error());
   auto type = ad_type_param(ctx.req);
-  if (!type) return type.error();
+  if (!type) return fail(type.error());
   auto negative = bool_param(ctx.req, "isNegative");
-  if (!negative) return negative.error();
+  if (!negative) return fail(negative.error());
   auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-  if (!campaign) return campaign.error();
+  if (!campaign) return fail(campaign.error());
   auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
-  if (!group) return group.error();
+  if (!group) return fail(group.error());
   auto state = state_param(ctx.req);
-  if (!state) return state.error();
+  if (!state) return fail(state.error());
   auto window = window_param(ctx.req);
-  if (!window) return window.error();
+  if (!window) return fail(window.error());
   auto accounts = scoped_accounts(ctx);
-  if (!accounts) return accounts.error();
-  json out = json::array();
+  if (!accounts) return fail(accounts.error());
+  Json out = Json::array();
   for (const auto& account : *accounts) {
     auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-    if (!days) return days.error();
+    if (!days) return fail(days.error());
     auto totals = leaf_totals(*ctx.svc.db, {account.id, *type, *campaign, *days, *window}, k_leaf_target);
-    if (!totals) return totals.error();
+    if (!totals) return fail(totals.error());
     auto r = ctx.svc.db->each(
         std::string(k_target_columns) +
             "WHERE t.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR t.campaign_id = ?3) "
             "AND (?4 IS NULL OR t.ad_group_id = ?4) AND (?5 IS NULL OR t.is_negative = ?5) "
             "AND (?6 IS NULL OR t.state = ?6) ORDER BY t.id",
-        {account.id, *type ? sql_value(static_cast<std::int64_t>(**type)) : sql_value(nullptr),
-         *campaign ? sql_value(**campaign) : sql_value(nullptr), *group ? sql_value(**group) : sql_value(nullptr),
-         *negative ? sql_value(std::int64_t{**negative ? 1 : 0}) : sql_value(nullptr), nullable(*state)},
-        [&](const row& rw) {
-          json t = map_target(rw);
+        {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
+         *campaign ? SqlValue(**campaign) : SqlValue(nullptr), *group ? SqlValue(**group) : SqlValue(nullptr),
+         *negative ? SqlValue(std::int64_t{**negative ? 1 : 0}) : SqlValue(nullptr), nullable(*state)},
+        [&](const Row& rw) {
+          Json t = map_target(rw);
           if (rw.integer(9) == 0) {
             auto it = totals->find(rw.integer(0));
             t["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
           }
           out.push_back(std::move(t));
         });
-    if (!r) return r.error();
+    if (!r) return fail(r.error());
   }
-  return reply::of(std::move(out));
+  return Reply::of(std::move(out));
 }
 
-result<json> target_record(app& a, const principal& who, std::int64_t id) {
-  auto found = a.db->first<json>(std::string(k_target_columns) +
+Result<Json> target_record(App& a, const Principal& who, std::int64_t id) {
+  auto found = a.db->first<Json>(std::string(k_target_columns) +
                                      "JOIN ad_accounts a ON a.id = t.account_id WHERE t.id = ? AND a.org_id = ?",
                                  {id, who.org_id}, map_target);
-  if (!found) return found.error();
+  if (!found) return fail(found.error());
   if (!*found) return not_found("no product target " + public_id(EntityKind::product_target, id));
   return std::move(**found);
 }
 
-outcome update_target(request_context& ctx) {
+Outcome update_target(RequestContext& ctx) {
   if (auto ok = require_scope(ctx.user(), {"ads:product-target:manage", "ads:campaign:manage"}); !ok) {
-    return ok.error();
+    return fail(ok.error());
   }
   return patch_child(ctx, EntityKind::product_target, "product-targets",
                      [&](std::int64_t id) { return target_record(ctx.svc, ctx.user(), id); });
@@ -89,9 +89,9 @@ outcome update_target(request_context& ctx) {
 
 }  // namespace
 
-void register_product_target_routes(router& r) {
-  r.get("/ads/product-targets", access::signed_in, list_targets);
-  r.patch("/ads/product-targets/([^/]+)", access::signed_in, update_target);
+void register_product_target_routes(Router& r) {
+  r.get("/ads/product-targets", Access::signed_in, list_targets);
+  r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target);
 }
 
 }  // namespace sandbox

@@ -11,19 +11,19 @@
 namespace sandbox {
 namespace {
 
-struct provider {
+struct Provider {
   const char* id;
   const char* name;
 };
-constexpr std::array<provider, 3> k_providers = {{{"feishu", "Feishu / Lark"}, {"dingtalk", "DingTalk"},
+constexpr std::array<Provider, 3> k_providers = {{{"feishu", "Feishu / Lark"}, {"dingtalk", "DingTalk"},
                                                   {"wecom", "WeCom"}}};
 
-struct reason_choice {
+struct ReasonChoice {
   const char* reason;
   const char* label;
 };
 // Every way a provider sign-in can end besides success, so operators can rehearse each message.
-constexpr std::array<reason_choice, 10> k_simulated = {{
+constexpr std::array<ReasonChoice, 10> k_simulated = {{
     {"linked", "Link this account (success without sign-in)"},
     {"not_found", "E-mail not on the company roster"},
     {"not_provisioned", "Account not provisioned"},
@@ -36,7 +36,7 @@ constexpr std::array<reason_choice, 10> k_simulated = {{
     {"link_failed", "Linking failed"},
 }};
 
-const provider* find_provider(const std::string& id) {
+const Provider* find_provider(const std::string& id) {
   for (const auto& p : k_providers) {
     if (id == p.id) return &p;
   }
@@ -53,23 +53,22 @@ std::string result_link(bool ok, const std::string& reason, const std::string& t
   return link;
 }
 
-outcome enforce_status(request_context& ctx) {
+Outcome enforce_status(RequestContext& ctx) {
   auto company = query(ctx.req, "company");
   if (!company || company->empty()) return bad_request("company is required");
-  auto org = find_organization(ctx.svc, *company);
-  if (!org) return org.error();
-  json out{{"enforced", false}};
-  if (*org && (*org)->sso_provider && !(*org)->disabled) {
-    out["enforced"] = (*org)->sso_enforced;
-    out["provider"] = *(*org)->sso_provider;
+  auto org = TAVRIN_TRY(find_organization(ctx.svc, *company));
+  Json out{{"enforced", false}};
+  if (org && org->sso_provider && !org->disabled) {
+    out["enforced"] = org->sso_enforced;
+    out["provider"] = *org->sso_provider;
   }
-  return reply::of(out);
+  return Reply::of(out);
 }
 
-outcome authorize_page(request_context& ctx) {
-  const provider* p = find_provider(ctx.param(1));
+Outcome authorize_page(RequestContext& ctx) {
+  const Provider* p = find_provider(ctx.param(1));
   if (!p) {
-    return reply::text(html_page("Unknown provider", "<h1>Unknown sign-in provider</h1><p>" +
+    return Reply::text(html_page("Unknown provider", "<h1>Unknown sign-in provider</h1><p>" +
                                                          html_escape(ctx.param(1)) + " is not offered.</p>"),
                        "text/html; charset=utf-8", 404);
   }
@@ -95,27 +94,25 @@ outcome authorize_page(request_context& ctx) {
             html_escape(c.label) + "</button>";
   }
   body += "</fieldset></form>";
-  return reply::text(html_page(std::string(p->name) + " sign-in", body), "text/html; charset=utf-8");
+  return Reply::text(html_page(std::string(p->name) + " sign-in", body), "text/html; charset=utf-8");
 }
 
 // Decides how a real sign-in with this company and e-mail ends.
-result<std::string> sign_in_reason(app& a, const std::string& slug, const std::string& email, std::string& user_id) {
-  auto org = find_organization(a, slug);
-  if (!org) return org.error();
-  if (!*org || !(*org)->sso_provider) return std::string("no_company");
-  if ((*org)->disabled) return std::string("enterprise_disabled");
+Result<std::string> sign_in_reason(App& a, const std::string& slug, const std::string& email, std::string& user_id) {
+  auto org = TAVRIN_TRY(find_organization(a, slug));
+  if (!org || !org->sso_provider) return std::string("no_company");
+  if (org->disabled) return std::string("enterprise_disabled");
   if (email.empty()) return std::string("no_email");
-  auto user = find_user_by_email(a, (*org)->id, email);
-  if (!user) return user.error();
-  if (!*user) return std::string("not_found");
-  if ((*user)->status != "active") return std::string("left");
-  if (!(*user)->sso_bound) return std::string("no_binding");
-  user_id = (*user)->id;
+  auto user = TAVRIN_TRY(find_user_by_email(a, org->id, email));
+  if (!user) return std::string("not_found");
+  if (user->status != "active") return std::string("left");
+  if (!user->sso_bound) return std::string("no_binding");
+  user_id = user->id;
   return std::string();
 }
 
-outcome callback_page(request_context& ctx) {
-  const provider* p = find_provider(ctx.param(1));
+Outcome callback_page(RequestContext& ctx) {
+  const Provider* p = find_provider(ctx.param(1));
   if (!p) return not_found("unknown sign-in provider " + ctx.param(1));
   std::string slug = query(ctx.req, "slug").value_or("");
   std::string email = query(ctx.req, "email").value_or("");
@@ -125,14 +122,12 @@ outcome callback_page(request_context& ctx) {
   std::string link;
   if (choice == "signin") {
     std::string user_id;
-    auto reason = sign_in_reason(ctx.svc, slug, email, user_id);
-    if (!reason) return reason.error();
-    if (reason->empty()) {
-      auto ticket = issue_sso_ticket(ctx.svc, user_id, email);
-      if (!ticket) return ticket.error();
-      link = result_link(true, "", ticket->ticket, email, return_to);
+    auto reason = TAVRIN_TRY(sign_in_reason(ctx.svc, slug, email, user_id));
+    if (reason.empty()) {
+      auto ticket = TAVRIN_TRY(issue_sso_ticket(ctx.svc, user_id, email));
+      link = result_link(true, "", ticket.ticket, email, return_to);
     } else {
-      link = result_link(false, *reason, "", email, return_to);
+      link = result_link(false, reason, "", email, return_to);
     }
   } else if (choice == "linked") {
     link = result_link(true, "linked", "", email, return_to);
@@ -143,38 +138,33 @@ outcome callback_page(request_context& ctx) {
   }
   std::string body = "<h1>Returning to Tavrin Ads…</h1><p>The sign-in with " + html_escape(p->name) +
                      " has finished.</p><p><a id=\"sso-result-link\" href=\"" + html_escape(link) +
-                     "\">Open Tavrin Ads</a></p><script>window.location.replace(" + json(link).dump() +
+                     "\">Open Tavrin Ads</a></p><script>window.location.replace(" + Json(link).dump() +
                      ");</script>";
-  return reply::text(html_page("Returning to Tavrin Ads", body), "text/html; charset=utf-8");
+  return Reply::text(html_page("Returning to Tavrin Ads", body), "text/html; charset=utf-8");
 }
 
-outcome exchange(request_context& ctx) {
-  auto body = parse_json_object(ctx.req);
-  if (!body) return body.error();
-  auto ticket = required_string(*body, "ticket", 128);
-  if (!ticket) return ticket.error();
-  auto redeemed = redeem_sso_ticket(ctx.svc, *ticket);
-  if (!redeemed) return redeemed.error();
-  auto user = find_user_by_id(ctx.svc, redeemed->user_id);
-  if (!user) return user.error();
-  if (!*user || (*user)->status != "active") return forbidden("员工已离职,无权登录");
-  auto tokens = issue_tokens(ctx.svc, redeemed->user_id);
-  if (!tokens) return tokens.error();
-  principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
+Outcome exchange(RequestContext& ctx) {
+  auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+  auto ticket = TAVRIN_TRY(required_string(body, "ticket", 128));
+  auto redeemed = TAVRIN_TRY(redeem_sso_ticket(ctx.svc, ticket));
+  auto user = TAVRIN_TRY(find_user_by_id(ctx.svc, redeemed.user_id));
+  if (!user || user->status != "active") return forbidden("员工已离职,无权登录");
+  auto tokens = TAVRIN_TRY(issue_tokens(ctx.svc, redeemed.user_id));
+  Principal who{user->id, user->org_id, user->username, tokens.scopes, {}, {}};
   audit(ctx.svc, &who, "auth.sso_exchange", "user:" + who.user_id);
-  json out = sign_in_answer(*tokens, expiry_form::seconds);
-  out["email"] = redeemed->email;
-  out["enterprise_id"] = (*user)->org_id;
-  return reply::of(out);
+  Json out = sign_in_answer(tokens, ExpiryForm::seconds);
+  out["email"] = redeemed.email;
+  out["enterprise_id"] = user->org_id;
+  return Reply::of(out);
 }
 
 }  // namespace
 
-void register_sso_routes(router& r) {
-  r.get("/auth/sso/enforce-status", access::open, enforce_status);
-  r.get("/auth/sso/([a-z]+)/authorize", access::open, authorize_page);
-  r.get("/auth/sso/([a-z]+)/callback", access::open, callback_page);
-  r.post("/auth/sso/exchange", access::open, exchange);
+void register_sso_routes(Router& r) {
+  r.get("/auth/sso/enforce-status", Access::open, enforce_status);
+  r.get("/auth/sso/([a-z]+)/authorize", Access::open, authorize_page);
+  r.get("/auth/sso/([a-z]+)/callback", Access::open, callback_page);
+  r.post("/auth/sso/exchange", Access::open, exchange);
 }
 
 }  // namespace sandbox

@@ -7,18 +7,18 @@
 
 namespace sandbox {
 
-app::app(service_options o, std::unique_ptr<database> d)
+App::App(ServiceOptions o, std::unique_ptr<Database> d)
     : options(std::move(o)), db(std::move(d)), token_secret(random_bytes(32)) {
   authorization_step_ms = options.authorization_step_seconds * 1000;
 }
 
-std::int64_t app::now_ms() const {
+std::int64_t App::now_ms() const {
   auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   return now.count() + clock_offset_ms.load();
 }
 
-std::string app::public_origin(const httplib::Request& req) const {
+std::string App::public_origin(const httplib::Request& req) const {
   std::string host = req.get_header_value("Host");
   // Only host-name characters: the origin ends up in links and pages the service renders.
   bool plain = !host.empty() && host.size() < 256;

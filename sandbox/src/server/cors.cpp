@@ -31,18 +31,18 @@ bool is_allowed_origin(const std::string& origin) {
   return std::find(k_origins.begin(), k_origins.end(), origin) != k_origins.end();
 }
 
-cors_verdict apply_cors(const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_header("Origin")) return cors_verdict::same_origin;
+CorsVerdict apply_cors(const httplib::Request& req, httplib::Response& res) {
+  if (!req.has_header("Origin")) return CorsVerdict::same_origin;
   std::string origin = req.get_header_value("Origin");
   res.set_header("Vary", "Origin");
-  if (!is_allowed_origin(origin)) return cors_verdict::refused;
+  if (!is_allowed_origin(origin)) return CorsVerdict::refused;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Access-Control-Allow-Credentials", "true");
-  return cors_verdict::allowed;
+  return CorsVerdict::allowed;
 }
 
 void answer_preflight(const httplib::Request& req, httplib::Response& res) {
-  if (apply_cors(req, res) == cors_verdict::refused) {
+  if (apply_cors(req, res) == CorsVerdict::refused) {
     write_error(res, {403, "origin " + req.get_header_value("Origin") + " is not allowed"});
     return;
   }

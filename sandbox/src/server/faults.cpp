@@ -2,22 +2,22 @@
 
 namespace sandbox {
 
-void fault_injector::add(fault_rule rule) {
+void FaultInjector::add(FaultRule rule) {
   std::lock_guard lock(m_mutex);
   m_rules.push_back(std::move(rule));
 }
 
-void fault_injector::clear() {
+void FaultInjector::clear() {
   std::lock_guard lock(m_mutex);
   m_rules.clear();
 }
 
-std::vector<fault_rule> fault_injector::list() {
+std::vector<FaultRule> FaultInjector::list() {
   std::lock_guard lock(m_mutex);
   return m_rules;
 }
 
-std::optional<fault_rule> fault_injector::take(const std::string& method, const std::string& path) {
+std::optional<FaultRule> FaultInjector::take(const std::string& method, const std::string& path) {
   std::lock_guard lock(m_mutex);
   for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
     if (!it->method.empty() && it->method != method) continue;
@@ -25,7 +25,7 @@ std::optional<fault_rule> fault_injector::take(const std::string& method, const 
     bool matches = prefix ? path.compare(0, it->path.size() - 1, it->path, 0, it->path.size() - 1) == 0
                           : path == it->path;
     if (!matches) continue;
-    fault_rule hit = *it;
+    FaultRule hit = *it;
     if (--it->remaining <= 0) m_rules.erase(it);
     return hit;
   }

@@ -2,19 +2,19 @@
 
 namespace sandbox {
 
-router::router(httplib::Server& server, app& a, std::string prefix)
+Router::Router(httplib::Server& server, App& a, std::string prefix)
     : m_server(server), m_app(a), m_prefix(std::move(prefix)) {}
 
-httplib::Server::Handler router::wrap(access level, handler h) {
+httplib::Server::Handler Router::wrap(Access level, Handler h) {
   // The router is only a registration helper; handlers must not refer to it after registration.
-  app& svc = m_app;
+  App& svc = m_app;
   return [&svc, level, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
-    request_context ctx(req, res, svc);
+    RequestContext ctx(req, res, svc);
     try {
-      if (level != access::open) {
+      if (level != Access::open) {
         auto who = authenticate(svc, req,
-                                level == access::signed_in_or_query_token ? token_source::header_or_query
-                                                                          : token_source::header);
+                                level == Access::signed_in_or_query_token ? TokenSource::header_or_query
+                                                                          : TokenSource::header);
         if (!who) {
           write_error(res, who.error());
           return;
@@ -28,26 +28,26 @@ httplib::Server::Handler router::wrap(access level, handler h) {
         write_error(res, out.error());
       }
     } catch (const std::exception& e) {
-      write_error(res, internal_error(std::string("the service failed: ") + e.what()));
+      write_error(res, {500, std::string("the service failed: ") + e.what()});
     } catch (...) {
-      write_error(res, internal_error("the service failed"));
+      write_error(res, {500, "the service failed"});
     }
   };
 }
 
-void router::get(const std::string& pattern, access level, handler h) {
+void Router::get(const std::string& pattern, Access level, Handler h) {
   m_server.Get(m_prefix + pattern, wrap(level, std::move(h)));
 }
-void router::post(const std::string& pattern, access level, handler h) {
+void Router::post(const std::string& pattern, Access level, Handler h) {
   m_server.Post(m_prefix + pattern, wrap(level, std::move(h)));
 }
-void router::put(const std::string& pattern, access level, handler h) {
+void Router::put(const std::string& pattern, Access level, Handler h) {
   m_server.Put(m_prefix + pattern, wrap(level, std::move(h)));
 }
-void router::patch(const std::string& pattern, access level, handler h) {
+void Router::patch(const std::string& pattern, Access level, Handler h) {
   m_server.Patch(m_prefix + pattern, wrap(level, std::move(h)));
 }
-void router::del(const std::string& pattern, access level, handler h) {
+void Router::del(const std::string& pattern, Access level, Handler h) {
   m_server.Delete(m_prefix + pattern, wrap(level, std::move(h)));
 }
 

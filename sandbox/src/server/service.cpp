@@ -20,7 +20,7 @@ constexpr const char* k_control_prefix = "/__sandbox";
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Waits out a scripted hang in short steps so that stopping the service is not held up.
-void hang(app& a, std::int64_t ms) {
+void hang(App& a, std::int64_t ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!a.stopping && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -29,43 +29,41 @@ void hang(app& a, std::int64_t ms) {
 
 }  // namespace
 
-result<std::unique_ptr<service>> service::create(service_options options) {
+Result<std::unique_ptr<Service>> Service::create(ServiceOptions options) {
   if (options.db_path != ":memory:") {
     std::error_code ec;
     auto dir = std::filesystem::path(options.db_path).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     if (ec) return internal_error("cannot create the folder " + dir.string() + ": " + ec.message());
   }
-  auto db = database::open(options.db_path);
-  if (!db) return db.error();
-  if (auto r = migrate(**db); !r) return r.error();
-  auto a = std::make_unique<app>(std::move(options), std::move(*db));
-  auto filled = has_data(*a->db);
-  if (!filled) return filled.error();
-  if (a->options.reset == reset_mode::reset_to_seed && *filled) {
-    database::transaction tx(*a->db);
-    if (auto r = clear_data(*a->db); !r) return r.error();
-    if (auto r = tx.commit(); !r) return r.error();
-    *filled = false;
+  auto db = TAVRIN_TRY(Database::open(options.db_path));
+  TAVRIN_TRY(migrate(*db));
+  auto a = std::make_unique<App>(std::move(options), std::move(db));
+  auto filled = TAVRIN_TRY(has_data(*a->db));
+  if (a->options.reset == ResetMode::reset_to_seed && filled) {
+    Database::Transaction tx(*a->db);
+    TAVRIN_TRY(clear_data(*a->db));
+    TAVRIN_TRY(tx.commit());
+    filled = false;
   }
-  if (!*filled) {
-    if (auto r = apply_seed(*a->db, a->options.seed, a->now_ms()); !r) return r.error();
+  if (!filled) {
+    TAVRIN_TRY(apply_seed(*a->db, a->options.seed, a->now_ms()));
   }
-  std::unique_ptr<service> s(new service(std::move(a)));
+  std::unique_ptr<Service> s(new Service(std::move(a)));
   s->install_routes();
   return s;
 }
 
-service::service(std::unique_ptr<app> a) : m_app(std::move(a)) {}
+Service::Service(std::unique_ptr<App> a) : m_app(std::move(a)) {}
 
-service::~service() {
+Service::~Service() {
   stop();
   if (m_background.joinable()) m_background.join();
   if (m_generator.joinable()) m_generator.join();
 }
 
-void service::install_routes() {
-  app& a = *m_app;
+void Service::install_routes() {
+  App& a = *m_app;
   std::size_t threads = a.options.worker_threads;
   m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   m_server.set_payload_max_length(a.options.max_body_bytes);
@@ -82,7 +80,7 @@ void service::install_routes() {
       answer_preflight(req, res);
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (apply_cors(req, res) == cors_verdict::refused) {
+    if (apply_cors(req, res) == CorsVerdict::refused) {
       write_error(res, {403, "origin " + req.get_header_value("Origin") + " is not allowed"});
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -119,10 +117,10 @@ void service::install_routes() {
     return httplib::Server::HandlerResponse::Handled;
   }));
   m_server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    write_error(res, internal_error("the service failed"));
+    write_error(res, {500, "the service failed"});
   });
 
-  router api(m_server, a, k_api_prefix);
+  Router api(m_server, a, k_api_prefix);
   register_auth_routes(api);
   register_sso_routes(api);
   register_platform_routes(api);
@@ -135,14 +133,14 @@ void service::install_routes() {
   register_keyword_routes(api);
   register_product_target_routes(api);
   register_product_ad_routes(api);
-  if (a.options.control == control_mode::enabled) {
-    router control(m_server, a, k_control_prefix);
+  if (a.options.control == ControlMode::enabled) {
+    Router control(m_server, a, k_control_prefix);
     register_control_routes(control);
     register_ads_control_routes(control);
   }
 }
 
-result<int> service::bind() {
+Result<int> Service::bind() {
   const auto& o = m_app->options;
   int port = o.port;
   if (port == 0) {
@@ -158,11 +156,10 @@ result<int> service::bind() {
   return port;
 }
 
-void service::serve() { m_server.listen_after_bind(); }
+void Service::serve() { m_server.listen_after_bind(); }
 
-result<int> service::start_in_background() {
-  auto port = bind();
-  if (!port) return port.error();
+Result<int> Service::start_in_background() {
+  auto port = TAVRIN_TRY(bind());
   m_background = std::thread([this] { serve(); });
   // stop() only reaches a server that is already running, so do not hand out a half-started one.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -173,7 +170,7 @@ result<int> service::start_in_background() {
   return port;
 }
 
-void service::stop() {
+void Service::stop() {
   {
     std::lock_guard lock(m_stop_mutex);
     if (m_stopped) return;
@@ -185,7 +182,7 @@ void service::stop() {
   m_server.stop();
 }
 
-void service::run_notification_generator() {
+void Service::run_notification_generator() {
   std::int64_t tick = 0;
   auto every = std::chrono::seconds(m_app->options.notification_interval_seconds);
   std::unique_lock lock(m_stop_mutex);
@@ -199,7 +196,7 @@ void service::run_notification_generator() {
   }
 }
 
-std::string service::sign_in_hint() const {
+std::string Service::sign_in_hint() const {
   auto ok = m_app->db->scalar("SELECT COUNT(*) FROM users WHERE id = 'usr-operator'");
   if (!ok || *ok == 0) return {};
   return "demo sign-in: company \"tavrin-demo\", user \"operator\" (every ads permission), \"analyst\" (read only) "

@@ -55,7 +55,7 @@ TEST(OpenScope, CaseTable) {
 }
 
 TEST(PermissionGrant, GrantsTheListedOperationsToMainOnly) {
-    const std::vector<window_shell::permission_grant> grants{permission_grant()};
+    const std::vector<window_shell::PermissionGrant> grants{PermissionGrant()};
     const std::string_view allowed[] = {
         ops::window_show,        ops::window_unminimize, ops::window_set_focus,
         ops::window_set_size,    ops::window_toggle_maximize, ops::window_start_dragging,
@@ -85,7 +85,7 @@ TEST(Context, CarriesIdentityWindowSchemeScopeAndAssets) {
     EXPECT_EQ(ctx->identity.version, "0.1.4");
     EXPECT_EQ(ctx->identity.identifier, "com.tavrin.ads");
     ASSERT_EQ(ctx->windows.size(), 1u);
-    const window_shell::window_config& w = ctx->windows.front();
+    const window_shell::WindowConfig& w = ctx->windows.front();
     EXPECT_EQ(w.label, "main");
     EXPECT_EQ(w.title, "Tavrin Ads — 广告投放与优化");
     EXPECT_EQ(w.width, 1280);
@@ -101,7 +101,7 @@ TEST(Context, CarriesIdentityWindowSchemeScopeAndAssets) {
 }
 
 TEST(Context, FailsWithoutTheDocument) {
-    const auto ctx = make_context(window_shell::asset_table{});
+    const auto ctx = make_context(window_shell::AssetTable{});
     ASSERT_FALSE(ctx);
     EXPECT_EQ(ctx.error(), "the embedded UI files lack the document /index.html");
 }

@@ -67,16 +67,16 @@ Strings concat(std::initializer_list<Strings> parts) {
 
 class Routing : public ::testing::Test {
 protected:
-    RecordingTarget target;
-    LaunchLinks links{target, {}, {}};
+    RecordingTarget m_target;
+    LaunchLinks m_links{m_target, {}, {}};
 
-    Strings take_sso() { return take_pending_sso_results(links.sso_results); }
-    Strings take_tickets() { return take_pending_launcher_handoffs(links.handoff_tickets); }
+    Strings take_sso() { return take_pending_sso_results(m_links.sso_results); }
+    Strings take_tickets() { return take_pending_launcher_handoffs(m_links.handoff_tickets); }
 };
 
 TEST_F(Routing, SecondStartWithTicketQueuesAnnouncesAndBringsForwardTwice) {
-    route_second_start(links, Strings{program, "--handoff=" + hex40});
-    EXPECT_EQ(target.calls(),
+    route_second_start(m_links, Strings{program, "--handoff=" + hex40});
+    EXPECT_EQ(m_target.calls(),
               concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
     EXPECT_EQ(take_tickets(), Strings{hex40});
     EXPECT_EQ(take_tickets(), Strings{});
@@ -84,38 +84,38 @@ TEST_F(Routing, SecondStartWithTicketQueuesAnnouncesAndBringsForwardTwice) {
 }
 
 TEST_F(Routing, SecondStartWithOnlyTheProgramPathStillBringsForward) {
-    route_second_start(links, Strings{program});
-    EXPECT_EQ(target.calls(), forward);
+    route_second_start(m_links, Strings{program});
+    EXPECT_EQ(m_target.calls(), forward);
     EXPECT_EQ(take_tickets(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, ThreeResultLinksInOneNotificationAreAnnouncedAndQueuedInOrder) {
-    route_url_open_notification(links, nlohmann::json::array({"tavrin-ads://sso/result?n=1",
+    route_url_open_notification(m_links, nlohmann::json::array({"tavrin-ads://sso/result?n=1",
                                                     "tavrin-ads://sso/result?n=2",
                                                     "tavrin-ads://sso/result?n=3"}));
-    EXPECT_EQ(target.calls(), concat({{"sso-result \"n=1\""}, forward, {"sso-result \"n=2\""},
+    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"n=1\""}, forward, {"sso-result \"n=2\""},
                                       forward, {"sso-result \"n=3\""}, forward}));
     EXPECT_EQ(take_sso(), (Strings{"n=1", "n=2", "n=3"}));
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, EmptyResultQueryIsAnnouncedButNotQueued) {
-    route_opened_urls(links, Strings{"tavrin-ads://sso/result?"});
-    EXPECT_EQ(target.calls(), concat({{"sso-result \"\""}, forward}));
+    route_opened_urls(m_links, Strings{"tavrin-ads://sso/result?"});
+    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"\""}, forward}));
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, StartUrlsAreQueuedWithoutAnnouncing) {
-    route_start_urls(links, Strings{"tavrin-ads://sso/result?code=9",
+    route_start_urls(m_links, Strings{"tavrin-ads://sso/result?code=9",
                                     "tavrin-ads://handoff?ticket=" + hex40, "not a link"});
-    EXPECT_EQ(target.calls(), concat({forward, forward}));
+    EXPECT_EQ(m_target.calls(), concat({forward, forward}));
     EXPECT_EQ(take_sso(), Strings{"code=9"});
     EXPECT_EQ(take_tickets(), Strings{hex40});
 }
 
 TEST_F(Routing, ResultLinkCarryingATicketIsAResult) {
-    EXPECT_EQ(route_launch_string(links, "tavrin-ads://sso/result?ticket=" + hex40, Announce::on),
+    EXPECT_EQ(route_launch_string(m_links, "tavrin-ads://sso/result?ticket=" + hex40, Announce::on),
               RouteOutcome::sso_result);
     EXPECT_EQ(take_sso(), Strings{"ticket=" + hex40});
     EXPECT_EQ(take_tickets(), Strings{});
@@ -126,9 +126,9 @@ TEST_F(Routing, NotificationThatIsNotAListOfUrlsIsIgnored) {
          {nlohmann::json("tavrin-ads://sso/result?x=1"), nlohmann::json(nullptr),
           nlohmann::json::object({{"url", "tavrin-ads://sso/result?x=1"}}),
           nlohmann::json::array({"tavrin-ads://sso/result?x=1", 5})}) {
-        route_url_open_notification(links, payload);
+        route_url_open_notification(m_links, payload);
     }
-    EXPECT_EQ(target.calls(), Strings{});
+    EXPECT_EQ(m_target.calls(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
 }
 
@@ -174,7 +174,7 @@ TEST_F(Routing, ConcurrentDoorsLoseNothingAndKeepEachSendersOrder) {
         workers.emplace_back([this, t] {
             for (int i = 0; i < per_thread; ++i) {
                 const std::string query = "t=" + std::to_string(t) + "&i=" + std::to_string(i);
-                route_opened_urls(links, Strings{"tavrin-ads://sso/result?" + query});
+                route_opened_urls(m_links, Strings{"tavrin-ads://sso/result?" + query});
             }
         });
     }
