@@ -165,13 +165,11 @@ Result<RequestRow> request_of(RequestContext& ctx) {
 }
 
 Outcome status(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   if (!ctx.svc.amazon_configured) return Reply::of({{"configured", false}, {"message", k_not_configured}});
   return Reply::of({{"configured", true}, {"message", ""}});
 }
 
 Outcome shops(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   Json out = Json::array();
   TAVRIN_TRY(ctx.svc.db->each(
       "SELECT id, shop_name, seller_id, marketplace, region, browser_profile_id FROM shops WHERE org_id = ? "
@@ -186,7 +184,6 @@ Outcome shops(RequestContext& ctx) {
 }
 
 Outcome start(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto shop_id = query(ctx.req, "shopId");
   if (!shop_id || shop_id->empty()) return unprocessable("shopId is required");
   if (!ctx.svc.amazon_configured) return fail(503, k_not_configured);
@@ -213,7 +210,6 @@ Outcome start(RequestContext& ctx) {
 }
 
 Outcome progress(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
   auto r = TAVRIN_TRY(request_of(ctx));
   auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
@@ -221,7 +217,6 @@ Outcome progress(RequestContext& ctx) {
 }
 
 Outcome consent_link(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
   auto r = TAVRIN_TRY(request_of(ctx));
   auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
@@ -306,12 +301,16 @@ Result<std::vector<std::string>> open_authorization_requests(App& a) {
   return ids;
 }
 
+namespace {
+const Scopes k_campaign_manage = {"ads:campaign:manage"};
+}  // namespace
+
 void register_authorization_routes(Router& r) {
-  r.get("/ads/auth/amazon/status", Access::signed_in, status);
-  r.get("/ads/auth/amazon/shops", Access::signed_in, shops);
-  r.get("/ads/auth/amazon", Access::signed_in, start);
-  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)/status", Access::signed_in, progress);
-  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)", Access::signed_in, consent_link);
+  r.get("/ads/auth/amazon/status", Access::signed_in, status, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops", Access::signed_in, shops, k_campaign_manage);
+  r.get("/ads/auth/amazon", Access::signed_in, start, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)/status", Access::signed_in, progress, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)", Access::signed_in, consent_link, k_campaign_manage);
   // The consent page is opened in a browser without the app's token; the request id is the secret.
   r.get("/ads/auth/amazon/consent/([A-Za-z0-9_-]{43})", Access::open, consent_page);
   r.get("/ads/auth/amazon/consent/([A-Za-z0-9_-]{43})/decision", Access::open, consent_decision);
