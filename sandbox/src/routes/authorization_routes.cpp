@@ -10,6 +10,7 @@
 #include "sandbox/crypto.hpp"
 #include "sandbox/html.hpp"
 #include "sandbox/notifications.hpp"
+#include "sandbox/staged_task.hpp"
 #include "sandbox/routes.hpp"
 
 namespace sandbox {
@@ -32,16 +33,16 @@ struct RequestRow {
   std::int64_t changed_at = 0;
 };
 
-bool is_terminal(const std::string& status) {
-  return status == "completed" || status == "failed" || status == "expired";
+// A failed launch waits for the seller to retry; it does not move on by itself.
+const StagedTask& authorization_stages() {
+  static const StagedTask stages({"awaiting_seller", "awaiting_consent", "processing", "completed"},
+                                 {{"launch_failed", "awaiting_consent"}}, {"failed", "expired"});
+  return stages;
 }
 
-std::string next_status(const std::string& status) {
-  if (status == "awaiting_seller" || status == "launch_failed") return "awaiting_consent";
-  if (status == "awaiting_consent") return "processing";
-  if (status == "processing") return "completed";
-  return status;
-}
+bool is_terminal(const std::string& status) { return authorization_stages().is_terminal(status); }
+
+std::string next_status(const std::string& status) { return authorization_stages().next(status); }
 
 Result<std::optional<RequestRow>> load_request(App& a, const std::string& id) {
   return a.db->first<RequestRow>(
@@ -142,15 +143,12 @@ Result<RequestRow> set_status(App& a, RequestRow r, const std::string& status, c
 // expiry ends as expired (except while Amazon's confirmation is being saved).
 Result<RequestRow> catch_up(App& a, RequestRow r) {
   std::int64_t now = a.now_ms();
-  std::int64_t step = a.authorization_step_ms.load();
-  while (!is_terminal(r.status)) {
-    if (now >= r.expires_at && r.status != "processing") {
-      return set_status(a, std::move(r), "expired", "the authorization request expired", now);
-    }
-    if (step <= 0 || now - r.changed_at < step || r.status == "launch_failed") break;
-    std::string next = next_status(r.status);
-    std::int64_t at = r.changed_at + step;
-    auto moved = TAVRIN_TRY(set_status(a, std::move(r), next, "", at));
+  if (is_terminal(r.status)) return r;
+  if (now >= r.expires_at && r.status != "processing") {
+    return set_status(a, std::move(r), "expired", "the authorization request expired", now);
+  }
+  for (const auto& step : authorization_stages().due(r.status, r.changed_at, now, a.authorization_step_ms.load())) {
+    auto moved = TAVRIN_TRY(set_status(a, std::move(r), step.stage, "", step.at_ms));
     r = std::move(moved);
   }
   return r;
