@@ -70,7 +70,10 @@ TEST_F(WindowFit, MaximizedFullscreenAndMonitorlessWindowsAreLeftAlone) {
         FakeWindow w{"main", WindowKind::webview};
         w.state.maximized = variant == 0;
         w.state.fullscreen = variant == 1;
-        if (variant == 2) w.state.current = w.state.primary = std::nullopt;
+        if (variant == 2) {
+            w.state.current.reset();
+            w.state.primary.reset();
+        }
         ASSERT_TRUE(install(w, m_errors));
         EXPECT_EQ(updates(w), Calls{"show"}) << variant;
         w.calls.clear();
