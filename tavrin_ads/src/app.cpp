@@ -14,10 +14,17 @@ namespace tavrin_ads {
 namespace ws = window_shell;
 namespace links = tavrin::launch_links;
 
-HostOptions parse_host_options(int argc, char** argv) {
+tavrin_result::Result<HostOptions> parse_host_options(int argc, char** argv,
+                                                      DevServerSwitch dev_server) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dev-server") == 0) options.source = UiSource::dev_server;
+        if (std::strcmp(argv[i], "--dev-server") != 0) continue;
+        if (dev_server != DevServerSwitch::accepted) {
+            return tavrin_result::failure(
+                "--dev-server is accepted only by development builds (make dev); this build "
+                "shows only its own embedded UI");
+        }
+        options.source = UiSource::dev_server;
     }
     return options;
 }
