@@ -34,9 +34,9 @@ const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 using tavrin_desktop_test::run_command;
 
 // Another process that holds the shared session lock for a while, as another app would.
-class lock_holder {
+class LockHolder {
 public:
-    lock_holder(const fs::path& lock_file, std::chrono::milliseconds hold) {
+    LockHolder(const fs::path& lock_file, std::chrono::milliseconds hold) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         m_pid = ::fork();
@@ -53,11 +53,11 @@ public:
         m_held = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
     }
-    ~lock_holder() {
+    ~LockHolder() {
         if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
     }
-    lock_holder(const lock_holder&) = delete;
-    lock_holder& operator=(const lock_holder&) = delete;
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
     bool held() const { return m_held; }
 
 private:
@@ -73,9 +73,9 @@ long field(const std::string& line, const std::string& name) {
 }
 
 // Serves one fixed page of another origin on loopback.
-class foreign_server {
-public:
-    foreign_server() {
+class ForeignServer {
+  public:
+    ForeignServer() {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -87,7 +87,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
-    ~foreign_server() {
+    ~ForeignServer() {
         m_stop = true;
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
@@ -95,7 +95,7 @@ public:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
-private:
+  private:
     void serve() {
         static const std::string page = R"(<!doctype html><html><head><title>foreign:loading</title>
 <script>
@@ -130,7 +130,7 @@ if (!channel) {
 };
 
 class DesktopHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         ASSERT_TRUE(m_home.ok());
@@ -179,8 +179,8 @@ protected:
         return tavrin_desktop_test::wait_for_line(m_dir / "titles.log", prefix, deadline);
     }
 
-    foreign_server m_server;
-    tavrin_desktop_test::desktop_home m_home;
+    ForeignServer m_server;
+    tavrin_desktop_test::DesktopHome m_home;
     fs::path m_dir;
     pid_t m_host = -1;
 };
@@ -247,7 +247,7 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     // the main loop, the page keeps painting and the host keeps answering, then the write lands.
     ASSERT_FALSE(wait_for_title("fixture:waiting-lock").empty());
     {
-        lock_holder holder(m_dir / "session" / "tavrin-session.lock", 3s);
+        LockHolder holder(m_dir / "session" / "tavrin-session.lock", 3s);
         ASSERT_TRUE(holder.held());
         const pid_t go = spawn({TAVRIN_FIXTURE_HOST, "--handoff=" + ticket});
         ::waitpid(go, nullptr, 0);

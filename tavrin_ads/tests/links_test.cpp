@@ -5,7 +5,7 @@ namespace {
 
 const std::string ticket = "0123456789abcdef0123456789ABCDEF01234567";
 
-std::vector<std::string> focus_calls(const ws::fake::fake_window& w) {
+std::vector<std::string> focus_calls(const ws::fake::FakeWindow& w) {
     std::vector<std::string> out;
     for (const auto& call : w.calls) {
         if (call == "show" || call == "unminimize" || call == "set_focus") out.push_back(call);
@@ -14,14 +14,14 @@ std::vector<std::string> focus_calls(const ws::fake::fake_window& w) {
 }
 
 TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
-    host_run run;
+    HostRun run;
     start_host(run, {"tavrin-ads", "tavrin-ads://sso/result?code=1&state=2",
                      "tavrin-ads://handoff?ticket=" + ticket, "--handoff=" + ticket});
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(run.app()->emitted().empty());
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*sso, ws::json::array({"code=1&state=2"}));
     // The bare "--handoff=" argument is not a URL: at first start it is not examined.
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
@@ -32,7 +32,7 @@ TEST(LaunchLinks, StartUrlsAreQueuedWithoutEventsAndBringTheWindowForward) {
 }
 
 TEST(LaunchLinks, OpenedUrlsAreAnnouncedAndQueuedInOrder) {
-    host_run run;
+    HostRun run;
     start_host(run);
     const ws::json opened = ws::json::array(
         {"tavrin-ads://sso/result?a=1", "tavrin-ads://sso/result?a=2", "tavrin-ads://sso/result?"});
@@ -52,7 +52,7 @@ TEST(LaunchLinks, OpenedUrlsAreAnnouncedAndQueuedInOrder) {
 }
 
 TEST(LaunchLinks, SecondStartRoutesEveryArgumentOnceAndBringsForwardAgain) {
-    host_run run;
+    HostRun run;
     start_host(run);
     run.main()->calls.clear();
     run.app()->second_launch({"tavrin-ads", "--handoff=" + ticket}, "/tmp");
@@ -79,7 +79,7 @@ TEST(LaunchLinks, SecondStartRoutesEveryArgumentOnceAndBringsForwardAgain) {
 }
 
 TEST(LaunchLinks, SecondStartWithNothingOfInterestStillBringsForward) {
-    host_run run;
+    HostRun run;
     start_host(run);
     run.main()->calls.clear();
     run.app()->second_launch({"tavrin-ads"}, "/");
@@ -90,18 +90,18 @@ TEST(LaunchLinks, SecondStartWithNothingOfInterestStillBringsForward) {
 }
 
 TEST(LaunchLinks, FailingFocusDoesNotStopRouting) {
-    host_run run;
+    HostRun run;
     start_host(run);
     run.main()->failing = {"show", "unminimize", "set_focus"};
     run.app()->second_launch({"tavrin-ads", ticket}, "/");
     run.app()->pump();
-    auto tickets = run.app()->invoke_from_page("main", ws::app_origin,
-                                               "take_pending_launcher_handoffs");
+    auto tickets =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     EXPECT_EQ(*tickets, ws::json::array({ticket}));
 }
 
 TEST(LaunchLinks, DeepLinkCurrentIsGrantedAndListsStartUrlsOnly) {
-    host_run run;
+    HostRun run;
     start_host(run, {"tavrin-ads", "--flag", "TAVRIN-ADS://sso/result?z", "https://x.example"});
     auto current = run.app()->invoke_from_page("main", ws::app_origin,
                                                std::string(ws::ops::deep_link_get_current));

@@ -12,6 +12,22 @@ test('the demo operator signs in and lands on one dashboard tab', async ({ page 
   await page.screenshot({ path: 'test-results/signed-in-workspace.png' });
 });
 
+test('the sign-in screen loads none of the workspace', async ({ page }) => {
+  const scripts: string[] = [];
+  page.on('request', (request) => {
+    if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname);
+  });
+  await page.goto('/');
+  await expect(page.getByRole('button', { name: '登录', exact: true })).toBeVisible();
+  await page.waitForLoadState('networkidle');
+  expect(scripts.length).toBeGreaterThan(0);
+  expect(scripts.filter((path) => path.includes('signed_in_workspace'))).toEqual([]);
+
+  await signIn(page, 'operator');
+  await expect(page.getByRole('tablist', { name: '打开的功能页' })).toBeVisible();
+  expect(scripts.filter((path) => path.includes('signed_in_workspace'))).toHaveLength(1);
+});
+
 test('a user without access to this product sees the access message', async ({ page }) => {
   await page.goto('/');
   await signIn(page, 'outsider');

@@ -4,7 +4,7 @@
 
 namespace window_shell {
 
-void serial_worker::post(std::function<void()> job) {
+void SerialWorker::post(std::function<void()> job) {
     std::lock_guard lock(m_mutex);
     if (m_stopping) return;
     m_jobs.push_back(std::move(job));
@@ -15,7 +15,7 @@ void serial_worker::post(std::function<void()> job) {
     m_wake.notify_one();
 }
 
-void serial_worker::stop() {
+void SerialWorker::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -30,7 +30,7 @@ void serial_worker::stop() {
     }
 }
 
-void serial_worker::run() {
+void SerialWorker::run() {
     for (;;) {
         std::function<void()> job;
         {

@@ -11,14 +11,13 @@ namespace {
 using namespace window_shell;
 
 TEST(Grant, ExactNamesAndWholeAreas) {
-    const std::vector<permission_grant> grants{
-        {{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
-    struct row {
+    const std::vector<PermissionGrant> grants{{{"main"}, {"plugin:window|show", "plugin:menu|*"}}};
+    struct Row {
         std::string_view label;
         std::string_view operation;
         bool granted;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"main", "plugin:window|show", true},
         {"main", "plugin:window|showx", false},
         {"main", "plugin:window|set_title", false},
@@ -33,8 +32,12 @@ TEST(Grant, ExactNamesAndWholeAreas) {
 }
 
 TEST(DeepLinks, OnlyArgumentsOfRegisteredSchemes) {
-    const std::vector<std::string> args{"tavrin-ads://sso/result?a", "--handoff=x",
-                                        "Tavrin-Ads:x", "https://a", "tavrin-ads", ":odd"};
+    const std::vector<std::string> args{"tavrin-ads://sso/result?a",
+                                        "--handoff=x",
+                                        "Tavrin-Ads:x",
+                                        "https://a",
+                                        "tavrin-ads",
+                                        ":odd"};
     const std::vector<std::string> schemes{"tavrin-ads"};
     EXPECT_EQ(deep_link_urls(args, schemes),
               (std::vector<std::string>{"tavrin-ads://sso/result?a", "Tavrin-Ads:x"}));
@@ -64,18 +67,18 @@ TEST(Assets, ServedDecompressedWithAContentType) {
     const auto script = compress(big);
     const std::vector<std::uint8_t> corrupt{1, 2, 3, 4, 5};
     const std::vector<std::uint8_t> truncated(index.begin(), index.begin() + 3);
-    const embedded_asset entries[] = {{"/index.html", index},
-                                      {"/assets/app-1.js", script},
-                                      {"/broken.css", corrupt},
-                                      {"/short.json", truncated}};
-    const asset_table table{entries};
+    const EmbeddedAsset entries[] = {{"/index.html", index},
+                                     {"/assets/app-1.js", script},
+                                     {"/broken.css", corrupt},
+                                     {"/short.json", truncated}};
+    const AssetTable table{entries};
 
-    struct row {
+    struct Row {
         std::string_view path;
         bool ok;
         std::string_view type;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"/index.html", true, "text/html; charset=utf-8"},
         {"/", true, "text/html; charset=utf-8"},
         {"/index.html?x=1#y", true, "text/html; charset=utf-8"},
@@ -96,23 +99,23 @@ TEST(Assets, ServedDecompressedWithAContentType) {
 }
 
 TEST(StateRegistry, LookupByTypeAndMissingStateStops) {
-    state_registry states;
-    struct counter {
+    StateRegistry states;
+    struct Counter {
         int value = 0;
     };
-    states.manage(counter{3});
-    states.manage(counter{9});  // the first registration stays
-    EXPECT_EQ(states.get<counter>().value, 3);
-    struct never_registered {};
-    EXPECT_DEATH(states.get<never_registered>(), "state not managed for type");
+    states.manage(Counter{3});
+    states.manage(Counter{9});  // the first registration stays
+    EXPECT_EQ(states.get<Counter>().value, 3);
+    struct NeverRegistered {};
+    EXPECT_DEATH(states.get<NeverRegistered>(), "state not managed for type");
 }
 
 TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
-    context ctx;
+    Context ctx;
     ctx.deep_link_schemes = {"tavrin-ads"};
-    app_spec spec;
+    AppSpec spec;
     spec.deep_link = true;
-    fake::fake_app app(std::move(spec), ctx, {"prog"});
+    fake::FakeApp app(std::move(spec), ctx, {"prog"});
     std::vector<json> seen;
     const auto id = app.on_open_url([&](const json& payload) { seen.push_back(payload); });
     app.open_urls({"tavrin-ads://a"});
@@ -130,10 +133,10 @@ TEST(FakeApp, EventsReachNativeListenersOnTheMainLoop) {
 namespace {
 using namespace window_shell;
 TEST(FakeApp, SiblingLinksAreToldApartFromOurOwn) {
-    context ctx;
+    Context ctx;
     ctx.deep_link_schemes = {"tavrin-ads"};
     ctx.sibling_schemes = {"tavrin-launcher"};
-    fake::fake_app app(app_spec{}, ctx, {"prog"});
+    fake::FakeApp app(AppSpec{}, ctx, {"prog"});
     EXPECT_TRUE(app.is_sibling_link("tavrin-launcher://product/ads?action=upgrade"));
     EXPECT_FALSE(app.is_sibling_link("tavrin-ads://sso/result?ok=1"));
     EXPECT_FALSE(app.is_sibling_link("https://example.com/"));
@@ -163,17 +166,17 @@ TEST(FakeApp, OpenedUrlsReachThePagesAndAreRoutedOnce) {
         {"program path that looks like a link", {"tavrin-ads://not-an-argument"}, {}, 0, 1},
     };
     for (const auto& r : rows) {
-        context ctx;
+        Context ctx;
         ctx.deep_link_schemes = {"tavrin-ads"};
-        app_spec spec;
+        AppSpec spec;
         spec.deep_link = true;
         int handler_calls = 0;
         std::vector<std::string> handed;
-        spec.single_instance = [&](app_handle&, std::vector<std::string> args, std::string) {
+        spec.single_instance = [&](AppHandle&, std::vector<std::string> args, std::string) {
             ++handler_calls;
             handed = std::move(args);
         };
-        fake::fake_app app(std::move(spec), ctx, {"prog"});
+        fake::FakeApp app(std::move(spec), ctx, {"prog"});
         int native_calls = 0;
         app.on_open_url([&](const json&) { ++native_calls; });
 
@@ -206,10 +209,10 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
     std::condition_variable changed;
     bool released = false;
     std::vector<std::string> ran;
-    command_table table;
+    CommandTable table;
     table.add(
         "wait_for_lock",
-        [&](app_handle&, const command_args& args) -> command_result {
+        [&](AppHandle&, const CommandArgs& args) -> CommandResult {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return released; });
             ran.push_back(args.raw().value("id", ""));
@@ -217,16 +220,16 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
             if (args.raw().value("id", "") == "second") return fail("session lock busy");
             return json(args.raw().value("id", ""));
         },
-        command_thread::worker);
-    table.add("quick", [](app_handle&, const command_args&) { return command_result(json(1)); });
-    app_spec spec;
+        CommandThread::worker);
+    table.add("quick", [](AppHandle&, const CommandArgs&) { return CommandResult(json(1)); });
+    AppSpec spec;
     spec.commands = std::move(table);
-    fake::fake_app app(std::move(spec), context{}, {"prog"});
+    fake::FakeApp app(std::move(spec), Context{}, {"prog"});
 
     const auto main_thread = std::this_thread::get_id();
     std::vector<std::string> answers;
     const auto record = [&](std::string name) {
-        return [&answers, &main_thread, name](const command_result& answer) {
+        return [&answers, &main_thread, name](const CommandResult& answer) {
             EXPECT_EQ(std::this_thread::get_id(), main_thread) << "answers come on the main loop";
             answers.push_back(name + "=" + (answer ? answer->dump() : "error:" + answer.error()));
         };

@@ -11,9 +11,9 @@ namespace sandbox {
 
 // Moves an authorization request on: one step when `status` is empty, else straight to `status`
 // (completing creates or reconnects the shop's ad account). Answers the request as clients see it.
-result<Json> advance_authorization(App& a, const std::string& request_id, const std::string& status,
+Result<Json> advance_authorization(App& a, const std::string& request_id, const std::string& status,
                                    const std::string& message);
 // Ids of the requests that have not ended yet.
-result<std::vector<std::string>> open_authorization_requests(App& a);
+Result<std::vector<std::string>> open_authorization_requests(App& a);
 
 }  // namespace sandbox

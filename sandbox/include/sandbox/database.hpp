@@ -47,27 +47,26 @@ class Row {
 
 class Database {
  public:
-  static result<std::unique_ptr<Database>> open(const std::string& path);
+  static Result<std::unique_ptr<Database>> open(const std::string& path);
 
   // Runs several statements without parameters (schema scripts only).
-  result<void> script(std::string_view sql);
+  Result<void> script(std::string_view sql);
   // Runs one statement; answers the number of rows it changed.
-  result<std::int64_t> execute(std::string_view sql, std::initializer_list<SqlValue> params = {});
-  result<void> each(std::string_view sql, std::initializer_list<SqlValue> params,
+  Result<std::int64_t> execute(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  Result<void> each(std::string_view sql, std::initializer_list<SqlValue> params,
                     const std::function<void(const Row&)>& on_row);
   // The first row mapped by `map`, or none.
   template <class T>
-  result<std::optional<T>> first(std::string_view sql, std::initializer_list<SqlValue> params,
+  Result<std::optional<T>> first(std::string_view sql, std::initializer_list<SqlValue> params,
                                  const std::function<T(const Row&)>& map) {
     std::optional<T> found;
-    auto r = each_until(sql, params, [&](const Row& rw) {
+    TAVRIN_TRY(each_until(sql, params, [&](const Row& rw) {
       found = map(rw);
       return false;
-    });
-    if (!r) return r.error();
+    }));
     return found;
   }
-  result<std::int64_t> scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  Result<std::int64_t> scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
 
   // Grows with every row any statement of this connection changed; equal counts mean unchanged data.
   std::int64_t change_count();
@@ -82,7 +81,7 @@ class Database {
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    result<void> commit();
+    Result<void> commit();
 
    private:
     Database& m_db;
@@ -100,10 +99,10 @@ class Database {
   using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
   explicit Database(sqlite3* db) : m_db(db) {}
-  result<sqlite3_stmt*> prepare(std::string_view sql, std::initializer_list<SqlValue> params);
-  result<void> each_until(std::string_view sql, std::initializer_list<SqlValue> params,
+  Result<sqlite3_stmt*> prepare(std::string_view sql, std::initializer_list<SqlValue> params);
+  Result<void> each_until(std::string_view sql, std::initializer_list<SqlValue> params,
                           const std::function<bool(const Row&)>& on_row);
-  ApiError failure(std::string_view what) const;
+  Failure sqlite_failure(std::string_view what) const;
 
   std::unique_ptr<sqlite3, ConnectionCloser> m_db;
   std::recursive_mutex m_mutex;

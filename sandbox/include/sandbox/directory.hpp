@@ -32,12 +32,12 @@ struct UserRecord {
 };
 
 // By slug or by name, ignoring case.
-result<std::optional<OrganizationRecord>> find_organization(App& a, const std::string& company);
-result<std::optional<OrganizationRecord>> find_organization_by_id(App& a, const std::string& id);
-result<std::optional<UserRecord>> find_user_by_id(App& a, const std::string& id);
-result<std::optional<UserRecord>> find_user_by_name(App& a, const std::string& org_id, const std::string& username);
-result<std::optional<UserRecord>> find_user_by_email(App& a, const std::string& org_id, const std::string& email);
+Result<std::optional<OrganizationRecord>> find_organization(App& a, const std::string& company);
+Result<std::optional<OrganizationRecord>> find_organization_by_id(App& a, const std::string& id);
+Result<std::optional<UserRecord>> find_user_by_id(App& a, const std::string& id);
+Result<std::optional<UserRecord>> find_user_by_name(App& a, const std::string& org_id, const std::string& username);
+Result<std::optional<UserRecord>> find_user_by_email(App& a, const std::string& org_id, const std::string& email);
 // The password hash of a user, for sign-in.
-result<std::string> password_hash_of(App& a, const std::string& user_id);
+Result<std::string> password_hash_of(App& a, const std::string& user_id);
 
 }  // namespace sandbox

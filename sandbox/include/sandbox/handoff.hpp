@@ -16,16 +16,16 @@ struct IssuedTicket {
   std::int64_t expires_at_ms = 0;
 };
 
-result<IssuedTicket> issue_handoff_ticket(App& a, const std::string& user_id);
+Result<IssuedTicket> issue_handoff_ticket(App& a, const std::string& user_id);
 // Marks the ticket used and answers its user: 401 when unknown, used or expired.
-result<std::string> redeem_handoff_ticket(App& a, const std::string& ticket);
+Result<std::string> redeem_handoff_ticket(App& a, const std::string& ticket);
 
-result<IssuedTicket> issue_sso_ticket(App& a, const std::string& user_id, const std::string& email);
+Result<IssuedTicket> issue_sso_ticket(App& a, const std::string& user_id, const std::string& email);
 struct SsoRedemption {
   std::string user_id;
   std::string email;
 };
-result<SsoRedemption> redeem_sso_ticket(App& a, const std::string& ticket);
+Result<SsoRedemption> redeem_sso_ticket(App& a, const std::string& ticket);
 
 bool is_handoff_ticket(const std::string& text);
 

@@ -28,26 +28,26 @@ struct Reply {
   static Reply streamed();
 };
 
-using Outcome = result<Reply>;
+using Outcome = Result<Reply>;
 
 void write_reply(httplib::Response& res, const Reply& r);
 void write_error(httplib::Response& res, const ApiError& e);
 
 // The body as a JSON object: 400 when it is missing, not JSON or not an object.
-result<Json> parse_json_object(const httplib::Request& req);
+Result<Json> parse_json_object(const httplib::Request& req);
 
 // Field readers over a parsed body: 422 with a message naming the field when it is missing or of
 // the wrong kind.
-result<std::string> required_string(const Json& body, const char* field, std::size_t max_length = 512);
-result<std::optional<std::string>> optional_string(const Json& body, const char* field,
+Result<std::string> required_string(const Json& body, const char* field, std::size_t max_length = 512);
+Result<std::optional<std::string>> optional_string(const Json& body, const char* field,
                                                    std::size_t max_length = 512);
-result<std::optional<bool>> optional_bool(const Json& body, const char* field);
-result<std::optional<std::int64_t>> optional_integer(const Json& body, const char* field, std::int64_t min,
+Result<std::optional<bool>> optional_bool(const Json& body, const char* field);
+Result<std::optional<std::int64_t>> optional_integer(const Json& body, const char* field, std::int64_t min,
                                                      std::int64_t max);
 
 // A query parameter, absent when not given.
 std::optional<std::string> query(const httplib::Request& req, const char* name);
-result<std::optional<std::int64_t>> query_integer(const httplib::Request& req, const char* name, std::int64_t min,
+Result<std::optional<std::int64_t>> query_integer(const httplib::Request& req, const char* name, std::int64_t min,
                                                   std::int64_t max);
 
 struct PageRequest {
@@ -55,7 +55,7 @@ struct PageRequest {
   std::int64_t offset = 0;
 };
 // `limit` and `offset` from the query, or `page` (from 1) and `pageSize`.
-result<PageRequest> read_page(const httplib::Request& req, std::int64_t default_limit, std::int64_t max_limit);
+Result<PageRequest> read_page(const httplib::Request& req, std::int64_t default_limit, std::int64_t max_limit);
 
 // Milliseconds since the epoch as an RFC 3339 UTC text with milliseconds.
 std::string iso8601(std::int64_t ms);

@@ -19,7 +19,7 @@ struct NewNotification {
 };
 
 // Stores the notification and pushes it, with the new unread count, to the user's open streams.
-result<Json> publish_notification(App& a, const NewNotification& n);
+Result<Json> publish_notification(App& a, const NewNotification& n);
 // Pushes the current unread count to the user's open streams.
 void publish_unread_count(App& a, const std::string& user_id);
 // A believable notification for the demo operator, chosen by a counter (the generator's tick).

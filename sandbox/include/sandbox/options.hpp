@@ -33,7 +33,7 @@ struct ParsedCommandLine {
   bool show_help = false;
 };
 
-result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& args);
+Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& args);
 std::string usage_text();
 std::string default_database_path();
 const char* seed_name(SeedKind seed);

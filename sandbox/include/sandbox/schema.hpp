@@ -6,13 +6,13 @@
 namespace sandbox {
 
 // Brings the schema up to the newest version; each migration runs once, in order.
-result<void> migrate(Database& db);
+Result<void> migrate(Database& db);
 // Deletes every row of the data tables (the schema stays).
-result<void> clear_data(Database& db);
+Result<void> clear_data(Database& db);
 // Fills an empty database with the seed; the same seed always yields the same records (times are
 // placed relative to `now_ms`).
-result<void> apply_seed(Database& db, SeedKind seed, std::int64_t now_ms);
+Result<void> apply_seed(Database& db, SeedKind seed, std::int64_t now_ms);
 // Whether the database holds any organisation yet.
-result<bool> has_data(Database& db);
+Result<bool> has_data(Database& db);
 
 }  // namespace sandbox

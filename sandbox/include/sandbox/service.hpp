@@ -17,17 +17,17 @@ namespace sandbox {
 
 class Service {
  public:
-  static result<std::unique_ptr<Service>> create(ServiceOptions options);
+  static Result<std::unique_ptr<Service>> create(ServiceOptions options);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
   // Binds the listening socket; answers the port (the chosen one when the options say 0).
-  result<int> bind();
+  Result<int> bind();
   // Serves until stop(); call bind() first.
   void serve();
   // bind() and serve() on a background thread.
-  result<int> start_in_background();
+  Result<int> start_in_background();
   // Ends open streams and stops accepting; safe to call from any thread, more than once.
   void stop();
 

@@ -30,7 +30,7 @@ struct Principal {
 };
 
 // 403 unless the principal holds at least one of the scopes.
-result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of);
+Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of);
 
 struct IssuedTokens {
   std::string access_token;
@@ -48,12 +48,12 @@ Json sign_in_answer(const IssuedTokens& t, ExpiryForm form);
 enum class TokenSource { header, header_or_query };
 
 // A new session for the user.
-result<IssuedTokens> issue_tokens(App& a, const std::string& user_id);
+Result<IssuedTokens> issue_tokens(App& a, const std::string& user_id);
 // The bearer token of the request: 401 when missing, unknown, revoked or expired; 403 when
 // X-Enterprise-Id names another organisation.
-result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source);
+Result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source);
 // Swaps a refresh token for new tokens of the same session; the old refresh token stops working.
-result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
+Result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
                                            const std::optional<std::string>& organization_id);
 // Ends the sessions of the access and refresh tokens given (either may be empty).
 void revoke_sessions(App& a, const std::string& access_token, const std::string& refresh_token);

@@ -23,7 +23,7 @@ std::string Row::bytes(int column) const {
   return {static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(m_statement, column))};
 }
 
-result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
@@ -32,18 +32,15 @@ result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     return internal_error("cannot open database " + path + ": " + sqlite3_errstr(rc));
   }
   sqlite3_busy_timeout(raw, 5000);
-  if (auto r = db->script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
-      !r) {
-    return r.error();
-  }
+  TAVRIN_TRY(db->script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
   return db;
 }
 
-ApiError Database::failure(std::string_view what) const {
+Failure Database::sqlite_failure(std::string_view what) const {
   return internal_error(std::string("database error (") + std::string(what) + "): " + sqlite3_errmsg(m_db.get()));
 }
 
-result<void> Database::script(std::string_view sql) {
+Result<void> Database::script(std::string_view sql) {
   std::lock_guard lock(m_mutex);
   char* message = nullptr;
   int rc = sqlite3_exec(m_db.get(), std::string(sql).c_str(), nullptr, nullptr, &message);
@@ -52,7 +49,7 @@ result<void> Database::script(std::string_view sql) {
   return success();
 }
 
-result<sqlite3_stmt*> Database::prepare(std::string_view sql, std::initializer_list<SqlValue> params) {
+Result<sqlite3_stmt*> Database::prepare(std::string_view sql, std::initializer_list<SqlValue> params) {
   std::string key(sql);
   auto it = m_statements.find(key);
   if (it == m_statements.end()) {
@@ -60,7 +57,7 @@ result<sqlite3_stmt*> Database::prepare(std::string_view sql, std::initializer_l
     int rc = sqlite3_prepare_v3(m_db.get(), key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
                                 &raw, nullptr);
     StatementPtr owned(raw);
-    if (rc != SQLITE_OK) return failure("prepare");
+    if (rc != SQLITE_OK) return sqlite_failure("prepare");
     it = m_statements.emplace(key, std::move(owned)).first;
   }
   sqlite3_stmt* s = it->second.get();
@@ -84,41 +81,39 @@ result<sqlite3_stmt*> Database::prepare(std::string_view sql, std::initializer_l
           }
         },
         p);
-    if (rc != SQLITE_OK) return failure("bind");
+    if (rc != SQLITE_OK) return sqlite_failure("bind");
     ++index;
   }
   return s;
 }
 
-result<std::int64_t> Database::execute(std::string_view sql, std::initializer_list<SqlValue> params) {
+Result<std::int64_t> Database::execute(std::string_view sql, std::initializer_list<SqlValue> params) {
   std::lock_guard lock(m_mutex);
-  auto s = prepare(sql, params);
-  if (!s) return s.error();
-  int rc = sqlite3_step(*s);
-  while (rc == SQLITE_ROW) rc = sqlite3_step(*s);
-  sqlite3_reset(*s);
-  if (rc != SQLITE_DONE) return failure("step");
+  auto s = TAVRIN_TRY(prepare(sql, params));
+  int rc = sqlite3_step(s);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return sqlite_failure("step");
   return static_cast<std::int64_t>(sqlite3_changes(m_db.get()));
 }
 
-result<void> Database::each_until(std::string_view sql, std::initializer_list<SqlValue> params,
+Result<void> Database::each_until(std::string_view sql, std::initializer_list<SqlValue> params,
                                   const std::function<bool(const Row&)>& on_row) {
   std::lock_guard lock(m_mutex);
-  auto s = prepare(sql, params);
-  if (!s) return s.error();
+  auto s = TAVRIN_TRY(prepare(sql, params));
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-    if (!on_row(Row(*s))) {
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (!on_row(Row(s))) {
       rc = SQLITE_DONE;
       break;
     }
   }
-  sqlite3_reset(*s);
-  if (rc != SQLITE_DONE) return failure("step");
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return sqlite_failure("step");
   return success();
 }
 
-result<void> Database::each(std::string_view sql, std::initializer_list<SqlValue> params,
+Result<void> Database::each(std::string_view sql, std::initializer_list<SqlValue> params,
                             const std::function<void(const Row&)>& on_row) {
   return each_until(sql, params, [&](const Row& r) {
     on_row(r);
@@ -131,10 +126,9 @@ std::int64_t Database::change_count() {
   return static_cast<std::int64_t>(sqlite3_total_changes64(m_db.get()));
 }
 
-result<std::int64_t> Database::scalar(std::string_view sql, std::initializer_list<SqlValue> params) {
-  auto r = first<std::int64_t>(sql, params, [](const Row& rw) { return rw.integer(0); });
-  if (!r) return r.error();
-  return r->value_or(0);
+Result<std::int64_t> Database::scalar(std::string_view sql, std::initializer_list<SqlValue> params) {
+  auto r = TAVRIN_TRY(first<std::int64_t>(sql, params, [](const Row& rw) { return rw.integer(0); }));
+  return r.value_or(0);
 }
 
 Database::Transaction::Transaction(Database& db) : m_db(db), m_lock(db.m_mutex) {
@@ -145,12 +139,12 @@ Database::Transaction::~Transaction() {
   if (!m_done) (void)m_db.execute("ROLLBACK");
 }
 
-result<void> Database::Transaction::commit() {
+Result<void> Database::Transaction::commit() {
   auto r = m_db.execute("COMMIT");
   m_done = true;
   if (!r) {
     (void)m_db.execute("ROLLBACK");
-    return r.error();
+    return tavrin_result::failure(r.error());
   }
   return success();
 }

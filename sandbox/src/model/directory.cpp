@@ -20,38 +20,37 @@ OrganizationRecord map_org(const Row& r) {
 
 }  // namespace
 
-result<std::optional<OrganizationRecord>> find_organization(App& a, const std::string& company) {
+Result<std::optional<OrganizationRecord>> find_organization(App& a, const std::string& company) {
   return a.db->first<OrganizationRecord>(
       "SELECT id, slug, name, sso_provider, sso_enforced, disabled FROM organizations "
       "WHERE lower(slug) = lower(?1) OR lower(name) = lower(?1)",
       {company}, map_org);
 }
 
-result<std::optional<OrganizationRecord>> find_organization_by_id(App& a, const std::string& id) {
+Result<std::optional<OrganizationRecord>> find_organization_by_id(App& a, const std::string& id) {
   return a.db->first<OrganizationRecord>(
       "SELECT id, slug, name, sso_provider, sso_enforced, disabled FROM organizations WHERE id = ?", {id}, map_org);
 }
 
-result<std::optional<UserRecord>> find_user_by_id(App& a, const std::string& id) {
+Result<std::optional<UserRecord>> find_user_by_id(App& a, const std::string& id) {
   return a.db->first<UserRecord>(std::string(k_user_columns) + "WHERE id = ?", {id}, map_user);
 }
 
-result<std::optional<UserRecord>> find_user_by_name(App& a, const std::string& org_id, const std::string& username) {
+Result<std::optional<UserRecord>> find_user_by_name(App& a, const std::string& org_id, const std::string& username) {
   return a.db->first<UserRecord>(std::string(k_user_columns) + "WHERE org_id = ? AND lower(username) = lower(?)",
                                   {org_id, username}, map_user);
 }
 
-result<std::optional<UserRecord>> find_user_by_email(App& a, const std::string& org_id, const std::string& email) {
+Result<std::optional<UserRecord>> find_user_by_email(App& a, const std::string& org_id, const std::string& email) {
   return a.db->first<UserRecord>(std::string(k_user_columns) + "WHERE org_id = ? AND lower(email) = lower(?)",
                                   {org_id, email}, map_user);
 }
 
-result<std::string> password_hash_of(App& a, const std::string& user_id) {
-  auto r = a.db->first<std::string>("SELECT password_hash FROM users WHERE id = ?", {user_id},
-                                    [](const Row& rw) { return rw.text(0); });
-  if (!r) return r.error();
-  if (!*r) return not_found("no such user");
-  return std::move(**r);
+Result<std::string> password_hash_of(App& a, const std::string& user_id) {
+  auto r = TAVRIN_TRY(a.db->first<std::string>("SELECT password_hash FROM users WHERE id = ?", {user_id},
+                                    [](const Row& rw) { return rw.text(0); }));
+  if (!r) return not_found("no such user");
+  return std::move(*r);
 }
 
 }  // namespace sandbox

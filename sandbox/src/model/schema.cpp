@@ -192,27 +192,23 @@ CREATE TABLE audit_log (
 
 }  // namespace
 
-result<void> migrate(Database& db) {
+Result<void> migrate(Database& db) {
   if (auto r = db.script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)"); !r) {
     return r;
   }
-  auto current = db.scalar("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-  if (!current) return current.error();
-  for (std::size_t i = static_cast<std::size_t>(*current); i < k_migrations.size(); ++i) {
+  auto current = TAVRIN_TRY(db.scalar("SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+  for (std::size_t i = static_cast<std::size_t>(current); i < k_migrations.size(); ++i) {
     Database::Transaction tx(db);
     if (auto r = db.script(k_migrations[i]); !r) {
       return internal_error("migration " + std::to_string(i + 1) + " failed: " + r.error().message);
     }
-    if (auto r = db.execute("INSERT INTO schema_migrations (version) VALUES (?)", {static_cast<std::int64_t>(i + 1)});
-        !r) {
-      return r.error();
-    }
-    if (auto r = tx.commit(); !r) return r;
+    TAVRIN_TRY(db.execute("INSERT INTO schema_migrations (version) VALUES (?)", {static_cast<std::int64_t>(i + 1)}));
+    TAVRIN_TRY(tx.commit());
   }
   return success();
 }
 
-result<void> clear_data(Database& db) {
+Result<void> clear_data(Database& db) {
   std::vector<std::string> tables;
   auto r = db.each(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
@@ -228,10 +224,9 @@ result<void> clear_data(Database& db) {
   return success();
 }
 
-result<bool> has_data(Database& db) {
-  auto n = db.scalar("SELECT COUNT(*) FROM organizations");
-  if (!n) return n.error();
-  return *n > 0;
+Result<bool> has_data(Database& db) {
+  auto n = TAVRIN_TRY(db.scalar("SELECT COUNT(*) FROM organizations"));
+  return n > 0;
 }
 
 }  // namespace sandbox

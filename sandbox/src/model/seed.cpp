@@ -73,14 +73,14 @@ class Seeder {
  public:
   Seeder(Database& db, std::int64_t now) : m_db(db), m_now(now) {}
 
-  result<void> run(SeedKind seed) {
+  Result<void> run(SeedKind seed) {
     Database::Transaction tx(m_db);
-    if (auto r = organizations(); !r) return r;
-    if (auto r = users(); !r) return r;
-    if (auto r = release_train(); !r) return r;
+    TAVRIN_TRY(organizations());
+    TAVRIN_TRY(users());
+    TAVRIN_TRY(release_train());
     for (std::size_t i = 0; i < k_demo_shops.size(); ++i) {
       const auto& s = k_demo_shops[i];
-      if (auto r = shop(s.name, s.seller_id, s.market, s.browser, s.state); !r) return r;
+      TAVRIN_TRY(shop(s.name, s.seller_id, s.market, s.browser, s.state));
     }
     if (seed == SeedKind::large) {
       static constexpr std::array<const char*, 10> brands = {"Harbor", "Summit", "Willow", "Granite", "Lumen",
@@ -96,10 +96,10 @@ class Seeder {
                               : i % 7 == 0 ? AccountState::expired_authorization
                               : i % 11 == 0 ? AccountState::inactive
                                             : AccountState::active;
-        if (auto r = shop(name, i % 23 == 0 ? "" : seller, market, i % 3 != 0, state); !r) return r;
+        TAVRIN_TRY(shop(name, i % 23 == 0 ? "" : seller, market, i % 3 != 0, state));
       }
     }
-    if (auto r = notifications(); !r) return r;
+    TAVRIN_TRY(notifications());
     return tx.commit();
   }
 
@@ -121,12 +121,7 @@ class Seeder {
     return buffer;
   }
 
-  result<void> check(const result<std::int64_t>& r) {
-    if (!r) return r.error();
-    return success();
-  }
-
-  result<void> organizations() {
+  Result<void> organizations() {
     struct Org {
       const char* id;
       const char* slug;
@@ -141,15 +136,14 @@ class Seeder {
         {"org-tavrin-closed", "tavrin-closed", "Tavrin Closed Ventures", "dingtalk", 0, 1},
     }};
     for (const auto& o : orgs) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO organizations (id, slug, name, sso_provider, sso_enforced, disabled) VALUES (?, ?, ?, ?, ?, ?)",
-          {o.id, o.slug, o.name, o.provider, std::int64_t{o.enforced}, std::int64_t{o.disabled}});
-      if (!r) return r.error();
+          {o.id, o.slug, o.name, o.provider, std::int64_t{o.enforced}, std::int64_t{o.disabled}}));
     }
     return success();
   }
 
-  result<void> users() {
+  Result<void> users() {
     struct User {
       const char* id;
       const char* org;
@@ -179,20 +173,17 @@ class Seeder {
          "active", 1},
     }};
     for (const auto& u : users) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO users (id, org_id, username, password_hash, display_name, email, scopes, status, sso_bound) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {u.id, u.org, u.username, hash_password(k_demo_password, std::string("seed-") + u.id), u.display, u.email,
-           u.scopes, u.status, std::int64_t{u.bound}});
-      if (!r) return r.error();
+           u.scopes, u.status, std::int64_t{u.bound}}));
     }
     return success();
   }
 
-  result<void> release_train() {
-    if (auto r = check(m_db.execute("INSERT INTO release_trains (channel, train) VALUES ('stable', '2026.12')")); !r) {
-      return r;
-    }
+  Result<void> release_train() {
+    TAVRIN_TRY(m_db.execute("INSERT INTO release_trains (channel, train) VALUES ('stable', '2026.12')"));
     struct Component {
       const char* name;
       const char* type;
@@ -207,26 +198,24 @@ class Seeder {
     }};
     std::int64_t position = 0;
     for (const auto& c : components) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO release_components (channel, component, component_type, version, min_version, enforcement, "
           "position) VALUES ('stable', ?, ?, ?, NULL, ?, ?)",
-          {c.name, c.type, c.version, c.enforcement, position++});
-      if (!r) return r.error();
+          {c.name, c.type, c.version, c.enforcement, position++}));
     }
     return success();
   }
 
-  result<void> shop(const std::string& name, const std::string& seller_id, std::size_t market, bool browser,
+  Result<void> shop(const std::string& name, const std::string& seller_id, std::size_t market, bool browser,
                     AccountState state) {
     const auto& m = k_marketplaces[market];
     ++m_shops;
     std::string shop_id = numbered("shop", m_shops);
-    auto r = m_db.execute(
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO shops (id, org_id, shop_name, seller_id, marketplace, region, browser_profile_id, position) "
         "VALUES (?, 'org-tavrin-demo', ?, ?, ?, ?, ?, ?)",
         {shop_id, name, seller_id, m.id, m.country, browser ? SqlValue("bp-" + digits(8)) : SqlValue(nullptr),
-         std::int64_t{m_shops}});
-    if (!r) return r.error();
+         std::int64_t{m_shops}}));
     if (state == AccountState::none) return success();
 
     ++m_accounts;
@@ -234,13 +223,12 @@ class Seeder {
     std::string profile_id = digits(16);
     const char* auth_status = state == AccountState::expired_authorization ? "expired" : "active";
     std::int64_t active = state == AccountState::inactive ? 0 : 1;
-    r = m_db.execute(
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO ad_accounts (id, org_id, shop_id, is_active, auth_status, profile_id, account_name, "
         "platform_account_name, timezone, marketplace_id, currency_code, position) "
         "VALUES (?, 'org-tavrin-demo', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {account_id, shop_id, active, auth_status, profile_id, name + " Ads", name + " (" + m.country + ")",
-         m.timezone, m.id, m.currency, std::int64_t{m_accounts}});
-    if (!r) return r.error();
+         m.timezone, m.id, m.currency, std::int64_t{m_accounts}}));
 
     // The account's own profile is known; a second marketplace profile appears only after a sync.
     if (auto p = profile(profile_id, account_id, m, 1); !p) return p;
@@ -251,29 +239,26 @@ class Seeder {
     return report_tasks(account_id, state);
   }
 
-  result<void> profile(const std::string& id, const std::string& account_id, const Marketplace& m, int synced) {
-    auto r = m_db.execute(
+  Result<void> profile(const std::string& id, const std::string& account_id, const Marketplace& m, int synced) {
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO profiles (id, account_id, country_code, marketplace_id, type, currency_code, timezone, synced) "
         "VALUES (?, ?, ?, ?, 'seller', ?, ?, ?)",
-        {id, account_id, m.country, m.id, m.currency, m.timezone, std::int64_t{synced}});
-    if (!r) return r.error();
+        {id, account_id, m.country, m.id, m.currency, m.timezone, std::int64_t{synced}}));
     // Brand-registered sellers: one brand with a store of two pages per profile.
     std::string brand_entity = "ENTITY" + upper_hex(10);
     std::string store_entity = "ENTITY" + upper_hex(10);
     std::string brand_name = account_brand(account_id);
-    r = m_db.execute(
+    TAVRIN_TRY(m_db.execute(
         "INSERT INTO brands (id, profile_id, brand_entity_id, brand_name, brand_registry_name) VALUES (?, ?, ?, ?, ?)",
-        {"brand-" + id, id, brand_entity, brand_name, m_random() % 4 == 0 ? SqlValue(nullptr) : SqlValue(brand_name)});
-    if (!r) return r.error();
+        {"brand-" + id, id, brand_entity, brand_name, m_random() % 4 == 0 ? SqlValue(nullptr) : SqlValue(brand_name)}));
     static constexpr std::array<const char*, 2> pages = {"Home", "Best Sellers"};
     for (std::size_t i = 0; i < pages.size(); ++i) {
       std::string page_id = upper_hex(8) + "-" + upper_hex(4) + "-" + upper_hex(4);
-      r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO stores (id, profile_id, store_name, entity_id, brand_entity_id, store_page_id, store_page_url, "
           "store_page_name, state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active')",
           {"store-" + id + "-" + std::to_string(i), id, brand_name + " Store", store_entity, brand_entity, page_id,
-           std::string("https://www.") + m.domain + "/stores/page/" + page_id, std::string(pages[i])});
-      if (!r) return r.error();
+           std::string("https://www.") + m.domain + "/stores/page/" + page_id, std::string(pages[i])}));
     }
     return success();
   }
@@ -295,7 +280,7 @@ class Seeder {
     return shop;
   }
 
-  result<void> report_tasks(const std::string& account_id, AccountState state) {
+  Result<void> report_tasks(const std::string& account_id, AccountState state) {
     struct Task {
       const char* kind;
       const char* status;
@@ -321,17 +306,16 @@ class Seeder {
       std::int64_t updated = m_now - t.age;
       std::string to = iso8601(updated - k_day).substr(0, 10);
       std::string from = iso8601(updated - 30 * k_day).substr(0, 10);
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO report_tasks (id, account_id, report_kind, from_date, to_date, status, stage, error, "
           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {"rpt-" + account_id.substr(5) + "-" + std::to_string(i + 1), account_id, t.kind, from, to, t.status,
-           t.stage, t.error ? SqlValue(t.error) : SqlValue(nullptr), updated});
-      if (!r) return r.error();
+           t.stage, t.error ? SqlValue(t.error) : SqlValue(nullptr), updated}));
     }
     return success();
   }
 
-  result<void> notifications() {
+  Result<void> notifications() {
     struct Note {
       const char* user;
       std::int64_t age;
@@ -383,14 +367,13 @@ class Seeder {
     }};
     int n = 0;
     for (const auto& note_row : notes) {
-      auto r = m_db.execute(
+      TAVRIN_TRY(m_db.execute(
           "INSERT INTO notifications (id, user_id, title, body, type, category, severity, is_read, created_at, data) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           {numbered("ntf-seed", ++n), note_row.user, note_row.title, note_row.body, note_row.type,
            note_row.category ? SqlValue(note_row.category) : SqlValue(nullptr), note_row.severity,
            std::int64_t{note_row.read}, m_now - note_row.age,
-           note_row.data ? SqlValue(note_row.data) : SqlValue(nullptr)});
-      if (!r) return r.error();
+           note_row.data ? SqlValue(note_row.data) : SqlValue(nullptr)}));
     }
     return success();
   }
@@ -404,6 +387,6 @@ class Seeder {
 
 }  // namespace
 
-result<void> apply_seed(Database& db, SeedKind seed, std::int64_t now_ms) { return Seeder(db, now_ms).run(seed); }
+Result<void> apply_seed(Database& db, SeedKind seed, std::int64_t now_ms) { return Seeder(db, now_ms).run(seed); }
 
 }  // namespace sandbox

@@ -25,19 +25,18 @@ struct UserClaims {
   std::vector<std::string> scopes;
 };
 
-result<UserClaims> load_user(App& a, const std::string& user_id) {
-  auto found = a.db->first<UserClaims>(
+Result<UserClaims> load_user(App& a, const std::string& user_id) {
+  auto found = TAVRIN_TRY(a.db->first<UserClaims>(
       "SELECT id, org_id, username, email, display_name, scopes FROM users WHERE id = ?", {user_id},
       [](const Row& r) {
         return UserClaims{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), split_scopes(r.text(5))};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the user of this session no longer exists");
-  return std::move(**found);
+      }));
+  if (!found) return unauthorized("the user of this session no longer exists");
+  return std::move(*found);
 }
 
 // Access and identity tokens for a session; the caller supplies the refresh token.
-result<IssuedTokens> mint(App& a, const UserClaims& u, const std::string& session_id, std::string refresh_token) {
+Result<IssuedTokens> mint(App& a, const UserClaims& u, const std::string& session_id, std::string refresh_token) {
   std::int64_t now = a.now_ms();
   IssuedTokens t;
   t.expires_in = a.options.token_ttl_seconds;
@@ -58,10 +57,9 @@ result<IssuedTokens> mint(App& a, const UserClaims& u, const std::string& sessio
                                     {"iat", now / 1000},
                                     {"exp", t.expires_at_ms / 1000}});
   t.refresh_token = std::move(refresh_token);
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'access', ?, ?, ?, ?)",
-      {t.access_token, session_id, u.user_id, u.org_id, t.expires_at_ms});
-  if (!r) return r.error();
+      {t.access_token, session_id, u.user_id, u.org_id, t.expires_at_ms}));
   return t;
 }
 
@@ -90,7 +88,7 @@ bool Principal::has_any(std::initializer_list<std::string_view> wanted) const {
   return std::any_of(wanted.begin(), wanted.end(), [&](std::string_view s) { return has(s); });
 }
 
-result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of) {
+Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of) {
   if (who.has("platform:admin") || who.has_any(any_of)) return success();
   std::string names;
   for (auto s : any_of) {
@@ -121,29 +119,25 @@ Json sign_in_answer(const IssuedTokens& t, ExpiryForm form) {
   return out;
 }
 
-result<IssuedTokens> issue_tokens(App& a, const std::string& user_id) {
-  auto u = load_user(a, user_id);
-  if (!u) return u.error();
+Result<IssuedTokens> issue_tokens(App& a, const std::string& user_id) {
+  auto u = TAVRIN_TRY(load_user(a, user_id));
   std::int64_t now = a.now_ms();
   std::string session_id = random_hex(12);
   std::string refresh = "rt_" + random_urlsafe(48);
   Database::Transaction tx(*a.db);
   // Old tokens are of no use to anyone; keep the table small.
   (void)a.db->execute("DELETE FROM tokens WHERE expires_at < ?", {now - 24LL * 3600 * 1000});
-  auto s = a.db->execute("INSERT INTO sessions (id, user_id, org_id, created_at) VALUES (?, ?, ?, ?)",
-                         {session_id, u->user_id, u->org_id, now});
-  if (!s) return s.error();
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute("INSERT INTO sessions (id, user_id, org_id, created_at) VALUES (?, ?, ?, ?)",
+                         {session_id, u.user_id, u.org_id, now}));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'refresh', ?, ?, ?, ?)",
-      {refresh, session_id, u->user_id, u->org_id, now + k_refresh_lifetime_ms});
-  if (!r) return r.error();
-  auto t = mint(a, *u, session_id, refresh);
-  if (!t) return t.error();
-  if (auto c = tx.commit(); !c) return c.error();
+      {refresh, session_id, u.user_id, u.org_id, now + k_refresh_lifetime_ms}));
+  auto t = TAVRIN_TRY(mint(a, u, session_id, refresh));
+  TAVRIN_TRY(tx.commit());
   return t;
 }
 
-result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source) {
+Result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source) {
   std::string token = bearer_of(req, source);
   if (token.empty()) return unauthorized("sign in first: the request carries no access token");
   struct FoundToken {
@@ -151,7 +145,7 @@ result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource 
     std::int64_t expires_at;
     bool revoked;
   };
-  auto found = a.db->first<FoundToken>(
+  auto found = TAVRIN_TRY(a.db->first<FoundToken>(
       "SELECT t.user_id, t.org_id, u.username, u.scopes, t.session_id, t.expires_at, "
       "       t.revoked_at IS NOT NULL OR s.revoked_at IS NOT NULL "
       "FROM tokens t JOIN users u ON u.id = t.user_id JOIN sessions s ON s.id = t.session_id "
@@ -159,12 +153,11 @@ result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource 
       {token}, [&](const Row& r) {
         return FoundToken{Principal{r.text(0), r.text(1), r.text(2), split_scopes(r.text(3)), r.text(4), token},
                            r.integer(5), r.integer(6) != 0};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the access token is not valid");
-  if ((*found)->revoked) return unauthorized("the access token was revoked; sign in again");
-  if ((*found)->expires_at <= a.now_ms()) return unauthorized("the access token has expired");
-  Principal who = std::move((*found)->who);
+      }));
+  if (!found) return unauthorized("the access token is not valid");
+  if (found->revoked) return unauthorized("the access token was revoked; sign in again");
+  if (found->expires_at <= a.now_ms()) return unauthorized("the access token has expired");
+  Principal who = std::move(found->who);
   std::string org = req.get_header_value("X-Enterprise-Id");
   if (!org.empty() && org != who.org_id) {
     return forbidden("the access token does not act for organization " + org);
@@ -172,7 +165,7 @@ result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource 
   return who;
 }
 
-result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
+Result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
                                            const std::optional<std::string>& organization_id) {
   if (refresh_token.empty()) return unauthorized("the refresh token is missing");
   struct FoundRefresh {
@@ -183,34 +176,29 @@ result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_tok
     bool revoked;
   };
   Database::Transaction tx(*a.db);
-  auto found = a.db->first<FoundRefresh>(
+  auto found = TAVRIN_TRY(a.db->first<FoundRefresh>(
       "SELECT t.user_id, t.org_id, t.session_id, t.expires_at, "
       "       t.revoked_at IS NOT NULL OR s.revoked_at IS NOT NULL "
       "FROM tokens t JOIN sessions s ON s.id = t.session_id WHERE t.token = ? AND t.kind = 'refresh'",
       {refresh_token}, [](const Row& r) {
         return FoundRefresh{r.text(0), r.text(1), r.text(2), r.integer(3), r.integer(4) != 0};
-      });
-  if (!found) return found.error();
-  if (!*found) return unauthorized("the refresh token is not valid");
-  const auto& f = **found;
+      }));
+  if (!found) return unauthorized("the refresh token is not valid");
+  const auto& f = *found;
   if (f.revoked) return unauthorized("the refresh token was already used or revoked; sign in again");
   std::int64_t now = a.now_ms();
   if (f.expires_at <= now) return unauthorized("the refresh token has expired; sign in again");
   if (organization_id && !organization_id->empty() && *organization_id != f.org_id) {
     return forbidden("the session does not belong to organization " + *organization_id);
   }
-  auto u = load_user(a, f.user_id);
-  if (!u) return u.error();
+  auto u = TAVRIN_TRY(load_user(a, f.user_id));
   std::string next = "rt_" + random_urlsafe(48);
-  auto revoke = a.db->execute("UPDATE tokens SET revoked_at = ? WHERE token = ?", {now, refresh_token});
-  if (!revoke) return revoke.error();
-  auto insert = a.db->execute(
+  TAVRIN_TRY(a.db->execute("UPDATE tokens SET revoked_at = ? WHERE token = ?", {now, refresh_token}));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO tokens (token, kind, session_id, user_id, org_id, expires_at) VALUES (?, 'refresh', ?, ?, ?, ?)",
-      {next, f.session_id, f.user_id, f.org_id, now + k_refresh_lifetime_ms});
-  if (!insert) return insert.error();
-  auto t = mint(a, *u, f.session_id, next);
-  if (!t) return t.error();
-  if (auto c = tx.commit(); !c) return c.error();
+      {next, f.session_id, f.user_id, f.org_id, now + k_refresh_lifetime_ms}));
+  auto t = TAVRIN_TRY(mint(a, u, f.session_id, next));
+  TAVRIN_TRY(tx.commit());
   return t;
 }
 

@@ -24,12 +24,12 @@ Json map_profile(const Row& r) {
           {"timezone", r.text(6)}};
 }
 
-result<void> can_read(const Principal& who) {
+Result<void> can_read(const Principal& who) {
   return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read", "ads:store:read"});
 }
 
 Outcome list_accounts(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  TAVRIN_TRY(can_read(ctx.user()));
   // Every page reads the account list, so its text is kept per organisation until any data changes.
   const std::string& org = ctx.user().org_id;
   const std::string key = "accounts:" + org;
@@ -43,9 +43,8 @@ Outcome list_accounts(RequestContext& ctx) {
     }
   }
   Json out = Json::array();
-  auto r = ctx.svc.db->each(std::string(k_account_columns) + "WHERE a.org_id = ? ORDER BY a.position", {org},
-                            [&](const Row& rw) { out.push_back(map_account(rw)); });
-  if (!r) return r.error();
+  TAVRIN_TRY(ctx.svc.db->each(std::string(k_account_columns) + "WHERE a.org_id = ? ORDER BY a.position", {org},
+                            [&](const Row& rw) { out.push_back(map_account(rw)); }));
   std::string body = out.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::lock_guard lock(ctx.svc.cache_mutex);
   ctx.svc.cache[key] = {version, body};
@@ -53,136 +52,118 @@ Outcome list_accounts(RequestContext& ctx) {
 }
 
 Outcome get_account(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
-  auto account = account_json(ctx.svc, ctx.user().org_id, ctx.param(1));
-  if (!account) return account.error();
-  return Reply::of(std::move(*account));
+  TAVRIN_TRY(can_read(ctx.user()));
+  auto account = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, ctx.param(1)));
+  return Reply::of(std::move(account));
 }
 
 Outcome disconnect(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
-  auto body = parse_json_object(ctx.req);
-  if (!body) return body.error();
-  auto confirmed = optional_bool(*body, "confirmed");
-  if (!confirmed) return confirmed.error();
-  if (!confirmed->value_or(false)) return unprocessable("confirm the disconnect by sending confirmed: true");
-  auto account = account_json(ctx.svc, ctx.user().org_id, ctx.param(1));
-  if (!account) return account.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
+  auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+  auto confirmed = TAVRIN_TRY(optional_bool(body, "confirmed"));
+  if (!confirmed.value_or(false)) return unprocessable("confirm the disconnect by sending confirmed: true");
+  auto account = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, ctx.param(1)));
   // Disconnecting twice leaves the same state, so a repeated request is harmless.
-  auto r = ctx.svc.db->execute("UPDATE ad_accounts SET is_active = 0, auth_status = 'disconnected' WHERE id = ?",
-                               {ctx.param(1)});
-  if (!r) return r.error();
+  TAVRIN_TRY(ctx.svc.db->execute("UPDATE ad_accounts SET is_active = 0, auth_status = 'disconnected' WHERE id = ?",
+                               {ctx.param(1)}));
   audit(ctx.svc, &ctx.user(), "account.disconnect", "account:" + ctx.param(1));
-  auto updated = account_json(ctx.svc, ctx.user().org_id, ctx.param(1));
-  if (!updated) return updated.error();
-  return Reply::of({{"disconnected", true}, {"account", std::move(*updated)}});
+  auto updated = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, ctx.param(1)));
+  return Reply::of({{"disconnected", true}, {"account", std::move(updated)}});
 }
 
 // The profiles of one account (when given) or of every account of the organisation.
 Outcome list_profiles(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  TAVRIN_TRY(can_read(ctx.user()));
   auto account_id = query(ctx.req, "accountId");
   if (account_id && !account_id->empty()) {
-    if (auto account = account_json(ctx.svc, ctx.user().org_id, *account_id); !account) return account.error();
+    TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
   } else {
     account_id.reset();
   }
   Json out = Json::array();
-  auto r = ctx.svc.db->each(
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT p.id, p.account_id, p.country_code, p.marketplace_id, p.type, p.currency_code, p.timezone "
       "FROM profiles p JOIN ad_accounts a ON a.id = p.account_id "
       "WHERE a.org_id = ?1 AND p.synced = 1 AND (?2 IS NULL OR p.account_id = ?2) ORDER BY a.position, p.rowid",
-      {ctx.user().org_id, nullable(account_id)}, [&](const Row& rw) { out.push_back(map_profile(rw)); });
-  if (!r) return r.error();
+      {ctx.user().org_id, nullable(account_id)}, [&](const Row& rw) { out.push_back(map_profile(rw)); }));
   return Reply::of(std::move(out));
 }
 
 Outcome get_profile(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
-  auto found = ctx.svc.db->first<Json>(
+  TAVRIN_TRY(can_read(ctx.user()));
+  auto found = TAVRIN_TRY(ctx.svc.db->first<Json>(
       "SELECT p.id, p.account_id, p.country_code, p.marketplace_id, p.type, p.currency_code, p.timezone "
       "FROM profiles p JOIN ad_accounts a ON a.id = p.account_id WHERE a.org_id = ? AND p.id = ? AND p.synced = 1",
-      {ctx.user().org_id, ctx.param(1)}, map_profile);
-  if (!found) return found.error();
-  if (!*found) return not_found("no profile " + ctx.param(1));
-  return Reply::of(std::move(**found));
+      {ctx.user().org_id, ctx.param(1)}, map_profile));
+  if (!found) return not_found("no profile " + ctx.param(1));
+  return Reply::of(std::move(*found));
 }
 
 Outcome sync_profiles(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
-  auto body = parse_json_object(ctx.req);
-  if (!body) return body.error();
-  auto account_id = required_string(*body, "accountId", 128);
-  if (!account_id) return account_id.error();
-  auto account = account_json(ctx.svc, ctx.user().org_id, *account_id);
-  if (!account) return account.error();
-  if (!(*account)["isActive"].get<bool>() || (*account)["authStatus"] != "active") {
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
+  auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+  auto account_id = TAVRIN_TRY(required_string(body, "accountId", 128));
+  auto account = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, account_id));
+  if (!account["isActive"].get<bool>() || account["authStatus"] != "active") {
     return conflict("the account's Amazon Ads authorization is not active; reauthorize it before syncing");
   }
-  auto r = ctx.svc.db->execute("UPDATE profiles SET synced = 1 WHERE account_id = ?", {*account_id});
-  if (!r) return r.error();
-  auto count = ctx.svc.db->scalar("SELECT COUNT(*) FROM profiles WHERE account_id = ?", {*account_id});
-  if (!count) return count.error();
-  audit(ctx.svc, &ctx.user(), "profile.sync", "account:" + *account_id, {{"synced", *count}});
-  return Reply::of({{"synced", *count}});
+  TAVRIN_TRY(ctx.svc.db->execute("UPDATE profiles SET synced = 1 WHERE account_id = ?", {account_id}));
+  auto count = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM profiles WHERE account_id = ?", {account_id}));
+  audit(ctx.svc, &ctx.user(), "profile.sync", "account:" + account_id, {{"synced", count}});
+  return Reply::of({{"synced", count}});
 }
 
 // The profiles a store or brand query covers: the given profile, else every profile of the account.
-result<std::optional<std::string>> scoped_profile(RequestContext& ctx, std::optional<std::string>& account_id) {
+Result<std::optional<std::string>> scoped_profile(RequestContext& ctx, std::optional<std::string>& account_id) {
   auto profile_id = query(ctx.req, "profileId");
   account_id = query(ctx.req, "accountId");
   if (profile_id && profile_id->empty()) profile_id.reset();
   if (account_id && account_id->empty()) account_id.reset();
   if (!profile_id && !account_id) return unprocessable("profileId or accountId is required");
   if (account_id) {
-    if (auto account = account_json(ctx.svc, ctx.user().org_id, *account_id); !account) return account.error();
+    TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
   }
   if (profile_id) {
-    auto owned = ctx.svc.db->scalar(
+    auto owned = TAVRIN_TRY(ctx.svc.db->scalar(
         "SELECT COUNT(*) FROM profiles p JOIN ad_accounts a ON a.id = p.account_id WHERE a.org_id = ? AND p.id = ?",
-        {ctx.user().org_id, *profile_id});
-    if (!owned) return owned.error();
-    if (*owned == 0) return not_found("no profile " + *profile_id);
+        {ctx.user().org_id, *profile_id}));
+    if (owned == 0) return not_found("no profile " + *profile_id);
   }
   return profile_id;
 }
 
 Outcome list_stores(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  TAVRIN_TRY(can_read(ctx.user()));
   std::optional<std::string> account_id;
-  auto profile_id = scoped_profile(ctx, account_id);
-  if (!profile_id) return profile_id.error();
+  auto profile_id = TAVRIN_TRY(scoped_profile(ctx, account_id));
   Json out = Json::array();
-  auto r = ctx.svc.db->each(
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT s.store_name, s.entity_id, s.brand_entity_id, s.store_page_id, s.store_page_url, s.store_page_name, "
       "s.state, s.profile_id FROM stores s JOIN profiles p ON p.id = s.profile_id "
       "WHERE (?1 IS NULL OR s.profile_id = ?1) AND (?2 IS NULL OR p.account_id = ?2) ORDER BY s.rowid",
-      {nullable(*profile_id), nullable(account_id)}, [&](const Row& rw) {
+      {nullable(profile_id), nullable(account_id)}, [&](const Row& rw) {
         out.push_back({{"storeName", rw.text(0)},     {"entityId", rw.text(1)},      {"brandEntityId", rw.text(2)},
                        {"storePageId", rw.text(3)},   {"storePageUrl", rw.text(4)},  {"storePageName", rw.text(5)},
                        {"state", rw.text(6)},         {"profileId", rw.text(7)}});
-      });
-  if (!r) return r.error();
+      }));
   return Reply::of(std::move(out));
 }
 
 Outcome list_brands(RequestContext& ctx) {
-  if (auto ok = can_read(ctx.user()); !ok) return ok.error();
+  TAVRIN_TRY(can_read(ctx.user()));
   std::optional<std::string> account_id;
-  auto profile_id = scoped_profile(ctx, account_id);
-  if (!profile_id) return profile_id.error();
+  auto profile_id = TAVRIN_TRY(scoped_profile(ctx, account_id));
   Json out = Json::array();
-  auto r = ctx.svc.db->each(
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT b.id, b.brand_entity_id, b.brand_name, b.brand_registry_name, b.profile_id "
       "FROM brands b JOIN profiles p ON p.id = b.profile_id "
       "WHERE (?1 IS NULL OR b.profile_id = ?1) AND (?2 IS NULL OR p.account_id = ?2) ORDER BY b.rowid",
-      {nullable(*profile_id), nullable(account_id)}, [&](const Row& rw) {
+      {nullable(profile_id), nullable(account_id)}, [&](const Row& rw) {
         Json b{{"id", rw.text(0)},   {"brandEntityId", rw.text(1)}, {"brandName", rw.text(2)},
                {"name", rw.text(2)}, {"profileId", rw.text(4)}};
         b["brandRegistryName"] = rw.is_null(3) ? Json(nullptr) : Json(rw.text(3));
         out.push_back(std::move(b));
-      });
-  if (!r) return r.error();
+      }));
   return Reply::of(std::move(out));
 }
 
@@ -200,34 +181,31 @@ constexpr const char* k_task_columns =
     "FROM report_tasks ";
 
 Outcome list_report_tasks(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:report:read"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:report:read"}));
   auto account_id = query(ctx.req, "accountId");
   if (!account_id || account_id->empty()) return unprocessable("accountId is required");
-  if (auto account = account_json(ctx.svc, ctx.user().org_id, *account_id); !account) return account.error();
+  TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
   Json out = Json::array();
   // The service keeps and answers the latest 500 tasks of an account.
-  auto r = ctx.svc.db->each(std::string(k_task_columns) + "WHERE account_id = ? ORDER BY updated_at DESC LIMIT 500",
-                            {*account_id}, [&](const Row& rw) { out.push_back(map_task(rw)); });
-  if (!r) return r.error();
+  TAVRIN_TRY(ctx.svc.db->each(std::string(k_task_columns) + "WHERE account_id = ? ORDER BY updated_at DESC LIMIT 500",
+                            {*account_id}, [&](const Row& rw) { out.push_back(map_task(rw)); }));
   return Reply::of(std::move(out));
 }
 
 }  // namespace
 
-result<Json> account_json(App& a, const std::string& org_id, const std::string& account_id) {
-  auto found = a.db->first<Json>(std::string(k_account_columns) + "WHERE a.org_id = ? AND a.id = ?",
-                                 {org_id, account_id}, map_account);
-  if (!found) return found.error();
-  if (!*found) return not_found("no ad account " + account_id);
-  return std::move(**found);
+Result<Json> account_json(App& a, const std::string& org_id, const std::string& account_id) {
+  auto found = TAVRIN_TRY(a.db->first<Json>(std::string(k_account_columns) + "WHERE a.org_id = ? AND a.id = ?",
+                                 {org_id, account_id}, map_account));
+  if (!found) return not_found("no ad account " + account_id);
+  return std::move(*found);
 }
 
-result<Json> advance_report_task(App& a, const std::string& task_id) {
-  auto found = a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
-  if (!found) return found.error();
-  if (!*found) return not_found("no report task " + task_id);
-  std::string status = (**found)["status"];
-  std::string stage = (**found).value("stage", "");
+Result<Json> advance_report_task(App& a, const std::string& task_id) {
+  auto found = TAVRIN_TRY(a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task));
+  if (!found) return not_found("no report task " + task_id);
+  std::string status = (*found)["status"];
+  std::string stage = (*found).value("stage", "");
   std::string next_status = status;
   std::string next_stage = stage;
   if (status == "waiting" || status == "delayed" || status == "failed") {
@@ -243,9 +221,8 @@ result<Json> advance_report_task(App& a, const std::string& task_id) {
   } else {
     return conflict("report task " + task_id + " is already " + status);
   }
-  auto r = a.db->execute("UPDATE report_tasks SET status = ?, stage = ?, error = NULL, updated_at = ? WHERE id = ?",
-                         {next_status, next_stage, a.now_ms(), task_id});
-  if (!r) return r.error();
+  TAVRIN_TRY(a.db->execute("UPDATE report_tasks SET status = ?, stage = ?, error = NULL, updated_at = ? WHERE id = ?",
+                         {next_status, next_stage, a.now_ms(), task_id}));
   auto updated = a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
   if (!updated || !*updated) return internal_error("the report task vanished");
   return std::move(**updated);

@@ -43,7 +43,7 @@ std::string next_status(const std::string& status) {
   return status;
 }
 
-result<std::optional<RequestRow>> load_request(App& a, const std::string& id) {
+Result<std::optional<RequestRow>> load_request(App& a, const std::string& id) {
   return a.db->first<RequestRow>(
       "SELECT id, org_id, shop_id, user_id, status, message, account_id, expires_at, changed_at "
       "FROM authorization_requests WHERE id = ?",
@@ -61,23 +61,20 @@ Json request_json(const RequestRow& r) {
 }
 
 // Connects the shop: reactivates its account or creates one with a profile for its marketplace.
-result<std::string> connect_shop(App& a, const RequestRow& r) {
+Result<std::string> connect_shop(App& a, const RequestRow& r) {
   struct ShopInfo {
     std::string name;
     std::string marketplace;
     std::string region;
   };
-  auto shop = a.db->first<ShopInfo>("SELECT shop_name, marketplace, region FROM shops WHERE id = ?", {r.shop_id},
-                                     [](const Row& rw) { return ShopInfo{rw.text(0), rw.text(1), rw.text(2)}; });
-  if (!shop) return shop.error();
-  if (!*shop) return not_found("the shop of this request no longer exists");
-  auto existing = a.db->first<std::string>("SELECT id FROM ad_accounts WHERE shop_id = ?", {r.shop_id},
-                                           [](const Row& rw) { return rw.text(0); });
-  if (!existing) return existing.error();
-  if (*existing) {
-    auto u = a.db->execute("UPDATE ad_accounts SET is_active = 1, auth_status = 'active' WHERE id = ?", {**existing});
-    if (!u) return u.error();
-    return std::move(**existing);
+  auto shop = TAVRIN_TRY(a.db->first<ShopInfo>("SELECT shop_name, marketplace, region FROM shops WHERE id = ?", {r.shop_id},
+                                     [](const Row& rw) { return ShopInfo{rw.text(0), rw.text(1), rw.text(2)}; }));
+  if (!shop) return not_found("the shop of this request no longer exists");
+  auto existing = TAVRIN_TRY(a.db->first<std::string>("SELECT id FROM ad_accounts WHERE shop_id = ?", {r.shop_id},
+                                           [](const Row& rw) { return rw.text(0); }));
+  if (existing) {
+    TAVRIN_TRY(a.db->execute("UPDATE ad_accounts SET is_active = 1, auth_status = 'active' WHERE id = ?", {*existing}));
+    return std::move(*existing);
   }
   struct MarketInfo {
     const char* id;
@@ -93,7 +90,7 @@ result<std::string> connect_shop(App& a, const RequestRow& r) {
   std::string currency = "USD";
   std::string timezone = "America/Los_Angeles";
   for (const auto& m : markets) {
-    if ((*shop)->marketplace == m.id) {
+    if (shop->marketplace == m.id) {
       currency = m.currency;
       timezone = m.timezone;
     }
@@ -101,38 +98,33 @@ result<std::string> connect_shop(App& a, const RequestRow& r) {
   std::string account_id = "acct-" + random_hex(6);
   std::string profile_id = std::to_string(1'000'000'000'000'000LL + static_cast<std::int64_t>(
                                                                           std::stoull(random_hex(6), nullptr, 16)));
-  auto position = a.db->scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM ad_accounts");
-  if (!position) return position.error();
-  auto ins = a.db->execute(
+  auto position = TAVRIN_TRY(a.db->scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM ad_accounts"));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO ad_accounts (id, org_id, shop_id, is_active, auth_status, profile_id, account_name, "
       "platform_account_name, timezone, marketplace_id, currency_code, position) "
       "VALUES (?, ?, ?, 1, 'active', ?, ?, ?, ?, ?, ?, ?)",
-      {account_id, r.org_id, r.shop_id, profile_id, (*shop)->name + " Ads", (*shop)->name + " (" + (*shop)->region + ")",
-       timezone, (*shop)->marketplace, currency, *position});
-  if (!ins) return ins.error();
-  auto prof = a.db->execute(
+      {account_id, r.org_id, r.shop_id, profile_id, shop->name + " Ads", shop->name + " (" + shop->region + ")",
+       timezone, shop->marketplace, currency, position}));
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO profiles (id, account_id, country_code, marketplace_id, type, currency_code, timezone, synced) "
       "VALUES (?, ?, ?, ?, 'seller', ?, ?, 1)",
-      {profile_id, account_id, (*shop)->region, (*shop)->marketplace, currency, timezone});
-  if (!prof) return prof.error();
+      {profile_id, account_id, shop->region, shop->marketplace, currency, timezone}));
   return account_id;
 }
 
 // Writes a status change; completing connects the shop and tells the user.
-result<RequestRow> set_status(App& a, RequestRow r, const std::string& status, const std::string& message,
+Result<RequestRow> set_status(App& a, RequestRow r, const std::string& status, const std::string& message,
                                std::int64_t changed_at) {
   r.status = status;
   r.changed_at = changed_at;
   if (!message.empty()) r.message = message;
   if (status == "completed" && !r.account_id) {
-    auto account = connect_shop(a, r);
-    if (!account) return account.error();
-    r.account_id = *account;
+    auto account = TAVRIN_TRY(connect_shop(a, r));
+    r.account_id = account;
   }
-  auto u = a.db->execute(
+  TAVRIN_TRY(a.db->execute(
       "UPDATE authorization_requests SET status = ?, message = ?, account_id = ?, changed_at = ? WHERE id = ?",
-      {r.status, nullable(r.message), nullable(r.account_id), r.changed_at, r.id});
-  if (!u) return u.error();
+      {r.status, nullable(r.message), nullable(r.account_id), r.changed_at, r.id}));
   audit(a, nullptr, "authorization." + status, "authorization:" + r.id, {{"shopId", r.shop_id}});
   if (status == "completed") {
     NewNotification n;
@@ -148,7 +140,7 @@ result<RequestRow> set_status(App& a, RequestRow r, const std::string& status, c
 
 // Applies the schedule: each automatic step takes the configured time, and an open request past its
 // expiry ends as expired (except while Amazon's confirmation is being saved).
-result<RequestRow> catch_up(App& a, RequestRow r) {
+Result<RequestRow> catch_up(App& a, RequestRow r) {
   std::int64_t now = a.now_ms();
   std::int64_t step = a.authorization_step_ms.load();
   while (!is_terminal(r.status)) {
@@ -158,32 +150,30 @@ result<RequestRow> catch_up(App& a, RequestRow r) {
     if (step <= 0 || now - r.changed_at < step || r.status == "launch_failed") break;
     std::string next = next_status(r.status);
     std::int64_t at = r.changed_at + step;
-    auto moved = set_status(a, std::move(r), next, "", at);
-    if (!moved) return moved.error();
-    r = std::move(*moved);
+    auto moved = TAVRIN_TRY(set_status(a, std::move(r), next, "", at));
+    r = std::move(moved);
   }
   return r;
 }
 
-result<RequestRow> request_of(RequestContext& ctx) {
-  auto found = load_request(ctx.svc, ctx.param(2));
-  if (!found) return found.error();
-  if (!*found || (*found)->org_id != ctx.user().org_id || (*found)->shop_id != ctx.param(1)) {
+Result<RequestRow> request_of(RequestContext& ctx) {
+  auto found = TAVRIN_TRY(load_request(ctx.svc, ctx.param(2)));
+  if (!found || found->org_id != ctx.user().org_id || found->shop_id != ctx.param(1)) {
     return not_found("no authorization request " + ctx.param(2) + " for shop " + ctx.param(1));
   }
-  return std::move(**found);
+  return std::move(*found);
 }
 
 Outcome status(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   if (!ctx.svc.amazon_configured) return Reply::of({{"configured", false}, {"message", k_not_configured}});
   return Reply::of({{"configured", true}, {"message", ""}});
 }
 
 Outcome shops(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   Json out = Json::array();
-  auto r = ctx.svc.db->each(
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT id, shop_name, seller_id, marketplace, region, browser_profile_id FROM shops WHERE org_id = ? "
       "ORDER BY position",
       {ctx.user().org_id}, [&](const Row& rw) {
@@ -191,60 +181,52 @@ Outcome shops(RequestContext& ctx) {
                {"marketplace", rw.text(3)}, {"region", rw.text(4)}};
         if (!rw.is_null(5)) s["browserProfileId"] = rw.text(5);
         out.push_back(std::move(s));
-      });
-  if (!r) return r.error();
+      }));
   return Reply::of(std::move(out));
 }
 
 Outcome start(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto shop_id = query(ctx.req, "shopId");
   if (!shop_id || shop_id->empty()) return unprocessable("shopId is required");
-  if (!ctx.svc.amazon_configured) return ApiError{503, k_not_configured};
-  auto seller = ctx.svc.db->first<std::string>("SELECT seller_id FROM shops WHERE id = ? AND org_id = ?",
-                                               {*shop_id, ctx.user().org_id}, [](const Row& r) { return r.text(0); });
-  if (!seller) return seller.error();
-  if (!*seller) return not_found("no shop " + *shop_id);
-  if ((*seller)->empty()) return unprocessable("the shop has no Seller ID; confirm it in Seller first");
+  if (!ctx.svc.amazon_configured) return fail(503, k_not_configured);
+  auto seller = TAVRIN_TRY(ctx.svc.db->first<std::string>("SELECT seller_id FROM shops WHERE id = ? AND org_id = ?",
+                                               {*shop_id, ctx.user().org_id}, [](const Row& r) { return r.text(0); }));
+  if (!seller) return not_found("no shop " + *shop_id);
+  if (seller->empty()) return unprocessable("the shop has no Seller ID; confirm it in Seller first");
 
   std::int64_t now = ctx.svc.now_ms();
   auto lock = ctx.svc.db->hold();
   // A new request replaces any request of the shop that is still open.
-  auto superseded = ctx.svc.db->execute(
+  TAVRIN_TRY(ctx.svc.db->execute(
       "UPDATE authorization_requests SET status = 'failed', message = 'replaced by a newer authorization request', "
       "changed_at = ? WHERE shop_id = ? AND status NOT IN ('completed', 'failed', 'expired')",
-      {now, *shop_id});
-  if (!superseded) return superseded.error();
+      {now, *shop_id}));
   RequestRow r{random_urlsafe(43), ctx.user().org_id, *shop_id, ctx.user().user_id, "awaiting_seller",
                 std::nullopt, std::nullopt, now + k_request_lifetime_ms, now};
-  auto ins = ctx.svc.db->execute(
+  TAVRIN_TRY(ctx.svc.db->execute(
       "INSERT INTO authorization_requests (id, org_id, shop_id, user_id, status, created_at, expires_at, changed_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      {r.id, r.org_id, r.shop_id, r.user_id, r.status, now, r.expires_at, now});
-  if (!ins) return ins.error();
+      {r.id, r.org_id, r.shop_id, r.user_id, r.status, now, r.expires_at, now}));
   audit(ctx.svc, &ctx.user(), "authorization.start", "authorization:" + r.id, {{"shopId", r.shop_id}});
   return Reply::of(request_json(r));
 }
 
 Outcome progress(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
-  auto r = request_of(ctx);
-  if (!r) return r.error();
-  auto current = catch_up(ctx.svc, std::move(*r));
-  if (!current) return current.error();
-  return Reply::of(request_json(*current));
+  auto r = TAVRIN_TRY(request_of(ctx));
+  auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
+  return Reply::of(request_json(current));
 }
 
 Outcome consent_link(RequestContext& ctx) {
-  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return ok.error();
+  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
-  auto r = request_of(ctx);
-  if (!r) return r.error();
-  auto current = catch_up(ctx.svc, std::move(*r));
-  if (!current) return current.error();
-  if (is_terminal(current->status)) return conflict("the authorization request has already ended (" + current->status + ")");
-  return Reply::of({{"url", ctx.svc.public_origin(ctx.req) + "/api/v1/ads/auth/amazon/consent/" + current->id}});
+  auto r = TAVRIN_TRY(request_of(ctx));
+  auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
+  if (is_terminal(current.status)) return conflict("the authorization request has already ended (" + current.status + ")");
+  return Reply::of({{"url", ctx.svc.public_origin(ctx.req) + "/api/v1/ads/auth/amazon/consent/" + current.id}});
 }
 
 std::string consent_body(const RequestRow& r, const std::string& shop_name) {
@@ -266,28 +248,25 @@ std::string consent_body(const RequestRow& r, const std::string& shop_name) {
 // Opening the page means the consent page was reached; "allow" and "deny" are the seller's answer.
 Outcome consent(RequestContext& ctx, const std::string& choice) {
   auto lock = ctx.svc.db->hold();
-  auto found = load_request(ctx.svc, ctx.param(1));
-  if (!found) return found.error();
-  if (!*found) {
+  auto found = TAVRIN_TRY(load_request(ctx.svc, ctx.param(1)));
+  if (!found) {
     return Reply::text(html_page("Authorization", "<h1>Unknown authorization request</h1>"),
                        "text/html; charset=utf-8", 404);
   }
-  auto current = catch_up(ctx.svc, std::move(**found));
-  if (!current) return current.error();
-  if (!is_terminal(current->status) && current->status != "processing") {
+  auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(*found)));
+  if (!is_terminal(current.status) && current.status != "processing") {
     std::int64_t now = ctx.svc.now_ms();
     std::string target = choice == "allow" ? "processing" : choice == "deny" ? "failed" : "awaiting_consent";
-    if (target != current->status) {
-      auto moved = set_status(ctx.svc, std::move(*current), target,
-                              choice == "deny" ? "the seller declined the Amazon Ads consent" : "", now);
-      if (!moved) return moved.error();
-      current = std::move(*moved);
+    if (target != current.status) {
+      auto moved = TAVRIN_TRY(set_status(ctx.svc, std::move(current), target,
+                              choice == "deny" ? "the seller declined the Amazon Ads consent" : "", now));
+      current = std::move(moved);
     }
   }
-  auto shop = ctx.svc.db->first<std::string>("SELECT shop_name FROM shops WHERE id = ?", {current->shop_id},
+  auto shop = ctx.svc.db->first<std::string>("SELECT shop_name FROM shops WHERE id = ?", {current.shop_id},
                                              [](const Row& r) { return r.text(0); });
-  std::string shop_name = shop && *shop ? **shop : current->shop_id;
-  return Reply::text(html_page("Amazon Ads authorization", consent_body(*current, shop_name)),
+  std::string shop_name = shop && *shop ? **shop : current.shop_id;
+  return Reply::text(html_page("Amazon Ads authorization", consent_body(current, shop_name)),
                      "text/html; charset=utf-8");
 }
 
@@ -301,7 +280,7 @@ Outcome consent_decision(RequestContext& ctx) {
 
 }  // namespace
 
-result<Json> advance_authorization(App& a, const std::string& request_id, const std::string& status,
+Result<Json> advance_authorization(App& a, const std::string& request_id, const std::string& status,
                                    const std::string& message) {
   static constexpr std::array<const char*, 7> statuses = {"awaiting_seller", "awaiting_consent", "processing",
                                                           "launch_failed",   "completed",        "failed",
@@ -311,22 +290,19 @@ result<Json> advance_authorization(App& a, const std::string& request_id, const 
                          "completed, failed, expired");
   }
   auto lock = a.db->hold();
-  auto found = load_request(a, request_id);
-  if (!found) return found.error();
-  if (!*found) return not_found("no authorization request " + request_id);
-  if (is_terminal((*found)->status)) return conflict("the authorization request has already ended");
-  std::string target = status.empty() ? next_status((*found)->status) : status;
-  auto moved = set_status(a, std::move(**found), target, message, a.now_ms());
-  if (!moved) return moved.error();
-  return request_json(*moved);
+  auto found = TAVRIN_TRY(load_request(a, request_id));
+  if (!found) return not_found("no authorization request " + request_id);
+  if (is_terminal(found->status)) return conflict("the authorization request has already ended");
+  std::string target = status.empty() ? next_status(found->status) : status;
+  auto moved = TAVRIN_TRY(set_status(a, std::move(*found), target, message, a.now_ms()));
+  return request_json(moved);
 }
 
-result<std::vector<std::string>> open_authorization_requests(App& a) {
+Result<std::vector<std::string>> open_authorization_requests(App& a) {
   std::vector<std::string> ids;
-  auto r = a.db->each(
+  TAVRIN_TRY(a.db->each(
       "SELECT id FROM authorization_requests WHERE status NOT IN ('completed', 'failed', 'expired') ORDER BY created_at",
-      {}, [&](const Row& rw) { ids.push_back(rw.text(0)); });
-  if (!r) return r.error();
+      {}, [&](const Row& rw) { ids.push_back(rw.text(0)); }));
   return ids;
 }
 

@@ -25,7 +25,7 @@ Json map_notification(const Row& r) {
   return n;
 }
 
-result<std::int64_t> unread_count(App& a, const std::string& user_id) {
+Result<std::int64_t> unread_count(App& a, const std::string& user_id) {
   return a.db->scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {user_id});
 }
 
@@ -34,8 +34,7 @@ std::string event_text(const char* kind, const Json& payload) {
 }
 
 Outcome list(RequestContext& ctx) {
-  auto page = read_page(ctx.req, 20, 200);
-  if (!page) return page.error();
+  auto page = TAVRIN_TRY(read_page(ctx.req, 20, 200));
   auto category = query(ctx.req, "category");
   bool only_unread = query(ctx.req, "unread").value_or("") == "true";
   const std::string& user = ctx.user().user_id;
@@ -46,32 +45,26 @@ Outcome list(RequestContext& ctx) {
   SqlValue cat = category ? SqlValue(*category) : SqlValue(nullptr);
   std::int64_t unread_flag = only_unread ? 1 : 0;
   Json data = Json::array();
-  auto r = ctx.svc.db->each(std::string(k_columns) + filter + "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5",
-                            {user, cat, unread_flag, page->limit, page->offset},
-                            [&](const Row& rw) { data.push_back(map_notification(rw)); });
-  if (!r) return r.error();
-  auto total = ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications " + filter, {user, cat, unread_flag});
-  if (!total) return total.error();
-  auto unread = unread_count(ctx.svc, user);
-  if (!unread) return unread.error();
-  return Reply::of({{"data", std::move(data)}, {"total", *total}, {"unread", *unread}});
+  TAVRIN_TRY(ctx.svc.db->each(std::string(k_columns) + filter + "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5",
+                            {user, cat, unread_flag, page.limit, page.offset},
+                            [&](const Row& rw) { data.push_back(map_notification(rw)); }));
+  auto total = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications " + filter, {user, cat, unread_flag}));
+  auto unread = TAVRIN_TRY(unread_count(ctx.svc, user));
+  return Reply::of({{"data", std::move(data)}, {"total", total}, {"unread", unread}});
 }
 
 Outcome count(RequestContext& ctx) {
-  auto unread = unread_count(ctx.svc, ctx.user().user_id);
-  if (!unread) return unread.error();
-  return Reply::of({{"count", *unread}});
+  auto unread = TAVRIN_TRY(unread_count(ctx.svc, ctx.user().user_id));
+  return Reply::of({{"count", unread}});
 }
 
 Outcome mark_read(RequestContext& ctx) {
-  auto r = ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
-                               {ctx.param(1), ctx.user().user_id});
-  if (!r) return r.error();
-  if (*r == 0) {
-    auto exists = ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications WHERE id = ? AND user_id = ?",
-                                     {ctx.param(1), ctx.user().user_id});
-    if (!exists) return exists.error();
-    if (*exists == 0) return not_found("no notification " + ctx.param(1));
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
+                               {ctx.param(1), ctx.user().user_id}));
+  if (r == 0) {
+    auto exists = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM notifications WHERE id = ? AND user_id = ?",
+                                     {ctx.param(1), ctx.user().user_id}));
+    if (exists == 0) return not_found("no notification " + ctx.param(1));
   }
   audit(ctx.svc, &ctx.user(), "notification.read", "notification:" + ctx.param(1));
   publish_unread_count(ctx.svc, ctx.user().user_id);
@@ -79,19 +72,17 @@ Outcome mark_read(RequestContext& ctx) {
 }
 
 Outcome mark_all_read(RequestContext& ctx) {
-  auto r = ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE user_id = ? AND is_read = 0",
-                               {ctx.user().user_id});
-  if (!r) return r.error();
-  audit(ctx.svc, &ctx.user(), "notification.read_all", "user:" + ctx.user().user_id, {{"changed", *r}});
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("UPDATE notifications SET is_read = 1 WHERE user_id = ? AND is_read = 0",
+                               {ctx.user().user_id}));
+  audit(ctx.svc, &ctx.user(), "notification.read_all", "user:" + ctx.user().user_id, {{"changed", r}});
   publish_unread_count(ctx.svc, ctx.user().user_id);
   return Reply::no_content();
 }
 
 Outcome remove(RequestContext& ctx) {
-  auto r = ctx.svc.db->execute("DELETE FROM notifications WHERE id = ? AND user_id = ?",
-                               {ctx.param(1), ctx.user().user_id});
-  if (!r) return r.error();
-  if (*r == 0) return not_found("no notification " + ctx.param(1));
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("DELETE FROM notifications WHERE id = ? AND user_id = ?",
+                               {ctx.param(1), ctx.user().user_id}));
+  if (r == 0) return not_found("no notification " + ctx.param(1));
   audit(ctx.svc, &ctx.user(), "notification.delete", "notification:" + ctx.param(1));
   publish_unread_count(ctx.svc, ctx.user().user_id);
   return Reply::no_content();
@@ -99,11 +90,10 @@ Outcome remove(RequestContext& ctx) {
 
 Outcome clear(RequestContext& ctx) {
   bool only_read = query(ctx.req, "onlyRead").value_or("") == "true";
-  auto r = ctx.svc.db->execute("DELETE FROM notifications WHERE user_id = ? AND (? = 0 OR is_read = 1)",
-                               {ctx.user().user_id, std::int64_t{only_read ? 1 : 0}});
-  if (!r) return r.error();
+  auto r = TAVRIN_TRY(ctx.svc.db->execute("DELETE FROM notifications WHERE user_id = ? AND (? = 0 OR is_read = 1)",
+                               {ctx.user().user_id, std::int64_t{only_read ? 1 : 0}}));
   audit(ctx.svc, &ctx.user(), "notification.clear", "user:" + ctx.user().user_id,
-        {{"onlyRead", only_read}, {"removed", *r}});
+        {{"onlyRead", only_read}, {"removed", r}});
   publish_unread_count(ctx.svc, ctx.user().user_id);
   return Reply::no_content();
 }
@@ -111,10 +101,9 @@ Outcome clear(RequestContext& ctx) {
 Outcome stream(RequestContext& ctx) {
   App& a = ctx.svc;
   std::string user_id = ctx.user().user_id;
-  auto unread = unread_count(a, user_id);
-  if (!unread) return unread.error();
+  auto unread = TAVRIN_TRY(unread_count(a, user_id));
   // The first message tells a new stream where the count stands.
-  auto subscription = a.hub.subscribe(user_id, event_text("unread", {{"count", *unread}}));
+  auto subscription = a.hub.subscribe(user_id, event_text("unread", {{"count", unread}}));
   ctx.res.set_header("Cache-Control", "no-cache");
   ctx.res.set_header("X-Accel-Buffering", "no");
   ctx.res.set_chunked_content_provider(
@@ -135,20 +124,18 @@ Outcome stream(RequestContext& ctx) {
 
 }  // namespace
 
-result<Json> publish_notification(App& a, const NewNotification& n) {
+Result<Json> publish_notification(App& a, const NewNotification& n) {
   std::string id = "ntf-" + random_hex(10);
   std::int64_t now = a.now_ms();
-  auto r = a.db->execute(
+  TAVRIN_TRY(a.db->execute(
       "INSERT INTO notifications (id, user_id, title, body, type, category, severity, is_read, created_at, data) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-      {id, n.user_id, n.title, n.body, n.type, nullable(n.category), n.severity, now, n.data.dump()});
-  if (!r) return r.error();
-  auto stored = a.db->first<Json>(std::string(k_columns) + "WHERE id = ?", {id}, map_notification);
-  if (!stored) return stored.error();
-  if (!*stored) return internal_error("the notification vanished");
-  a.hub.publish(n.user_id, event_text("notification", **stored));
+      {id, n.user_id, n.title, n.body, n.type, nullable(n.category), n.severity, now, n.data.dump()}));
+  auto stored = TAVRIN_TRY(a.db->first<Json>(std::string(k_columns) + "WHERE id = ?", {id}, map_notification));
+  if (!stored) return internal_error("the notification vanished");
+  a.hub.publish(n.user_id, event_text("notification", *stored));
   publish_unread_count(a, n.user_id);
-  return std::move(**stored);
+  return std::move(*stored);
 }
 
 void publish_unread_count(App& a, const std::string& user_id) {

@@ -20,12 +20,11 @@ Outcome product_access(RequestContext& ctx) {
 Outcome release_train(RequestContext& ctx) {
   std::string channel = query(ctx.req, "channel").value_or("stable");
   if (channel.empty()) channel = "stable";
-  auto train = ctx.svc.db->first<std::string>("SELECT train FROM release_trains WHERE channel = ?", {channel},
-                                              [](const Row& r) { return r.text(0); });
-  if (!train) return train.error();
-  if (!*train) return not_found("no release train on channel " + channel);
+  auto train = TAVRIN_TRY(ctx.svc.db->first<std::string>("SELECT train FROM release_trains WHERE channel = ?", {channel},
+                                              [](const Row& r) { return r.text(0); }));
+  if (!train) return not_found("no release train on channel " + channel);
   Json components = Json::array();
-  auto r = ctx.svc.db->each(
+  TAVRIN_TRY(ctx.svc.db->each(
       "SELECT component, component_type, version, min_version, enforcement FROM release_components "
       "WHERE channel = ? ORDER BY position",
       {channel}, [&](const Row& rw) {
@@ -33,9 +32,8 @@ Outcome release_train(RequestContext& ctx) {
                {"enforcement", rw.text(4)}};
         if (!rw.is_null(3)) c["minVersion"] = rw.text(3);
         components.push_back(std::move(c));
-      });
-  if (!r) return r.error();
-  return Reply::of({{"train", **train}, {"channel", channel}, {"components", std::move(components)}});
+      }));
+  return Reply::of({{"train", *train}, {"channel", channel}, {"components", std::move(components)}});
 }
 
 }  // namespace

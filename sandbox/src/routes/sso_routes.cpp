@@ -56,12 +56,11 @@ std::string result_link(bool ok, const std::string& reason, const std::string& t
 Outcome enforce_status(RequestContext& ctx) {
   auto company = query(ctx.req, "company");
   if (!company || company->empty()) return bad_request("company is required");
-  auto org = find_organization(ctx.svc, *company);
-  if (!org) return org.error();
+  auto org = TAVRIN_TRY(find_organization(ctx.svc, *company));
   Json out{{"enforced", false}};
-  if (*org && (*org)->sso_provider && !(*org)->disabled) {
-    out["enforced"] = (*org)->sso_enforced;
-    out["provider"] = *(*org)->sso_provider;
+  if (org && org->sso_provider && !org->disabled) {
+    out["enforced"] = org->sso_enforced;
+    out["provider"] = *org->sso_provider;
   }
   return Reply::of(out);
 }
@@ -99,18 +98,16 @@ Outcome authorize_page(RequestContext& ctx) {
 }
 
 // Decides how a real sign-in with this company and e-mail ends.
-result<std::string> sign_in_reason(App& a, const std::string& slug, const std::string& email, std::string& user_id) {
-  auto org = find_organization(a, slug);
-  if (!org) return org.error();
-  if (!*org || !(*org)->sso_provider) return std::string("no_company");
-  if ((*org)->disabled) return std::string("enterprise_disabled");
+Result<std::string> sign_in_reason(App& a, const std::string& slug, const std::string& email, std::string& user_id) {
+  auto org = TAVRIN_TRY(find_organization(a, slug));
+  if (!org || !org->sso_provider) return std::string("no_company");
+  if (org->disabled) return std::string("enterprise_disabled");
   if (email.empty()) return std::string("no_email");
-  auto user = find_user_by_email(a, (*org)->id, email);
-  if (!user) return user.error();
-  if (!*user) return std::string("not_found");
-  if ((*user)->status != "active") return std::string("left");
-  if (!(*user)->sso_bound) return std::string("no_binding");
-  user_id = (*user)->id;
+  auto user = TAVRIN_TRY(find_user_by_email(a, org->id, email));
+  if (!user) return std::string("not_found");
+  if (user->status != "active") return std::string("left");
+  if (!user->sso_bound) return std::string("no_binding");
+  user_id = user->id;
   return std::string();
 }
 
@@ -125,14 +122,12 @@ Outcome callback_page(RequestContext& ctx) {
   std::string link;
   if (choice == "signin") {
     std::string user_id;
-    auto reason = sign_in_reason(ctx.svc, slug, email, user_id);
-    if (!reason) return reason.error();
-    if (reason->empty()) {
-      auto ticket = issue_sso_ticket(ctx.svc, user_id, email);
-      if (!ticket) return ticket.error();
-      link = result_link(true, "", ticket->ticket, email, return_to);
+    auto reason = TAVRIN_TRY(sign_in_reason(ctx.svc, slug, email, user_id));
+    if (reason.empty()) {
+      auto ticket = TAVRIN_TRY(issue_sso_ticket(ctx.svc, user_id, email));
+      link = result_link(true, "", ticket.ticket, email, return_to);
     } else {
-      link = result_link(false, *reason, "", email, return_to);
+      link = result_link(false, reason, "", email, return_to);
     }
   } else if (choice == "linked") {
     link = result_link(true, "linked", "", email, return_to);
@@ -149,22 +144,17 @@ Outcome callback_page(RequestContext& ctx) {
 }
 
 Outcome exchange(RequestContext& ctx) {
-  auto body = parse_json_object(ctx.req);
-  if (!body) return body.error();
-  auto ticket = required_string(*body, "ticket", 128);
-  if (!ticket) return ticket.error();
-  auto redeemed = redeem_sso_ticket(ctx.svc, *ticket);
-  if (!redeemed) return redeemed.error();
-  auto user = find_user_by_id(ctx.svc, redeemed->user_id);
-  if (!user) return user.error();
-  if (!*user || (*user)->status != "active") return forbidden("员工已离职,无权登录");
-  auto tokens = issue_tokens(ctx.svc, redeemed->user_id);
-  if (!tokens) return tokens.error();
-  Principal who{(*user)->id, (*user)->org_id, (*user)->username, tokens->scopes, {}, {}};
+  auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+  auto ticket = TAVRIN_TRY(required_string(body, "ticket", 128));
+  auto redeemed = TAVRIN_TRY(redeem_sso_ticket(ctx.svc, ticket));
+  auto user = TAVRIN_TRY(find_user_by_id(ctx.svc, redeemed.user_id));
+  if (!user || user->status != "active") return forbidden("员工已离职,无权登录");
+  auto tokens = TAVRIN_TRY(issue_tokens(ctx.svc, redeemed.user_id));
+  Principal who{user->id, user->org_id, user->username, tokens.scopes, {}, {}};
   audit(ctx.svc, &who, "auth.sso_exchange", "user:" + who.user_id);
-  Json out = sign_in_answer(*tokens, ExpiryForm::seconds);
-  out["email"] = redeemed->email;
-  out["enterprise_id"] = (*user)->org_id;
+  Json out = sign_in_answer(tokens, ExpiryForm::seconds);
+  out["email"] = redeemed.email;
+  out["enterprise_id"] = user->org_id;
   return Reply::of(out);
 }
 

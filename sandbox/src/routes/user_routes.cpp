@@ -12,12 +12,10 @@ namespace {
 constexpr std::size_t k_max_avatar_bytes = 2 * 1024 * 1024;
 
 Outcome me(RequestContext& ctx) {
-  auto user = find_user_by_id(ctx.svc, ctx.user().user_id);
-  if (!user) return user.error();
-  if (!*user) return not_found("the user no longer exists");
-  auto org = find_organization_by_id(ctx.svc, (*user)->org_id);
-  if (!org) return org.error();
-  const auto& u = **user;
+  auto user = TAVRIN_TRY(find_user_by_id(ctx.svc, ctx.user().user_id));
+  if (!user) return not_found("the user no longer exists");
+  auto org = TAVRIN_TRY(find_organization_by_id(ctx.svc, user->org_id));
+  const auto& u = *user;
   Json out{{"id", u.id},
            {"username", u.username},
            {"displayName", u.display_name},
@@ -25,9 +23,9 @@ Outcome me(RequestContext& ctx) {
            {"avatarUrl", u.avatar_url ? Json(*u.avatar_url) : Json(nullptr)},
            {"orgId", u.org_id},
            {"scopes", u.scopes}};
-  if (*org) {
-    out["companyName"] = (*org)->name;
-    out["companySlug"] = (*org)->slug;
+  if (org) {
+    out["companyName"] = org->name;
+    out["companySlug"] = org->slug;
   }
   return Reply::of(out);
 }
@@ -44,8 +42,7 @@ std::optional<std::string> sniff_image(const std::string& bytes) {
 }
 
 Outcome set_avatar_url(RequestContext& ctx, const std::string& url, const std::string& how) {
-  auto r = ctx.svc.db->execute("UPDATE users SET avatar_url = ? WHERE id = ?", {url, ctx.user().user_id});
-  if (!r) return r.error();
+  TAVRIN_TRY(ctx.svc.db->execute("UPDATE users SET avatar_url = ? WHERE id = ?", {url, ctx.user().user_id}));
   audit(ctx.svc, &ctx.user(), "user.avatar." + how, "user:" + ctx.user().user_id, {{"avatarUrl", url}});
   return Reply::of({{"avatarUrl", url}});
 }
@@ -55,24 +52,21 @@ Outcome upload_avatar(RequestContext& ctx) {
   if (!ctx.req.has_file("file")) return unprocessable("the form needs a file field named file");
   auto file = ctx.req.get_file_value("file");
   if (file.content.empty()) return unprocessable("the uploaded file is empty");
-  if (file.content.size() > k_max_avatar_bytes) return ApiError{413, "the avatar image must not exceed 2 MB"};
+  if (file.content.size() > k_max_avatar_bytes) return fail(413, "the avatar image must not exceed 2 MB");
   auto type = sniff_image(file.content);
   if (!type) return unprocessable("the avatar must be a PNG, JPEG, WebP or GIF image");
   std::string id = random_hex(12);
-  auto r = ctx.svc.db->execute(
+  TAVRIN_TRY(ctx.svc.db->execute(
       "INSERT INTO avatars (id, user_id, content_type, bytes, created_at) VALUES (?, ?, ?, ?, ?)",
-      {id, ctx.user().user_id, *type, Blob{file.content}, ctx.svc.now_ms()});
-  if (!r) return r.error();
+      {id, ctx.user().user_id, *type, Blob{file.content}, ctx.svc.now_ms()}));
   return set_avatar_url(ctx, ctx.svc.public_origin(ctx.req) + "/api/v1/users/avatars/" + id, "upload");
 }
 
 Outcome preset_avatar(RequestContext& ctx) {
-  auto body = parse_json_object(ctx.req);
-  if (!body) return body.error();
-  auto url = required_string(*body, "presetUrl", 2048);
-  if (!url) return url.error();
-  if (url->rfind("https://", 0) != 0) return unprocessable("presetUrl must be an https address");
-  return set_avatar_url(ctx, *url, "preset");
+  auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+  auto url = TAVRIN_TRY(required_string(body, "presetUrl", 2048));
+  if (url.rfind("https://", 0) != 0) return unprocessable("presetUrl must be an https address");
+  return set_avatar_url(ctx, url, "preset");
 }
 
 Outcome avatar_image(RequestContext& ctx) {
@@ -80,12 +74,11 @@ Outcome avatar_image(RequestContext& ctx) {
     std::string type;
     std::string bytes;
   };
-  auto found = ctx.svc.db->first<Image>("SELECT content_type, bytes FROM avatars WHERE id = ?", {ctx.param(1)},
-                                        [](const Row& r) { return Image{r.text(0), r.bytes(1)}; });
-  if (!found) return found.error();
-  if (!*found) return not_found("no such avatar");
+  auto found = TAVRIN_TRY(ctx.svc.db->first<Image>("SELECT content_type, bytes FROM avatars WHERE id = ?", {ctx.param(1)},
+                                        [](const Row& r) { return Image{r.text(0), r.bytes(1)}; }));
+  if (!found) return not_found("no such avatar");
   ctx.res.set_header("Cache-Control", "public, max-age=86400, immutable");
-  return Reply::text(std::move((*found)->bytes), (*found)->type);
+  return Reply::text(std::move(found->bytes), found->type);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void write_error(httplib::Response& res, const ApiError& e) {
                   "application/json; charset=utf-8");
 }
 
-result<Json> parse_json_object(const httplib::Request& req) {
+Result<Json> parse_json_object(const httplib::Request& req) {
   if (req.body.empty()) return bad_request("the request needs a JSON body");
   Json body = Json::parse(req.body, nullptr, false);
   if (body.is_discarded()) return bad_request("the request body is not valid JSON");
@@ -67,7 +67,7 @@ result<Json> parse_json_object(const httplib::Request& req) {
   return body;
 }
 
-result<std::optional<std::string>> optional_string(const Json& body, const char* field, std::size_t max_length) {
+Result<std::optional<std::string>> optional_string(const Json& body, const char* field, std::size_t max_length) {
   auto it = body.find(field);
   if (it == body.end() || it->is_null()) return std::optional<std::string>{};
   if (!it->is_string()) return unprocessable(std::string(field) + " must be a string");
@@ -78,21 +78,20 @@ result<std::optional<std::string>> optional_string(const Json& body, const char*
   return std::optional<std::string>(std::move(value));
 }
 
-result<std::string> required_string(const Json& body, const char* field, std::size_t max_length) {
-  auto v = optional_string(body, field, max_length);
-  if (!v) return v.error();
-  if (!v->has_value() || (*v)->empty()) return unprocessable(std::string(field) + " is required");
-  return std::move(**v);
+Result<std::string> required_string(const Json& body, const char* field, std::size_t max_length) {
+  auto v = TAVRIN_TRY(optional_string(body, field, max_length));
+  if (!v.has_value() || v->empty()) return unprocessable(std::string(field) + " is required");
+  return std::move(*v);
 }
 
-result<std::optional<bool>> optional_bool(const Json& body, const char* field) {
+Result<std::optional<bool>> optional_bool(const Json& body, const char* field) {
   auto it = body.find(field);
   if (it == body.end() || it->is_null()) return std::optional<bool>{};
   if (!it->is_boolean()) return unprocessable(std::string(field) + " must be true or false");
   return std::optional<bool>(it->get<bool>());
 }
 
-result<std::optional<std::int64_t>> optional_integer(const Json& body, const char* field, std::int64_t min,
+Result<std::optional<std::int64_t>> optional_integer(const Json& body, const char* field, std::int64_t min,
                                                      std::int64_t max) {
   auto it = body.find(field);
   if (it == body.end() || it->is_null()) return std::optional<std::int64_t>{};
@@ -116,7 +115,7 @@ std::optional<std::string> query(const httplib::Request& req, const char* name) 
   return req.get_param_value(name);
 }
 
-result<std::optional<std::int64_t>> query_integer(const httplib::Request& req, const char* name, std::int64_t min,
+Result<std::optional<std::int64_t>> query_integer(const httplib::Request& req, const char* name, std::int64_t min,
                                                   std::int64_t max) {
   auto text = query(req, name);
   if (!text) return std::optional<std::int64_t>{};
@@ -129,21 +128,17 @@ result<std::optional<std::int64_t>> query_integer(const httplib::Request& req, c
   return std::optional<std::int64_t>(v);
 }
 
-result<PageRequest> read_page(const httplib::Request& req, std::int64_t default_limit, std::int64_t max_limit) {
+Result<PageRequest> read_page(const httplib::Request& req, std::int64_t default_limit, std::int64_t max_limit) {
   PageRequest p;
   p.limit = default_limit;
-  auto limit = query_integer(req, "limit", 1, max_limit);
-  if (!limit) return limit.error();
-  auto page_size = query_integer(req, "pageSize", 1, max_limit);
-  if (!page_size) return page_size.error();
-  auto offset = query_integer(req, "offset", 0, 1'000'000'000);
-  if (!offset) return offset.error();
-  auto page = query_integer(req, "page", 1, 1'000'000);
-  if (!page) return page.error();
-  if (*limit) p.limit = **limit;
-  if (*page_size) p.limit = **page_size;
-  if (*offset) p.offset = **offset;
-  if (*page) p.offset = (**page - 1) * p.limit;
+  auto limit = TAVRIN_TRY(query_integer(req, "limit", 1, max_limit));
+  auto page_size = TAVRIN_TRY(query_integer(req, "pageSize", 1, max_limit));
+  auto offset = TAVRIN_TRY(query_integer(req, "offset", 0, 1'000'000'000));
+  auto page = TAVRIN_TRY(query_integer(req, "page", 1, 1'000'000));
+  if (limit) p.limit = *limit;
+  if (page_size) p.limit = *page_size;
+  if (offset) p.offset = *offset;
+  if (page) p.offset = (*page - 1) * p.limit;
   return p;
 }
 

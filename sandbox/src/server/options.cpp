@@ -7,7 +7,7 @@
 namespace sandbox {
 namespace {
 
-result<std::int64_t> parse_integer(const std::string& flag, const std::string& text, std::int64_t min,
+Result<std::int64_t> parse_integer(const std::string& flag, const std::string& text, std::int64_t min,
                                    std::int64_t max) {
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -46,61 +46,50 @@ std::string usage_text() {
          "  --help                      show this text\n";
 }
 
-result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& args) {
+Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& args) {
   ParsedCommandLine out;
   auto& o = out.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](const std::string& flag) -> result<std::string> {
+    auto value = [&](const std::string& flag) -> Result<std::string> {
       if (i + 1 >= args.size()) return bad_request(flag + " needs a value");
       return args[++i];
     };
     if (a == "--help" || a == "-h") {
       out.show_help = true;
     } else if (a == "--host") {
-      auto v = value(a);
-      if (!v) return v.error();
-      if (v->empty()) return bad_request("--host needs an address");
-      o.host = *v;
+      auto v = TAVRIN_TRY(value(a));
+      if (v.empty()) return bad_request("--host needs an address");
+      o.host = v;
     } else if (a == "--port") {
-      auto v = value(a);
-      if (!v) return v.error();
-      auto n = parse_integer(a, *v, 0, 65535);
-      if (!n) return n.error();
-      o.port = static_cast<int>(*n);
+      auto v = TAVRIN_TRY(value(a));
+      auto n = TAVRIN_TRY(parse_integer(a, v, 0, 65535));
+      o.port = static_cast<int>(n);
     } else if (a == "--db") {
-      auto v = value(a);
-      if (!v) return v.error();
-      if (v->empty()) return bad_request("--db needs a path");
-      o.db_path = *v;
+      auto v = TAVRIN_TRY(value(a));
+      if (v.empty()) return bad_request("--db needs a path");
+      o.db_path = v;
     } else if (a == "--reset") {
       o.reset = ResetMode::reset_to_seed;
     } else if (a == "--seed") {
-      auto v = value(a);
-      if (!v) return v.error();
-      if (*v == "demo") o.seed = SeedKind::demo;
-      else if (*v == "large") o.seed = SeedKind::large;
-      else return bad_request("--seed expects demo or large, got \"" + *v + "\"");
+      auto v = TAVRIN_TRY(value(a));
+      if (v == "demo") o.seed = SeedKind::demo;
+      else if (v == "large") o.seed = SeedKind::large;
+      else return bad_request("--seed expects demo or large, got \"" + v + "\"");
     } else if (a == "--token-ttl") {
-      auto v = value(a);
-      if (!v) return v.error();
-      auto n = parse_integer(a, *v, 1, 30LL * 24 * 3600);
-      if (!n) return n.error();
-      o.token_ttl_seconds = *n;
+      auto v = TAVRIN_TRY(value(a));
+      auto n = TAVRIN_TRY(parse_integer(a, v, 1, 30LL * 24 * 3600));
+      o.token_ttl_seconds = n;
     } else if (a == "--enable-control") {
       o.control = ControlMode::enabled;
     } else if (a == "--notification-interval") {
-      auto v = value(a);
-      if (!v) return v.error();
-      auto n = parse_integer(a, *v, 0, 24 * 3600);
-      if (!n) return n.error();
-      o.notification_interval_seconds = *n;
+      auto v = TAVRIN_TRY(value(a));
+      auto n = TAVRIN_TRY(parse_integer(a, v, 0, 24 * 3600));
+      o.notification_interval_seconds = n;
     } else if (a == "--authorization-step") {
-      auto v = value(a);
-      if (!v) return v.error();
-      auto n = parse_integer(a, *v, 0, 3600);
-      if (!n) return n.error();
-      o.authorization_step_seconds = *n;
+      auto v = TAVRIN_TRY(value(a));
+      auto n = TAVRIN_TRY(parse_integer(a, v, 0, 3600));
+      o.authorization_step_seconds = n;
     } else {
       return bad_request("unknown option \"" + a + "\"");
     }

@@ -28,9 +28,9 @@ httplib::Server::Handler Router::wrap(Access level, Handler h) {
         write_error(res, out.error());
       }
     } catch (const std::exception& e) {
-      write_error(res, internal_error(std::string("the service failed: ") + e.what()));
+      write_error(res, {500, std::string("the service failed: ") + e.what()});
     } catch (...) {
-      write_error(res, internal_error("the service failed"));
+      write_error(res, {500, "the service failed"});
     }
   };
 }

@@ -28,27 +28,25 @@ void hang(App& a, std::int64_t ms) {
 
 }  // namespace
 
-result<std::unique_ptr<Service>> Service::create(ServiceOptions options) {
+Result<std::unique_ptr<Service>> Service::create(ServiceOptions options) {
   if (options.db_path != ":memory:") {
     std::error_code ec;
     auto dir = std::filesystem::path(options.db_path).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     if (ec) return internal_error("cannot create the folder " + dir.string() + ": " + ec.message());
   }
-  auto db = Database::open(options.db_path);
-  if (!db) return db.error();
-  if (auto r = migrate(**db); !r) return r.error();
-  auto a = std::make_unique<App>(std::move(options), std::move(*db));
-  auto filled = has_data(*a->db);
-  if (!filled) return filled.error();
-  if (a->options.reset == ResetMode::reset_to_seed && *filled) {
+  auto db = TAVRIN_TRY(Database::open(options.db_path));
+  TAVRIN_TRY(migrate(*db));
+  auto a = std::make_unique<App>(std::move(options), std::move(db));
+  auto filled = TAVRIN_TRY(has_data(*a->db));
+  if (a->options.reset == ResetMode::reset_to_seed && filled) {
     Database::Transaction tx(*a->db);
-    if (auto r = clear_data(*a->db); !r) return r.error();
-    if (auto r = tx.commit(); !r) return r.error();
-    *filled = false;
+    TAVRIN_TRY(clear_data(*a->db));
+    TAVRIN_TRY(tx.commit());
+    filled = false;
   }
-  if (!*filled) {
-    if (auto r = apply_seed(*a->db, a->options.seed, a->now_ms()); !r) return r.error();
+  if (!filled) {
+    TAVRIN_TRY(apply_seed(*a->db, a->options.seed, a->now_ms()));
   }
   std::unique_ptr<Service> s(new Service(std::move(a)));
   s->install_routes();
@@ -118,7 +116,7 @@ void Service::install_routes() {
     return httplib::Server::HandlerResponse::Handled;
   }));
   m_server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    write_error(res, internal_error("the service failed"));
+    write_error(res, {500, "the service failed"});
   });
 
   Router api(m_server, a, k_api_prefix);
@@ -135,7 +133,7 @@ void Service::install_routes() {
   }
 }
 
-result<int> Service::bind() {
+Result<int> Service::bind() {
   const auto& o = m_app->options;
   int port = o.port;
   if (port == 0) {
@@ -153,9 +151,8 @@ result<int> Service::bind() {
 
 void Service::serve() { m_server.listen_after_bind(); }
 
-result<int> Service::start_in_background() {
-  auto port = bind();
-  if (!port) return port.error();
+Result<int> Service::start_in_background() {
+  auto port = TAVRIN_TRY(bind());
   m_background = std::thread([this] { serve(); });
   // stop() only reaches a server that is already running, so do not hand out a half-started one.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

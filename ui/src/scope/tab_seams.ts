@@ -10,7 +10,7 @@ export interface TabSeams {
   /** Opens a path in a tab of its own (an open tab of that path comes forward); null outside a workspace. */
   openTab: ((path: string) => void) | null;
   /** Makes closing the tab ask `guard` first; answers the function that withdraws it. */
-  guardClose: ((guard: CloseGuard) => () => void) | null;
+  guardClose?: ((guard: CloseGuard) => () => void) | null;
 }
 
 /** Outside a workspace (a page rendered on its own) the page counts as shown and has no other tabs. */

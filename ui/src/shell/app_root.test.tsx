@@ -36,4 +36,26 @@ describe('the window from start to sign-in', () => {
     expect(screen.getByLabelText('公司名称')).toHaveValue('acme');
     expect(sessionStorage.getItem('tavrin_tokens')).toBeNull();
   });
+
+  it('shows the error of a single sign-on whose host write failed, on the result page', async () => {
+    const host = installFakeBridge();
+    host.answerNext('take_pending_sso_results', () => ['ok=1&ticket=t-write-fails']);
+    host.failNext('write_session_credential', 'session io: disk full');
+    server.use(
+      http.post(`${API_BASE}/auth/sso/exchange`, () =>
+        HttpResponse.json({
+          access_token: makeAccessToken({ sub: 'ann' }),
+          refresh_token: 'r1',
+          expires_in: 3600,
+          org_id: 'org-1',
+          scopes: ['launcher:ads:read'],
+          email: 'ann@acme.test',
+        }),
+      ),
+    );
+    render(<AppRoot translations={Promise.resolve(createTestI18n())} />);
+    expect(await screen.findByText('session io: disk full')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '返回登录' })).toBeInTheDocument();
+    expect(sessionStorage.getItem('tavrin_tokens')).toBeNull();
+  });
 });

@@ -38,7 +38,8 @@ describe('sign-in screen', () => {
     await waitFor(() => expect(confirm).toHaveBeenCalledWith('是否保存密码到本设备？'));
     expect(login).toHaveBeenCalledWith({ companyName: 'acme', username: 'ann', password: 'pw 1' });
     expect(readLoginHistory().records).toEqual([{ company: 'acme', username: 'ann' }]);
-    await expect(readSavedPassword('acme', 'ann')).resolves.toBe('pw 1');
+    // Saving encrypts after the answer to the prompt; wait for it rather than race it.
+    await waitFor(async () => expect(await readSavedPassword('acme', 'ann')).toBe('pw 1'));
   });
 
   it('shows the sign-in error and keeps the history unchanged', async () => {

@@ -11,12 +11,12 @@
 
 namespace window_shell {
 
-class serial_worker {
+class SerialWorker {
 public:
-    serial_worker() = default;
-    ~serial_worker() { stop(); }
-    serial_worker(const serial_worker&) = delete;
-    serial_worker& operator=(const serial_worker&) = delete;
+    SerialWorker() = default;
+    ~SerialWorker() { stop(); }
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
 
     // Queues a job; the thread starts with the first one. After `stop` nothing runs any more.
     void post(std::function<void()> job);

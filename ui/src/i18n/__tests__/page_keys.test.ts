@@ -85,9 +85,10 @@ describe('texts of the pages', () => {
     expect(missing).toEqual([]);
   });
 
-  it('come from the locale files, not from inline defaults', () => {
+  // A raw value shown when no text exists for it (an unknown state) is data, not a text.
+  it('come from the locale files, not from inline default texts', () => {
     const inline = files
-      .filter(({ source }) => /defaultValue\s*:/.test(source))
+      .filter(({ source }) => /defaultValue\s*:\s*['"`]/.test(source))
       .map(({ file }) => file);
     expect(inline).toEqual([]);
   });
