@@ -144,3 +144,62 @@ describe('negative keyword tables', () => {
     expect(within(table).queryByText(hidden)).not.toBeInTheDocument();
   });
 });
+
+describe('ads and targets by ad type', () => {
+  function serveEmpty() {
+    const asked: URL[] = [];
+    const record = ({ request }: { request: Request }) => {
+      asked.push(new URL(request.url));
+      return HttpResponse.json([]);
+    };
+    server.use(
+      ...demoAccountHandlers(),
+      ...campaignService([]).handlers,
+      http.get(`${API_BASE}/ads/product-ads`, record),
+      http.get(`${API_BASE}/ads/product-targets`, record),
+    );
+    return asked;
+  }
+
+  it('shows Sponsored Brands ads read-only, pointing to the wizard', async () => {
+    const asked = serveEmpty();
+    renderWorkbench(`/sb?${SCOPE}&view=creatives`);
+    expect(
+      await screen.findByText(
+        'Use the campaign creation wizard to configure Sponsored Brands ads, or manage existing ads on the creatives page.',
+        {},
+        LOADED,
+      ),
+    ).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'New' })).not.toBeInTheDocument();
+    expect(Object.fromEntries(asked[0].searchParams)).toEqual({
+      accountId: 'us-1',
+      campaignType: 'sponsoredBrands',
+    });
+  });
+
+  it('offers Sponsored Display targets of its own kinds', async () => {
+    const asked = serveEmpty();
+    const user = userEvent.setup();
+    renderWorkbench(`/sd?${SCOPE}&view=targeting`, [
+      'ads:campaign:read',
+      'ads:product-target:create',
+      'ads:product-target:manage',
+    ]);
+    expect(await screen.findByText('No product targets', {}, LOADED)).toBeInTheDocument();
+    expect(Object.fromEntries(asked[0].searchParams)).toEqual({
+      accountId: 'us-1',
+      campaignType: 'sponsoredDisplay',
+      isNegative: 'false',
+    });
+    await user.click(screen.getByRole('button', { name: 'New' }));
+    const dialog = await screen.findByRole('dialog');
+    await user.click(within(dialog).getByRole('combobox', { name: /Kind/ }));
+    expect((await screen.findAllByRole('option')).map((option) => option.textContent)).toEqual([
+      'ASIN',
+      'Category',
+      'Content category',
+    ]);
+    expect(within(dialog).getByText('ASIN / category ID *')).toBeInTheDocument();
+  });
+});
