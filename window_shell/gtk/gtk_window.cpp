@@ -58,8 +58,10 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
-    return FALSE;  // let it close
+    auto* w = static_cast<GtkShellWindow*>(self);
+    w->deliver(WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
+    // TRUE keeps the window open; a close the program itself asked for always goes ahead.
+    return w->closing() || w->close_request_allowed() ? FALSE : TRUE;
 }
 
 }  // namespace
@@ -320,6 +322,7 @@ Result<void> GtkShellWindow::center() {
 Result<void> GtkShellWindow::close() {
     auto w = alive();
     if (!w) return fail(w.error());
+    m_closing = true;
     gtk_window_close(*w);
     return success();
 }

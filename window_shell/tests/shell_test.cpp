@@ -163,7 +163,7 @@ TEST(FakeApp, OpenedUrlsReachThePagesAndAreRoutedOnce) {
         {"program path that looks like a link", {"tavrin-ads://not-an-argument"}, {}, 0, 1},
     };
     for (const auto& r : rows) {
-        context ctx;
+        Context ctx;
         ctx.deep_link_schemes = {"tavrin-ads"};
         AppSpec spec;
         spec.deep_link = true;
@@ -221,7 +221,7 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
     table.add("quick", [](AppHandle&, const CommandArgs&) { return CommandResult(json(1)); });
     AppSpec spec;
     spec.commands = std::move(table);
-    fake::FakeApp app(std::move(spec), context{}, {"prog"});
+    fake::FakeApp app(std::move(spec), Context{}, {"prog"});
 
     const auto main_thread = std::this_thread::get_id();
     std::vector<std::string> answers;
