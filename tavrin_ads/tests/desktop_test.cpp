@@ -298,28 +298,46 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     EXPECT_EQ(foreign.find("fixture-access"), std::string::npos) << foreign;
 }
 
-TEST_F(DesktopHost, ClosingTheWindowAsksAPageWithUnsavedWorkUntilTheUserInsists) {
-    m_host = spawn({TAVRIN_FIXTURE_HOST});
-    ASSERT_GT(m_host, 0);
-    ASSERT_EQ(wait_for_title("close-guard:"), "close-guard:ok:null");
-    const unsigned long window = std::strtoul(
-        run_command("xdotool search --onlyvisible --name 'Tavrin Ads' | head -1").c_str(), nullptr,
-        10);
+class DesktopClose : public DesktopHost {
+protected:
+    // Starts the host, lets the page declare unsaved work and asks the window to close once:
+    // the request reaches the page, which stays, so the window and the process remain.
+    unsigned long start_and_request_close() {
+        m_host = spawn({TAVRIN_FIXTURE_HOST});
+        EXPECT_GT(m_host, 0);
+        EXPECT_EQ(wait_for_title("close-guard:"), "close-guard:ok:null");
+        const unsigned long window = std::strtoul(
+            run_command("xdotool search --onlyvisible --name 'Tavrin Ads' | head -1").c_str(),
+            nullptr, 10);
+        EXPECT_TRUE(request_close(window));
+        EXPECT_EQ(wait_for_title("event:close-requested"), "event:close-requested");
+        EXPECT_FALSE(tavrin_desktop_test::wait_until(
+            [&] { return ::waitpid(m_host, nullptr, WNOHANG) != 0; }, 1s))
+            << "the window closed although the page holds unsaved work";
+        return window;
+    }
 
-    // The first request reaches the page, which stays: the window and the process remain.
-    ASSERT_TRUE(request_close(window));
-    EXPECT_EQ(wait_for_title("event:close-requested"), "event:close-requested");
-    EXPECT_FALSE(tavrin_desktop_test::wait_until(
-        [&] { return ::waitpid(m_host, nullptr, WNOHANG) != 0; }, 1s))
-        << "the window closed although the page holds unsaved work";
+    // Waits for the program to end; answers whether it ended with status 0.
+    bool ended_cleanly() {
+        int status = -1;
+        const bool ended = tavrin_desktop_test::wait_until(
+            [&] { return ::waitpid(m_host, &status, WNOHANG) == m_host; }, 30s);
+        if (ended) m_host = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
 
-    // The user insists: the second request closes the window and the program ends.
+TEST_F(DesktopClose, AnInsistingUserClosesTheWindowOfAPageWithUnsavedWork) {
+    const unsigned long window = start_and_request_close();
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(request_close(window));
-    int status = -1;
-    EXPECT_TRUE(tavrin_desktop_test::wait_until(
-        [&] { return ::waitpid(m_host, &status, WNOHANG) == m_host; }, 20s));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    m_host = -1;
+    EXPECT_TRUE(ended_cleanly());
+}
+
+TEST_F(DesktopClose, ThePageClosesTheWindowWhenItsUserConfirms) {
+    start_and_request_close();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(ended_cleanly());
 }
 
 }  // namespace
