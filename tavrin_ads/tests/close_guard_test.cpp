@@ -26,9 +26,13 @@ TEST(CloseGuard, DecidesEachRequestFromTheDeclarationAndTheLastQuestion) {
          {{"held", true}},
          {seconds(0), seconds(6), seconds(8)},
          {Decision::ask_page, Decision::ask_page, Decision::close}},
-        {"a held flag that is not a boolean holds nothing", {{"held", "yes"}}, {seconds(0)},
+        {"a held flag that is not a boolean holds nothing",
+         {{"held", "yes"}},
+         {seconds(0)},
          {Decision::close}},
-        {"a declaration that is not an object holds nothing", "held", {seconds(0)},
+        {"a declaration that is not an object holds nothing",
+         "held",
+         {seconds(0)},
          {Decision::close}},
     };
     const auto start = CloseGuard::Clock::time_point{} + seconds(100);

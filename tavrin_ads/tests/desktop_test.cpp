@@ -70,14 +70,16 @@ private:
 
 // Asks window `id` to close as a window manager's close button does.
 bool request_close(unsigned long id) {
-    std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                               &XCloseDisplay);
     if (!display || id == 0) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = id;
     event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    const Atom delete_window = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display.get(), id, False, NoEventMask, &event) != 0;
     XFlush(display.get());
