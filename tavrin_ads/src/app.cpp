@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tavrin_ads/close_guard.hpp"
 #include "tavrin_ads/focus.hpp"
 #include "tavrin_launch_links/pending.hpp"
 #include "tavrin_launch_links/routing.hpp"
@@ -100,6 +101,12 @@ ws::Result<void> setup_step(ws::AppHandle& app, const HostServices& services) {
             return ws::fail("window fitting could not be installed on window main: " +
                             installed.error());
         }
+    }
+
+    // Closing the main window asks a page that holds unsaved work first.
+    if (auto main = app.get_window(main_window_label);
+        main && main->kind() == ws::WindowKind::webview) {
+        install_close_guard(app, *main);
     }
 
     // 2. The session watcher; its events reach the page from the main loop.
