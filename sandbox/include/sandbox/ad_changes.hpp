@@ -14,29 +14,29 @@
 namespace sandbox {
 
 struct ItemOutcome {
-  std::string id;
-  std::string status;  // succeeded, failed, skipped, unknown
-  bool platform_confirmed = false;
-  std::string error;
-  int http_status = 200;  // what a single-item endpoint answers
-  Json to_json() const;
+    std::string id;
+    std::string status;  // succeeded, failed, skipped, unknown
+    bool platform_confirmed = false;
+    std::string error;
+    int http_status = 200;  // what a single-item endpoint answers
+    Json to_json() const;
 };
 
 // One record kind the change machinery knows: its table and its public fields.
 struct ChangeTarget {
-  EntityKind kind;
-  std::string family;  // "campaigns", "keywords", ... (names the platform script uses)
-  std::int64_t id = 0;
+    EntityKind kind;
+    std::string family;  // "campaigns", "keywords", ... (names the platform script uses)
+    std::int64_t id = 0;
 };
 
 struct ChangeSpec {
-  ChangeTarget target;
-  std::string action;  // "update", "pause", "resume", "archive", "updateBudget", "updateBid"
-  // Column name → new value; the columns must belong to the target's table.
-  std::vector<std::pair<std::string, SqlValue>> columns;
-  std::optional<std::string> expected_version;
-  std::string source = "api";
-  std::optional<std::string> request_key;
+    ChangeTarget target;
+    std::string action;  // "update", "pause", "resume", "archive", "updateBudget", "updateBid"
+    // Column name → new value; the columns must belong to the target's table.
+    std::vector<std::pair<std::string, SqlValue>> columns;
+    std::optional<std::string> expected_version;
+    std::string source = "api";
+    std::optional<std::string> request_key;
 };
 
 // The version text of a record (its `updatedAt`).
@@ -47,8 +47,9 @@ ItemOutcome apply_change(App& a, const Principal& who, const ChangeSpec& spec);
 
 // A state or bid change of a child record (ad group, keyword, product target, product ad):
 // `pause`, `resume`, `archive`, or `updateBid`/`update` with a bid. Archived records do not change.
-ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& target, const std::string& action,
-                         std::optional<std::int64_t> bid, std::optional<std::string> expected, const std::string& source,
+ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& target,
+                         const std::string& action, std::optional<std::int64_t> bid,
+                         std::optional<std::string> expected, const std::string& source,
                          const std::optional<std::string>& key);
 
 // Answers a repeated request key with the first answer; otherwise runs `run` and keeps its answer.

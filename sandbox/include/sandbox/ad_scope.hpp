@@ -11,9 +11,9 @@
 namespace sandbox {
 
 struct AccountRef {
-  std::string id;
-  std::string timezone;
-  std::string currency;
+    std::string id;
+    std::string timezone;
+    std::string currency;
 };
 
 // The account named by `accountId` (404 when the organisation has none such), or every account
@@ -24,19 +24,22 @@ Result<AccountRef> owned_account(RequestContext& ctx, const std::string& account
 Result<std::optional<AdType>> ad_type_param(const httplib::Request& req);
 Result<AttributionWindow> window_param(const httplib::Request& req);
 // `from` and `to` as local days; by default the seven complete days before today in `timezone`.
-Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone, std::int64_t now_ms);
+Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone,
+                                 std::int64_t now_ms);
 // An optional state filter among enabled, paused and archived.
-Result<std::optional<std::string>> state_param(const httplib::Request& req, const char* name = "state");
+Result<std::optional<std::string>> state_param(const httplib::Request& req,
+                                               const char* name = "state");
 // "true"/"false" when given.
 Result<std::optional<bool>> bool_param(const httplib::Request& req, const char* name);
 // An id of the given family, when given (422 when malformed).
-Result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name, EntityKind kind);
+Result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name,
+                                             EntityKind kind);
 
 std::optional<double> money_or_null(const Row& r, int column);
 
 // A money amount given as a number or numeric text, within [min, max] micros and with at most two
 // decimals; 422 naming the field otherwise.
-Result<std::int64_t> money_field(const Json& value, const std::string& field, std::int64_t min_micros,
-                                 std::int64_t max_micros);
+Result<std::int64_t> money_field(const Json& value, const std::string& field,
+                                 std::int64_t min_micros, std::int64_t max_micros);
 
 }  // namespace sandbox

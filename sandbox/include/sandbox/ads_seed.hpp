@@ -10,6 +10,7 @@ namespace sandbox {
 enum class AdSeedSize { demo, large };
 
 // Seeds one account; the same account id and size always yield the same records.
-Result<void> seed_ad_account(Database& db, const std::string& account_id, AdSeedSize size, std::int64_t now_ms);
+Result<void> seed_ad_account(Database& db, const std::string& account_id, AdSeedSize size,
+                             std::int64_t now_ms);
 
 }  // namespace sandbox
