@@ -160,7 +160,19 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
         auto event = args.required_string("event");
         if (!event) return fail(event.error());
         const json payload = args.raw().value("payload", json(nullptr));
-        return answer(emit(*event, payload));
+        if (name == ops::event_emit) return answer(emit(*event, payload));
+        // The target is a window label, or an object naming one ({kind, label}). Only that
+        // window's page hears the event; native listeners are not a window.
+        auto target = args.required_any("target");
+        if (!target) return fail(target.error());
+        const json* target_label =
+            target->is_object() && target->contains("label") ? &(*target)["label"] : &*target;
+        if (!target_label->is_string() || target_label->get<std::string>().empty()) {
+            return fail("invalid args `target` for command " + name +
+                        ": expected a window label or an object with a label");
+        }
+        deliver_to_pages(*event, payload, target_label->get<std::string>());
+        return json(nullptr);
     }
     if (name == ops::shell_open) {
         if (!m_spec.shell_open) return fail(command_not_found(name));
