@@ -39,6 +39,8 @@ struct ContextJob {
 
 void* build_context_job(void* raw) {
     auto* job = static_cast<ContextJob*>(raw);
+    // Named by the thread itself, before any work, so the name holds for all of it.
+    pthread_setname_np(pthread_self(), "tavrin-context");
     job->outcome.emplace((*job->make_context)());
     return nullptr;
 }
@@ -82,7 +84,6 @@ ContextOutcome build_context_on_thread(const ContextFactory& make_context) {
         out.message = std::strerror(rc);
         return out;
     }
-    pthread_setname_np(thread, "tavrin-context");
     pthread_join(thread, nullptr);
     if (job.outcome && *job.outcome) {
         out.context = std::move(**job.outcome);

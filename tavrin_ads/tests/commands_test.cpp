@@ -197,3 +197,22 @@ TEST(Permissions, ShellOpenFollowsTheOpenScope) {
 
 }  // namespace
 }  // namespace tavrin_ads::testing
+
+namespace tavrin_ads::testing {
+namespace {
+
+// Whatever the grant lets the page call must be there to call: a granted operation that answers
+// "not found" is a grant the page can never use.
+TEST(Commands, EveryGrantedOperationExists) {
+    HostRun run;
+    start_host(run);
+    for (const std::string& op : tavrin::config::PermissionGrant().operations) {
+        if (op.ends_with("|*")) continue;  // a whole area, not one operation
+        const auto answer = run.app()->invoke_from_page("main", ws::app_origin, op);
+        if (answer) continue;
+        EXPECT_EQ(answer.error().find("command " + op + " not found"), std::string::npos) << op;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin_ads::testing

@@ -203,9 +203,10 @@ CommandResult FakeApp::invoke_from_page(std::string_view label, std::string_view
     return invoke(label, name, args);
 }
 
-void FakeApp::deliver_to_pages(std::string_view event, const json& payload) {
+void FakeApp::deliver_to_pages(std::string_view event, const json& payload,
+                               std::string_view target_label) {
     std::lock_guard lock(m_mutex);
-    m_emitted.push_back({std::string(event), payload});
+    m_emitted.push_back({std::string(event), payload, std::string(target_label)});
 }
 
 Result<void> FakeApp::open_with_system(const std::string& address) {

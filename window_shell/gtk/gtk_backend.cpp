@@ -82,9 +82,12 @@ class GtkApp final : public AppCore {
                                               gpointer self);
 
   protected:
-    void deliver_to_pages(std::string_view event, const json& payload) override {
-        run_on_main([this, script = bridge_emit_script(event, payload)] {
+    void deliver_to_pages(std::string_view event, const json& payload,
+                          std::string_view target_label) override {
+        run_on_main([this, script = bridge_emit_script(event, payload),
+                     target = std::string(target_label)] {
             for (auto& w : m_windows) {
+                if (!target.empty() && w->label() != target) continue;
                 WebKitWebView* view = w->view();
                 if (view == nullptr || !page_is_trusted(view)) continue;
                 webkit_web_view_evaluate_javascript(view, script.c_str(),

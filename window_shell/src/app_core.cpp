@@ -37,7 +37,7 @@ bool AppCore::is_sibling_link(std::string_view url) const {
 }
 
 Result<void> AppCore::emit(std::string_view event, const json& payload) {
-    deliver_to_pages(event, payload);
+    deliver_to_pages(event, payload, {});
     notify_native(std::string(event), payload);
     return success();
 }

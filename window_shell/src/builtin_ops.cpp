@@ -1,5 +1,6 @@
 // The shell's built-in operations, reached by pages through `invoke("plugin:<area>|<op>")`
 // once the permission grant allowed them.
+#include <algorithm>
 #include <functional>
 
 #include "window_shell/app_core.hpp"
@@ -61,6 +62,24 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
          [](Window& w, const CommandArgs&) { return answer(w.current_monitor()); }},
         {ops::window_primary_monitor,
          [](Window& w, const CommandArgs&) { return answer(w.primary_monitor()); }},
+        {ops::window_monitor_from_point,
+         [](Window& w, const CommandArgs& args) -> CommandResult {
+             auto x = args.required_number("x");
+             if (!x) return fail(x.error());
+             auto y = args.required_number("y");
+             if (!y) return fail(y.error());
+             auto monitors = w.available_monitors();
+             if (!monitors) return fail(monitors.error());
+             for (const Monitor& m : *monitors) {
+                 const double left = m.bounds.x;
+                 const double top = m.bounds.y;
+                 if (*x >= left && *x < left + m.bounds.width && *y >= top &&
+                     *y < top + m.bounds.height) {
+                     return to_json(m);
+                 }
+             }
+             return json(nullptr);
+         }},
         {ops::window_available_monitors,
          [](Window& w, const CommandArgs&) { return answer(w.available_monitors()); }},
         {ops::window_inner_position,
@@ -160,7 +179,19 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
         auto event = args.required_string("event");
         if (!event) return fail(event.error());
         const json payload = args.raw().value("payload", json(nullptr));
-        return answer(emit(*event, payload));
+        if (name == ops::event_emit) return answer(emit(*event, payload));
+        // The target is a window label, or an object naming one ({kind, label}). Only that
+        // window's page hears the event; native listeners are not a window.
+        auto target = args.required_any("target");
+        if (!target) return fail(target.error());
+        const json* target_label =
+            target->is_object() && target->contains("label") ? &(*target)["label"] : &*target;
+        if (!target_label->is_string() || target_label->get<std::string>().empty()) {
+            return fail("invalid args `target` for command " + name +
+                        ": expected a window label or an object with a label");
+        }
+        deliver_to_pages(*event, payload, target_label->get<std::string>());
+        return json(nullptr);
     }
     if (name == ops::shell_open) {
         if (!m_spec.shell_open) return fail(command_not_found(name));
@@ -176,13 +207,26 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
         for (const auto& w : all_windows()) labels.push_back(w->label());
         return labels;
     }
-    if (auto op = window_ops().find(name); op != window_ops().end()) {
-        std::string target(label);
-        if (args.raw().contains("label")) {
-            auto given = args.required_string("label");
-            if (!given) return fail(given.error());
-            target = *given;
+    std::string target(label);
+    if (args.raw().contains("label")) {
+        auto given = args.required_string("label");
+        if (!given) return fail(given.error());
+        target = *given;
+    }
+    // Fixed properties of a window: its definition answers them.
+    const auto config = std::find_if(m_context.windows.begin(), m_context.windows.end(),
+                                     [&](const WindowConfig& c) { return c.label == target; });
+    if (config != m_context.windows.end()) {
+        if (name == ops::window_is_always_on_top) return json(config->always_on_top);
+        if (name == ops::window_is_closable) return json(config->closable);
+        if (name == ops::window_is_maximizable) return json(config->maximizable);
+        if (name == ops::window_is_minimizable) return json(config->minimizable);
+        if (name == ops::window_is_enabled) return json(true);
+        if (name == ops::window_theme) {
+            return json(config->theme == WindowTheme::dark ? "dark" : "light");
         }
+    }
+    if (auto op = window_ops().find(name); op != window_ops().end()) {
         auto w = get_window(target);
         if (!w) return fail("window not found: " + target);
         return op->second(*w, args);

@@ -259,4 +259,43 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
                                                  "first=\"first\"",
                                                  "second=error:session lock busy"}));
 }
+
+TEST(FakeApp, EmitReachesEveryPageAndEmitToOnlyItsTarget) {
+    Context ctx;
+    ctx.grants = {{{"main"}, {"plugin:event|*"}}};
+    fake::FakeApp app(AppSpec{}, ctx, {"prog"});
+    struct Case {
+        const char* operation;
+        json args;
+        const char* heard_by;  // "": every page; nullptr: refused
+    };
+    const Case cases[] = {
+        {"plugin:event|emit", {{"event", "e"}, {"payload", 1}}, ""},
+        {"plugin:event|emit_to",
+         {{"event", "e"}, {"payload", 1}, {"target", "settings"}},
+         "settings"},
+        {"plugin:event|emit_to",
+         {{"event", "e"},
+          {"payload", 1},
+          {"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}},
+         "main"},
+        {"plugin:event|emit_to", {{"event", "e"}, {"payload", 1}}, nullptr},
+        {"plugin:event|emit_to", {{"event", "e"}, {"target", ""}}, nullptr},
+        {"plugin:event|emit_to", {{"event", "e"}, {"target", 7}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = app.emitted().size();
+        const auto answer = app.invoke_from_page("main", app_origin, c.operation, c.args);
+        if (c.heard_by == nullptr) {
+            EXPECT_FALSE(answer) << c.args.dump();
+            EXPECT_EQ(app.emitted().size(), before) << c.args.dump();
+            continue;
+        }
+        ASSERT_TRUE(answer) << c.args.dump() << ": " << answer.error();
+        const auto emitted = app.emitted();
+        ASSERT_EQ(emitted.size(), before + 1) << c.args.dump();
+        EXPECT_EQ(emitted.back().event, "e");
+        EXPECT_EQ(emitted.back().target, c.heard_by) << c.args.dump();
+    }
+}
 }  // namespace

@@ -66,26 +66,20 @@ window_shell::PermissionGrant PermissionGrant() {
         ops::event_emit_to,
         ops::event_listen,
         ops::event_unlisten,
-        // images, menus, paths, resources, tray
+        // images, menus, paths, tray
         ops::image_all,
         ops::menu_all,
         ops::path_all,
-        ops::resources_close,
         ops::tray_all,
         // shell: opening only, limited by the open scope
         ops::shell_open,
         // web views
-        ops::webview_get_all,
-        ops::webview_position,
-        ops::webview_size,
-        ops::webview_toggle_devtools,
         // windows: queries
         ops::window_get_all,
         ops::window_available_monitors,
         ops::window_current_monitor,
         ops::window_primary_monitor,
         ops::window_monitor_from_point,
-        ops::window_cursor_position,
         ops::window_inner_position,
         ops::window_outer_position,
         ops::window_inner_size,

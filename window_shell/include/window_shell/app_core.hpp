@@ -61,8 +61,10 @@ class AppCore : public AppHandle {
     // anything a command's answer would reach goes away.
     void stop_worker() { m_worker.stop(); }
 
-    // Hands the event to every page's listeners; may be called from any thread.
-    virtual void deliver_to_pages(std::string_view event, const json& payload) = 0;
+    // Hands the event to the listeners of the page in window `target_label`, or of every page
+    // when the label is empty; may be called from any thread.
+    virtual void deliver_to_pages(std::string_view event, const json& payload,
+                                  std::string_view target_label) = 0;
     // Opens an address with the system's default handler (scope already checked).
     virtual Result<void> open_with_system(const std::string& address) = 0;
     virtual std::vector<std::shared_ptr<Window>> all_windows() = 0;

@@ -104,12 +104,14 @@ class FakeApp : public AppCore {
     struct EmittedEvent {
         std::string event;
         json payload;
+        std::string target;  // the window label; empty: every page
     };
     std::vector<EmittedEvent> emitted() const;
     std::vector<std::string> opened() const;
 
   protected:
-    void deliver_to_pages(std::string_view event, const json& payload) override;
+    void deliver_to_pages(std::string_view event, const json& payload,
+                          std::string_view target_label) override;
     Result<void> open_with_system(const std::string& address) override;
     std::vector<std::shared_ptr<Window>> all_windows() override;
 
