@@ -26,13 +26,50 @@ class Accounts : public ServiceTest {
   }
 };
 
+// Each route names the permissions it needs where it is registered; the check runs before the
+// handler, so a refused user changes nothing and learns which permission is missing.
+TEST_F(Accounts, RoutesRefuseUsersWithoutTheirPermission) {
+  struct Case {
+    const char* user;
+    const char* method;
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"outsider", "GET", "/api/v1/ads/accounts", 403},
+      {"outsider", "GET", "/api/v1/ads/profiles", 403},
+      {"outsider", "GET", "/api/v1/ads/reports/tasks?accountId=acct-0001", 403},
+      {"analyst", "POST", "/api/v1/ads/profiles/sync", 403},
+      {"analyst", "POST", "/api/v1/ads/accounts/acct-0001/disconnect", 403},
+      {"analyst", "GET", "/api/v1/ads/auth/amazon/status", 403},
+      {"analyst", "GET", "/api/v1/ads/auth/amazon/shops", 403},
+      {"analyst", "GET", "/api/v1/ads/accounts", 200},
+      {"operator", "GET", "/api/v1/ads/auth/amazon/shops", 200},
+      {"admin", "GET", "/api/v1/ads/accounts", 200},
+  };
+  for (const auto& c : cases) {
+    std::string token = token_for(c.user);
+    auto r = std::string(c.method) == "GET" ? client().Get(c.path, bearer(token))
+                                            : client().Post(c.path, bearer(token), "{}", "application/json");
+    ASSERT_TRUE(r) << c.user << " " << c.path;
+    EXPECT_EQ(r->status, c.status) << c.user << " " << c.method << " " << c.path << ": " << r->body;
+    if (c.status == 403) {
+      EXPECT_NE(message_of(r).find("needs the permission"), std::string::npos) << c.path;
+    }
+  }
+  // Without a token the route still asks for sign-in first.
+  auto anonymous = client().Get("/api/v1/ads/accounts");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->status, 401);
+}
+
 TEST_F(Accounts, TheDemoOrganisationHasAccountsInEveryState) {
   auto r = get_as("analyst", "/api/v1/ads/accounts");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200);
   Json list = body_of(r);
   ASSERT_TRUE(list.is_array());
-  EXPECT_EQ(list.size(), 6u);
+  EXPECT_EQ(list.size(), 7u);
   std::set<std::string> states;
   std::set<std::string> currencies;
   for (const auto& a : list) {

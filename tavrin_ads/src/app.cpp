@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tavrin_ads/close_guard.hpp"
 #include "tavrin_ads/focus.hpp"
 #include "tavrin_launch_links/pending.hpp"
 #include "tavrin_launch_links/routing.hpp"
@@ -14,10 +15,17 @@ namespace tavrin_ads {
 namespace ws = window_shell;
 namespace links = tavrin::launch_links;
 
-HostOptions parse_host_options(int argc, char** argv) {
+tavrin_result::Result<HostOptions> parse_host_options(int argc, char** argv,
+                                                      DevServerSwitch dev_server) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dev-server") == 0) options.source = UiSource::dev_server;
+        if (std::strcmp(argv[i], "--dev-server") != 0) continue;
+        if (dev_server != DevServerSwitch::accepted) {
+            return tavrin_result::failure(
+                "--dev-server is accepted only by development builds (make dev); this build "
+                "shows only its own embedded UI");
+        }
+        options.source = UiSource::dev_server;
     }
     return options;
 }
@@ -93,6 +101,12 @@ ws::Result<void> setup_step(ws::AppHandle& app, const HostServices& services) {
             return ws::fail("window fitting could not be installed on window main: " +
                             installed.error());
         }
+    }
+
+    // Closing the main window asks a page that holds unsaved work first.
+    if (auto main = app.get_window(main_window_label);
+        main && main->kind() == ws::WindowKind::webview) {
+        install_close_guard(app, *main);
     }
 
     // 2. The session watcher; its events reach the page from the main loop.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -12,8 +13,22 @@ namespace tavrin_ads {
 
 namespace gtk = window_shell::gtk;
 
+namespace {
+#if TAVRIN_DEV_SERVER
+constexpr DevServerSwitch build_dev_server_switch = DevServerSwitch::accepted;
+#else
+constexpr DevServerSwitch build_dev_server_switch = DevServerSwitch::refused;
+#endif
+}  // namespace
+
 int desktop_main(int argc, char** argv, const ContextFactory& make_context, HostServices services,
                  const DesktopExtras& extras) {
+    // Refused before anything starts, so a release program never trusts a loopback origin.
+    auto host_options = parse_host_options(argc, argv, build_dev_server_switch);
+    if (!host_options) {
+        std::fprintf(stderr, "tavrin-ads: %s\n", host_options.error().c_str());
+        return 2;
+    }
     gtk::Options options;
     options.args.assign(argv, argv + argc);
     std::error_code ignored;
@@ -27,7 +42,7 @@ int desktop_main(int argc, char** argv, const ContextFactory& make_context, Host
         }
     }
     gtk::Backend backend(std::move(options));
-    return run_host(backend, parse_host_options(argc, argv), make_context, std::move(services));
+    return run_host(backend, *host_options, make_context, std::move(services));
 }
 
 }  // namespace tavrin_ads

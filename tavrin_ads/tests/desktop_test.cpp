@@ -17,12 +17,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop_support.hpp"
+// Last: its macros (None, Status, Bool) must not reach the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -64,6 +67,24 @@ private:
     pid_t m_pid = -1;
     bool m_held = false;
 };
+
+// Asks window `id` to close as a window manager's close button does.
+bool request_close(unsigned long id) {
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                               &XCloseDisplay);
+    if (!display || id == 0) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    const Atom delete_window = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), id, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
+}
 
 // The number after "name=" in a line like "lock:write=ok,waited=3012,answers=40"; -1 if absent.
 long field(const std::string& line, const std::string& name) {
@@ -277,6 +298,48 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     EXPECT_NE(foreign.find("bridge-absent"), std::string::npos) << foreign;
     EXPECT_NE(foreign.find("invocation refused"), std::string::npos) << foreign;
     EXPECT_EQ(foreign.find("fixture-access"), std::string::npos) << foreign;
+}
+
+class DesktopClose : public DesktopHost {
+protected:
+    // Starts the host, lets the page declare unsaved work and asks the window to close once:
+    // the request reaches the page, which stays, so the window and the process remain.
+    unsigned long start_and_request_close() {
+        m_host = spawn({TAVRIN_FIXTURE_HOST});
+        EXPECT_GT(m_host, 0);
+        EXPECT_EQ(wait_for_title("close-guard:"), "close-guard:ok:null");
+        const unsigned long window = std::strtoul(
+            run_command("xdotool search --onlyvisible --name 'Tavrin Ads' | head -1").c_str(),
+            nullptr, 10);
+        EXPECT_TRUE(request_close(window));
+        EXPECT_EQ(wait_for_title("event:close-requested"), "event:close-requested");
+        EXPECT_FALSE(tavrin_desktop_test::wait_until(
+            [&] { return ::waitpid(m_host, nullptr, WNOHANG) != 0; }, 1s))
+            << "the window closed although the page holds unsaved work";
+        return window;
+    }
+
+    // Waits for the program to end; answers whether it ended with status 0.
+    bool ended_cleanly() {
+        int status = -1;
+        const bool ended = tavrin_desktop_test::wait_until(
+            [&] { return ::waitpid(m_host, &status, WNOHANG) == m_host; }, 30s);
+        if (ended) m_host = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+TEST_F(DesktopClose, AnInsistingUserClosesTheWindowOfAPageWithUnsavedWork) {
+    const unsigned long window = start_and_request_close();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(request_close(window));
+    EXPECT_TRUE(ended_cleanly());
+}
+
+TEST_F(DesktopClose, ThePageClosesTheWindowWhenItsUserConfirms) {
+    start_and_request_close();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(ended_cleanly());
 }
 
 }  // namespace

@@ -117,10 +117,35 @@ TEST(Startup, WatcherEventsAreEmittedFromTheMainLoop) {
     EXPECT_EQ(emitted[1].payload, "u1:o1");
 }
 
-TEST(Startup, DevServerSwitchIsRecognised) {
-    const char* argv[] = {"tavrin-ads", "--dev-server", "tavrin-ads://x"};
-    EXPECT_EQ(parse_host_options(3, const_cast<char**>(argv)).source, UiSource::dev_server);
-    EXPECT_EQ(parse_host_options(1, const_cast<char**>(argv)).source, UiSource::embedded);
+TEST(Startup, DevServerSwitchOnlyWhereTheBuildAcceptsIt) {
+    struct Case {
+        std::vector<const char*> args;
+        DevServerSwitch build;
+        std::optional<UiSource> source;  // none: refused
+    };
+    const Case cases[] = {
+        {{"tavrin-ads"}, DevServerSwitch::refused, UiSource::embedded},
+        {{"tavrin-ads", "tavrin-ads://x"}, DevServerSwitch::refused, UiSource::embedded},
+        {{"tavrin-ads"}, DevServerSwitch::accepted, UiSource::embedded},
+        {{"tavrin-ads", "--dev-server", "tavrin-ads://x"},
+         DevServerSwitch::accepted,
+         UiSource::dev_server},
+        // A release program never trusts the development origin, wherever the switch stands.
+        {{"tavrin-ads", "--dev-server"}, DevServerSwitch::refused, std::nullopt},
+        {{"tavrin-ads", "tavrin-ads://x", "--dev-server"}, DevServerSwitch::refused, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_host_options(static_cast<int>(c.args.size()),
+                                               const_cast<char**>(c.args.data()), c.build);
+        const std::string shown = c.args.size() > 1 ? c.args.back() : "(none)";
+        if (c.source) {
+            ASSERT_TRUE(parsed) << shown;
+            EXPECT_EQ(parsed->source, *c.source) << shown;
+        } else {
+            ASSERT_FALSE(parsed) << shown;
+            EXPECT_NE(parsed.error().find("development builds (make dev)"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

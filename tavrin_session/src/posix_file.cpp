@@ -108,6 +108,19 @@ Result<void, std::string> write_all(int fd, std::string_view data,
     return {};
 }
 
+Result<void, std::string> sync_file(int fd, const std::filesystem::path& path) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return failure(describe_errno("cannot flush", path, errno));
+    }
+    return {};
+}
+
+Result<void, std::string> sync_directory(const std::filesystem::path& dir) {
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return failure(describe_errno("cannot open", dir, errno));
+    return sync_file(fd.get(), dir);
+}
+
 Result<void, std::string> create_directories(const std::filesystem::path& dir) {
     if (dir.empty()) return {};
     std::error_code error;

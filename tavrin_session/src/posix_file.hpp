@@ -45,6 +45,12 @@ Result<std::string, std::string> read_whole_file(const std::filesystem::path& pa
 Result<void, std::string> write_all(int fd, std::string_view data,
                                     const std::filesystem::path& path);
 
+// Flushes the file's data and metadata to the disk (fsync), retrying when interrupted.
+Result<void, std::string> sync_file(int fd, const std::filesystem::path& path);
+
+// Flushes the directory's entries (for a rename within it) to the disk.
+Result<void, std::string> sync_directory(const std::filesystem::path& dir);
+
 // Creates the directory and its missing ancestors (mode 0777 before the creation mask).
 Result<void, std::string> create_directories(const std::filesystem::path& dir);
 

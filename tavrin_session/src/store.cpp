@@ -261,6 +261,12 @@ Result<void, StoreError> write_to(const std::filesystem::path& path, const Sessi
         fd.reset();
         return discard(std::move(wrote).error());
     }
+    // The bytes reach the disk before the rename makes them the session: otherwise a crash can
+    // leave an empty file under the session's name, which every app reads as signed out.
+    if (auto synced = posix::sync_file(fd.get(), temporary); !synced) {
+        fd.reset();
+        return discard(std::move(synced).error());
+    }
     if (auto closed = fd.close(); !closed) {
         return discard("cannot write " + temporary.string() + ": " + closed.error());
     }
@@ -269,6 +275,9 @@ Result<void, StoreError> write_to(const std::filesystem::path& path, const Sessi
         return discard(
             posix::describe_errno("cannot rename " + temporary.string() + " to", path, error));
     }
+    // The rename itself lives in the directory. The new session is already in place and readable,
+    // so a directory that cannot be flushed does not turn the write into a failure.
+    (void)posix::sync_directory(parent.empty() ? std::filesystem::path(".") : parent);
     return {};
 }
 

@@ -117,6 +117,20 @@ Result<void> FakeWindow::set_title(const std::string& title) {
     return r;
 }
 
+Result<void> FakeWindow::close() {
+    auto r = record("close");
+    if (r) state.closed = true;
+    return r;
+}
+
+bool FakeWindow::request_close() {
+    fire(WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
+    if (!close_request_allowed()) return false;
+    calls.emplace_back("closed by request");
+    state.closed = true;
+    return true;
+}
+
 SubscriptionId FakeWindow::on_window_event(WindowEventHandler handler) {
     const SubscriptionId id = m_next_handler++;
     m_handlers.emplace(id, std::move(handler));

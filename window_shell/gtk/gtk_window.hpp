@@ -59,6 +59,8 @@ class GtkShellWindow final : public Window {
     Result<void> start_dragging() override;
 
     void deliver(const WindowEvent& event);
+    // `close()` was called: the coming delete request is the program's own.
+    bool closing() const { return m_closing; }
     // The window was destroyed by GTK: every later call answers a failure.
     void forget_native();
 
@@ -73,6 +75,7 @@ class GtkShellWindow final : public Window {
     std::map<SubscriptionId, WindowEventHandler> m_handlers;
     SubscriptionId m_next_handler = 1;
     std::vector<gulong> m_signals;
+    bool m_closing = false;
     PhysicalPosition m_last_position{INT32_MIN, INT32_MIN};
     PhysicalSize m_last_size;
 };

@@ -26,6 +26,8 @@ struct ServiceOptions {
   std::int64_t authorization_step_seconds = 3;
   std::size_t worker_threads = 96;
   std::size_t max_body_bytes = 4 * 1024 * 1024;
+  // From the first byte of a request to the end of its head; a client slower than this is dropped.
+  std::int64_t head_deadline_ms = 10000;
 };
 
 struct ParsedCommandLine {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sandbox/app.hpp"
 #include "sandbox/http.hpp"
@@ -31,20 +32,23 @@ class RequestContext {
 
 using Handler = std::function<Outcome(RequestContext&)>;
 
+// The permissions a signed-in route needs, any one of them; empty means none beyond signing in.
+using Scopes = std::vector<std::string>;
+
 class Router {
  public:
   Router(httplib::Server& server, App& a, std::string prefix);
 
-  void get(const std::string& pattern, Access level, Handler h);
-  void post(const std::string& pattern, Access level, Handler h);
-  void put(const std::string& pattern, Access level, Handler h);
-  void patch(const std::string& pattern, Access level, Handler h);
-  void del(const std::string& pattern, Access level, Handler h);
+  void get(const std::string& pattern, Access level, Handler h, Scopes any_of = {});
+  void post(const std::string& pattern, Access level, Handler h, Scopes any_of = {});
+  void put(const std::string& pattern, Access level, Handler h, Scopes any_of = {});
+  void patch(const std::string& pattern, Access level, Handler h, Scopes any_of = {});
+  void del(const std::string& pattern, Access level, Handler h, Scopes any_of = {});
 
   App& service() { return m_app; }
 
  private:
-  httplib::Server::Handler wrap(Access level, Handler h);
+  httplib::Server::Handler wrap(Access level, Scopes any_of, Handler h);
 
   httplib::Server& m_server;
   App& m_app;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sandbox/app.hpp"
+#include "sandbox/guarded_server.hpp"
 #include "sandbox/options.hpp"
 #include "sandbox/result.hpp"
 
@@ -42,7 +43,7 @@ class Service {
   void run_notification_generator();
 
   std::unique_ptr<App> m_app;
-  httplib::Server m_server;
+  GuardedServer m_server;
   int m_port = 0;
   std::thread m_background;
   std::thread m_generator;

@@ -31,6 +31,7 @@ struct Principal {
 
 // 403 unless the principal holds at least one of the scopes.
 Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of);
+Result<void> require_scope(const Principal& who, const std::vector<std::string>& any_of);
 
 struct IssuedTokens {
   std::string access_token;

@@ -88,14 +88,28 @@ bool Principal::has_any(std::initializer_list<std::string_view> wanted) const {
   return std::any_of(wanted.begin(), wanted.end(), [&](std::string_view s) { return has(s); });
 }
 
-Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of) {
-  if (who.has("platform:admin") || who.has_any(any_of)) return success();
+namespace {
+
+template <class Names>
+Result<void> require_any(const Principal& who, const Names& any_of) {
+  if (who.has("platform:admin")) return success();
+  if (std::any_of(any_of.begin(), any_of.end(), [&](std::string_view s) { return who.has(s); })) return success();
   std::string names;
-  for (auto s : any_of) {
+  for (std::string_view s : any_of) {
     if (!names.empty()) names += " or ";
     names += s;
   }
   return forbidden("this action needs the permission " + names);
+}
+
+}  // namespace
+
+Result<void> require_scope(const Principal& who, std::initializer_list<std::string_view> any_of) {
+  return require_any(who, any_of);
+}
+
+Result<void> require_scope(const Principal& who, const std::vector<std::string>& any_of) {
+  return require_any(who, any_of);
 }
 
 std::vector<std::string> split_scopes(std::string_view text) {

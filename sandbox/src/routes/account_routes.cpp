@@ -24,12 +24,12 @@ Json map_profile(const Row& r) {
           {"timezone", r.text(6)}};
 }
 
-Result<void> can_read(const Principal& who) {
-  return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read", "ads:store:read"});
-}
+// Any ads permission lets a user see the accounts and what belongs to them.
+const Scopes k_ads_read = {"ads:campaign:read", "ads:campaign:manage", "ads:report:read", "ads:store:read"};
+const Scopes k_campaign_manage = {"ads:campaign:manage"};
+const Scopes k_report_read = {"ads:report:read"};
 
 Outcome list_accounts(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   // Every page reads the account list, so its text is kept per organisation until any data changes.
   const std::string& org = ctx.user().org_id;
   const std::string key = "accounts:" + org;
@@ -52,13 +52,11 @@ Outcome list_accounts(RequestContext& ctx) {
 }
 
 Outcome get_account(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   auto account = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, ctx.param(1)));
   return Reply::of(std::move(account));
 }
 
 Outcome disconnect(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto body = TAVRIN_TRY(parse_json_object(ctx.req));
   auto confirmed = TAVRIN_TRY(optional_bool(body, "confirmed"));
   if (!confirmed.value_or(false)) return unprocessable("confirm the disconnect by sending confirmed: true");
@@ -73,7 +71,6 @@ Outcome disconnect(RequestContext& ctx) {
 
 // The profiles of one account (when given) or of every account of the organisation.
 Outcome list_profiles(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   auto account_id = query(ctx.req, "accountId");
   if (account_id && !account_id->empty()) {
     TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
@@ -90,7 +87,6 @@ Outcome list_profiles(RequestContext& ctx) {
 }
 
 Outcome get_profile(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   auto found = TAVRIN_TRY(ctx.svc.db->first<Json>(
       "SELECT p.id, p.account_id, p.country_code, p.marketplace_id, p.type, p.currency_code, p.timezone "
       "FROM profiles p JOIN ad_accounts a ON a.id = p.account_id WHERE a.org_id = ? AND p.id = ? AND p.synced = 1",
@@ -100,7 +96,6 @@ Outcome get_profile(RequestContext& ctx) {
 }
 
 Outcome sync_profiles(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto body = TAVRIN_TRY(parse_json_object(ctx.req));
   auto account_id = TAVRIN_TRY(required_string(body, "accountId", 128));
   auto account = TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, account_id));
@@ -133,7 +128,6 @@ Result<std::optional<std::string>> scoped_profile(RequestContext& ctx, std::opti
 }
 
 Outcome list_stores(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   std::optional<std::string> account_id;
   auto profile_id = TAVRIN_TRY(scoped_profile(ctx, account_id));
   Json out = Json::array();
@@ -150,7 +144,6 @@ Outcome list_stores(RequestContext& ctx) {
 }
 
 Outcome list_brands(RequestContext& ctx) {
-  TAVRIN_TRY(can_read(ctx.user()));
   std::optional<std::string> account_id;
   auto profile_id = TAVRIN_TRY(scoped_profile(ctx, account_id));
   Json out = Json::array();
@@ -181,7 +174,6 @@ constexpr const char* k_task_columns =
     "FROM report_tasks ";
 
 Outcome list_report_tasks(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:report:read"}));
   auto account_id = query(ctx.req, "accountId");
   if (!account_id || account_id->empty()) return unprocessable("accountId is required");
   TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
@@ -229,15 +221,15 @@ Result<Json> advance_report_task(App& a, const std::string& task_id) {
 }
 
 void register_account_routes(Router& r) {
-  r.get("/ads/accounts", Access::signed_in, list_accounts);
-  r.get("/ads/accounts/([^/]+)", Access::signed_in, get_account);
-  r.post("/ads/accounts/([^/]+)/disconnect", Access::signed_in, disconnect);
-  r.get("/ads/profiles", Access::signed_in, list_profiles);
-  r.post("/ads/profiles/sync", Access::signed_in, sync_profiles);
-  r.get("/ads/profiles/([^/]+)", Access::signed_in, get_profile);
-  r.get("/ads/stores", Access::signed_in, list_stores);
-  r.get("/ads/brands", Access::signed_in, list_brands);
-  r.get("/ads/reports/tasks", Access::signed_in, list_report_tasks);
+  r.get("/ads/accounts", Access::signed_in, list_accounts, k_ads_read);
+  r.get("/ads/accounts/([^/]+)", Access::signed_in, get_account, k_ads_read);
+  r.post("/ads/accounts/([^/]+)/disconnect", Access::signed_in, disconnect, k_campaign_manage);
+  r.get("/ads/profiles", Access::signed_in, list_profiles, k_ads_read);
+  r.post("/ads/profiles/sync", Access::signed_in, sync_profiles, k_campaign_manage);
+  r.get("/ads/profiles/([^/]+)", Access::signed_in, get_profile, k_ads_read);
+  r.get("/ads/stores", Access::signed_in, list_stores, k_ads_read);
+  r.get("/ads/brands", Access::signed_in, list_brands, k_ads_read);
+  r.get("/ads/reports/tasks", Access::signed_in, list_report_tasks, k_report_read);
 }
 
 }  // namespace sandbox

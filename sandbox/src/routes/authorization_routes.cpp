@@ -10,6 +10,7 @@
 #include "sandbox/crypto.hpp"
 #include "sandbox/html.hpp"
 #include "sandbox/notifications.hpp"
+#include "sandbox/staged_task.hpp"
 #include "sandbox/routes.hpp"
 
 namespace sandbox {
@@ -32,16 +33,16 @@ struct RequestRow {
   std::int64_t changed_at = 0;
 };
 
-bool is_terminal(const std::string& status) {
-  return status == "completed" || status == "failed" || status == "expired";
+// A failed launch waits for the seller to retry; it does not move on by itself.
+const StagedTask& authorization_stages() {
+  static const StagedTask stages({"awaiting_seller", "awaiting_consent", "processing", "completed"},
+                                 {{"launch_failed", "awaiting_consent"}}, {"failed", "expired"});
+  return stages;
 }
 
-std::string next_status(const std::string& status) {
-  if (status == "awaiting_seller" || status == "launch_failed") return "awaiting_consent";
-  if (status == "awaiting_consent") return "processing";
-  if (status == "processing") return "completed";
-  return status;
-}
+bool is_terminal(const std::string& status) { return authorization_stages().is_terminal(status); }
+
+std::string next_status(const std::string& status) { return authorization_stages().next(status); }
 
 Result<std::optional<RequestRow>> load_request(App& a, const std::string& id) {
   return a.db->first<RequestRow>(
@@ -142,15 +143,12 @@ Result<RequestRow> set_status(App& a, RequestRow r, const std::string& status, c
 // expiry ends as expired (except while Amazon's confirmation is being saved).
 Result<RequestRow> catch_up(App& a, RequestRow r) {
   std::int64_t now = a.now_ms();
-  std::int64_t step = a.authorization_step_ms.load();
-  while (!is_terminal(r.status)) {
-    if (now >= r.expires_at && r.status != "processing") {
-      return set_status(a, std::move(r), "expired", "the authorization request expired", now);
-    }
-    if (step <= 0 || now - r.changed_at < step || r.status == "launch_failed") break;
-    std::string next = next_status(r.status);
-    std::int64_t at = r.changed_at + step;
-    auto moved = TAVRIN_TRY(set_status(a, std::move(r), next, "", at));
+  if (is_terminal(r.status)) return r;
+  if (now >= r.expires_at && r.status != "processing") {
+    return set_status(a, std::move(r), "expired", "the authorization request expired", now);
+  }
+  for (const auto& step : authorization_stages().due(r.status, r.changed_at, now, a.authorization_step_ms.load())) {
+    auto moved = TAVRIN_TRY(set_status(a, std::move(r), step.stage, "", step.at_ms));
     r = std::move(moved);
   }
   return r;
@@ -165,13 +163,11 @@ Result<RequestRow> request_of(RequestContext& ctx) {
 }
 
 Outcome status(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   if (!ctx.svc.amazon_configured) return Reply::of({{"configured", false}, {"message", k_not_configured}});
   return Reply::of({{"configured", true}, {"message", ""}});
 }
 
 Outcome shops(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   Json out = Json::array();
   TAVRIN_TRY(ctx.svc.db->each(
       "SELECT id, shop_name, seller_id, marketplace, region, browser_profile_id FROM shops WHERE org_id = ? "
@@ -186,7 +182,6 @@ Outcome shops(RequestContext& ctx) {
 }
 
 Outcome start(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto shop_id = query(ctx.req, "shopId");
   if (!shop_id || shop_id->empty()) return unprocessable("shopId is required");
   if (!ctx.svc.amazon_configured) return fail(503, k_not_configured);
@@ -213,7 +208,6 @@ Outcome start(RequestContext& ctx) {
 }
 
 Outcome progress(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
   auto r = TAVRIN_TRY(request_of(ctx));
   auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
@@ -221,7 +215,6 @@ Outcome progress(RequestContext& ctx) {
 }
 
 Outcome consent_link(RequestContext& ctx) {
-  TAVRIN_TRY(require_scope(ctx.user(), {"ads:campaign:manage"}));
   auto lock = ctx.svc.db->hold();
   auto r = TAVRIN_TRY(request_of(ctx));
   auto current = TAVRIN_TRY(catch_up(ctx.svc, std::move(r)));
@@ -306,12 +299,16 @@ Result<std::vector<std::string>> open_authorization_requests(App& a) {
   return ids;
 }
 
+namespace {
+const Scopes k_campaign_manage = {"ads:campaign:manage"};
+}  // namespace
+
 void register_authorization_routes(Router& r) {
-  r.get("/ads/auth/amazon/status", Access::signed_in, status);
-  r.get("/ads/auth/amazon/shops", Access::signed_in, shops);
-  r.get("/ads/auth/amazon", Access::signed_in, start);
-  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)/status", Access::signed_in, progress);
-  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)", Access::signed_in, consent_link);
+  r.get("/ads/auth/amazon/status", Access::signed_in, status, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops", Access::signed_in, shops, k_campaign_manage);
+  r.get("/ads/auth/amazon", Access::signed_in, start, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)/status", Access::signed_in, progress, k_campaign_manage);
+  r.get("/ads/auth/amazon/shops/([^/]+)/requests/([A-Za-z0-9_-]+)", Access::signed_in, consent_link, k_campaign_manage);
   // The consent page is opened in a browser without the app's token; the request id is the secret.
   r.get("/ads/auth/amazon/consent/([A-Za-z0-9_-]{43})", Access::open, consent_page);
   r.get("/ads/auth/amazon/consent/([A-Za-z0-9_-]{43})/decision", Access::open, consent_decision);

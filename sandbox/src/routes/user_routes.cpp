@@ -65,7 +65,11 @@ Outcome upload_avatar(RequestContext& ctx) {
 Outcome preset_avatar(RequestContext& ctx) {
   auto body = TAVRIN_TRY(parse_json_object(ctx.req));
   auto url = TAVRIN_TRY(required_string(body, "presetUrl", 2048));
-  if (url.rfind("https://", 0) != 0) return unprocessable("presetUrl must be an https address");
+  // Any https address, or one of this service's own preset images (served over plain http).
+  bool own_preset = url.rfind(ctx.svc.public_origin(ctx.req) + "/9.x/", 0) == 0;
+  if (url.rfind("https://", 0) != 0 && !own_preset) {
+    return unprocessable("presetUrl must be an https address or one of the service's preset images");
+  }
   return set_avatar_url(ctx, url, "preset");
 }
 

@@ -5,10 +5,10 @@ namespace sandbox {
 Router::Router(httplib::Server& server, App& a, std::string prefix)
     : m_server(server), m_app(a), m_prefix(std::move(prefix)) {}
 
-httplib::Server::Handler Router::wrap(Access level, Handler h) {
+httplib::Server::Handler Router::wrap(Access level, Scopes any_of, Handler h) {
   // The router is only a registration helper; handlers must not refer to it after registration.
   App& svc = m_app;
-  return [&svc, level, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+  return [&svc, level, any_of = std::move(any_of), h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
     RequestContext ctx(req, res, svc);
     try {
       if (level != Access::open) {
@@ -20,6 +20,12 @@ httplib::Server::Handler Router::wrap(Access level, Handler h) {
           return;
         }
         ctx.who = std::move(*who);
+        if (!any_of.empty()) {
+          if (auto allowed = require_scope(*ctx.who, any_of); !allowed) {
+            write_error(res, allowed.error());
+            return;
+          }
+        }
       }
       auto out = h(ctx);
       if (out) {
@@ -35,20 +41,20 @@ httplib::Server::Handler Router::wrap(Access level, Handler h) {
   };
 }
 
-void Router::get(const std::string& pattern, Access level, Handler h) {
-  m_server.Get(m_prefix + pattern, wrap(level, std::move(h)));
+void Router::get(const std::string& pattern, Access level, Handler h, Scopes any_of) {
+  m_server.Get(m_prefix + pattern, wrap(level, std::move(any_of), std::move(h)));
 }
-void Router::post(const std::string& pattern, Access level, Handler h) {
-  m_server.Post(m_prefix + pattern, wrap(level, std::move(h)));
+void Router::post(const std::string& pattern, Access level, Handler h, Scopes any_of) {
+  m_server.Post(m_prefix + pattern, wrap(level, std::move(any_of), std::move(h)));
 }
-void Router::put(const std::string& pattern, Access level, Handler h) {
-  m_server.Put(m_prefix + pattern, wrap(level, std::move(h)));
+void Router::put(const std::string& pattern, Access level, Handler h, Scopes any_of) {
+  m_server.Put(m_prefix + pattern, wrap(level, std::move(any_of), std::move(h)));
 }
-void Router::patch(const std::string& pattern, Access level, Handler h) {
-  m_server.Patch(m_prefix + pattern, wrap(level, std::move(h)));
+void Router::patch(const std::string& pattern, Access level, Handler h, Scopes any_of) {
+  m_server.Patch(m_prefix + pattern, wrap(level, std::move(any_of), std::move(h)));
 }
-void Router::del(const std::string& pattern, Access level, Handler h) {
-  m_server.Delete(m_prefix + pattern, wrap(level, std::move(h)));
+void Router::del(const std::string& pattern, Access level, Handler h, Scopes any_of) {
+  m_server.Delete(m_prefix + pattern, wrap(level, std::move(any_of), std::move(h)));
 }
 
 }  // namespace sandbox

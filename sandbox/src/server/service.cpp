@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "sandbox/ads_routes.hpp"
 #include "sandbox/cors.hpp"
 #include "sandbox/directory.hpp"
 #include "sandbox/http.hpp"
@@ -63,9 +64,11 @@ Service::~Service() {
 
 void Service::install_routes() {
   App& a = *m_app;
-  std::size_t threads = a.options.worker_threads;
-  m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  m_server.set_payload_max_length(a.options.max_body_bytes);
+  InputLimits limits;
+  limits.max_body_bytes = a.options.max_body_bytes;
+  limits.worker_slots = a.options.worker_threads;
+  limits.head_deadline = std::chrono::milliseconds(a.options.head_deadline_ms);
+  m_server.set_input_limits(limits);
   m_server.set_keep_alive_max_count(10000);
   // Headers and body leave in separate writes; without this, Nagle's algorithm holds the second
   // back for a delayed acknowledgement (about 40 ms per request).
@@ -82,6 +85,19 @@ void Service::install_routes() {
     if (apply_cors(req, res) == CorsVerdict::refused) {
       write_error(res, {403, "origin " + req.get_header_value("Origin") + " is not allowed"});
       return httplib::Server::HandlerResponse::Handled;
+    }
+    // A request the connection reader refused arrives here without its body or headers.
+    switch (take_input_fault()) {
+      case InputFault::none: break;
+      case InputFault::body_too_large:
+        write_error(res, {413, "the request body is too large"});
+        return httplib::Server::HandlerResponse::Handled;
+      case InputFault::head_too_large:
+        write_error(res, {431, "the request headers are too many or too large"});
+        return httplib::Server::HandlerResponse::Handled;
+      case InputFault::malformed_body:
+        write_error(res, {400, "the request body is malformed"});
+        return httplib::Server::HandlerResponse::Handled;
     }
     if (!starts_with(req.path, k_control_prefix)) {
       if (auto fault = a.faults.take(req.method, req.path)) {
@@ -127,9 +143,17 @@ void Service::install_routes() {
   register_notification_routes(api);
   register_account_routes(api);
   register_authorization_routes(api);
+  register_campaign_routes(api);
+  register_ad_group_routes(api);
+  register_keyword_routes(api);
+  register_product_target_routes(api);
+  register_product_ad_routes(api);
+  Router root(m_server, a, "");
+  register_preset_avatar_routes(root);
   if (a.options.control == ControlMode::enabled) {
     Router control(m_server, a, k_control_prefix);
     register_control_routes(control);
+    register_ads_control_routes(control);
   }
 }
 
@@ -143,6 +167,7 @@ Result<int> Service::bind() {
     return internal_error("cannot listen on " + o.host + ":" + std::to_string(port) +
                           " (is another service using the port?)");
   }
+  m_server.widen_backlog(1024);
   m_port = port;
   m_app->options.port = port;
   if (o.notification_interval_seconds > 0) m_generator = std::thread([this] { run_notification_generator(); });

@@ -10,6 +10,7 @@
 
 #include "tavrin_ads/commands.hpp"
 #include "tavrin_config/config.hpp"
+#include "tavrin_result/result.hpp"
 #include "window_shell/shell.hpp"
 
 namespace tavrin_ads {
@@ -26,9 +27,14 @@ struct HostOptions {
     UiSource source = UiSource::embedded;
 };
 
+// Whether this build may load its UI from the development server. Only builds configured for
+// development accept it: the development origin is trusted with the whole bridge.
+enum class DevServerSwitch { refused, accepted };
+
 // Parses the host's own switches ("--dev-server"); every other argument is left for the
-// launch-link doors.
-HostOptions parse_host_options(int argc, char** argv);
+// launch-link doors. A switch the build does not accept is an error in the program's words.
+tavrin_result::Result<HostOptions> parse_host_options(int argc, char** argv,
+                                                      DevServerSwitch dev_server);
 
 using ContextFactory = std::function<window_shell::Result<window_shell::Context>()>;
 

@@ -15,3 +15,4 @@ export {
   openExternal,
   startUrls,
 } from './shell_operations';
+export { closeWindow, holdWindowClose } from './window_close';

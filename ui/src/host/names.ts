@@ -15,6 +15,8 @@ export const HOST_EVENTS = {
   ssoResult: 'sso-result',
   /** URLs the system opened with the program while it runs (payload: list of strings). */
   deepLinkOpened: 'deep-link://new-url',
+  /** The user asked to close the window while the page holds unsaved work (no payload). */
+  closeRequested: 'tavrin-close-requested',
 } as const;
 
 /** The window shell's built-in operations the UI is granted; a rename is one line here. */
@@ -22,6 +24,7 @@ export const SHELL_OPERATIONS = {
   windowShow: 'plugin:window|show',
   windowUnminimize: 'plugin:window|unminimize',
   windowSetFocus: 'plugin:window|set_focus',
+  windowClose: 'plugin:window|close',
   shellOpen: 'plugin:shell|open',
   deepLinkGetCurrent: 'plugin:deep-link|get_current',
   appVersion: 'plugin:app|version',
@@ -32,4 +35,6 @@ export const SHELL_OPERATIONS = {
 export const UI_EVENTS = {
   /** The UI's bundle started running (payload: milliseconds since the document's time origin). */
   started: 'tavrin-ui-started',
+  /** Whether the page holds unsaved work (payload: `{ held: boolean }`). */
+  closeGuard: 'tavrin-close-guard',
 } as const;

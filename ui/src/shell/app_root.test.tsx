@@ -10,6 +10,9 @@ import { AppRoot } from './app_root';
 
 afterEach(uninstallFakeBridge);
 
+// The whole window loads its lazy parts first; on a busy machine that outlasts the default wait.
+const WINDOW_WAIT = { timeout: 10_000 };
+
 describe('the window from start to sign-in', () => {
   it('shows the error of a sign-in whose host write failed, on the sign-in screen', async () => {
     const host = installFakeBridge();
@@ -26,13 +29,13 @@ describe('the window from start to sign-in', () => {
       http.get(`${API_BASE}/auth/sso/enforce-status`, () => HttpResponse.json({ enforced: false })),
     );
     render(<AppRoot translations={Promise.resolve(createTestI18n())} />);
-    await userEvent.type(await screen.findByLabelText('公司名称'), 'acme');
+    await userEvent.type(await screen.findByLabelText('公司名称', {}, WINDOW_WAIT), 'acme');
     await userEvent.type(screen.getByLabelText('用户名'), 'ann');
     await userEvent.type(screen.getByLabelText('密码'), 'pw');
     host.failNext('write_session_credential', 'session io: disk full');
     await userEvent.click(screen.getByRole('button', { name: '登录' }));
 
-    expect(await screen.findByText('session io: disk full')).toBeInTheDocument();
+    expect(await screen.findByText('session io: disk full', {}, WINDOW_WAIT)).toBeInTheDocument();
     expect(screen.getByLabelText('公司名称')).toHaveValue('acme');
     expect(sessionStorage.getItem('tavrin_tokens')).toBeNull();
   });
@@ -54,7 +57,7 @@ describe('the window from start to sign-in', () => {
       ),
     );
     render(<AppRoot translations={Promise.resolve(createTestI18n())} />);
-    expect(await screen.findByText('session io: disk full')).toBeInTheDocument();
+    expect(await screen.findByText('session io: disk full', {}, WINDOW_WAIT)).toBeInTheDocument();
     expect(screen.getByRole('button', { name: '返回登录' })).toBeInTheDocument();
     expect(sessionStorage.getItem('tavrin_tokens')).toBeNull();
   });

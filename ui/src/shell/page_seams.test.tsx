@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useLocation } from 'react-router';
 import { path } from '../api';
@@ -12,6 +12,7 @@ import {
   useTabShown,
 } from '../scope';
 import { scopeHandlers } from '../scope/__tests__/scope_fixtures';
+import { installFakeBridge, uninstallFakeBridge } from '../testing/fake_bridge';
 import { server } from '../testing/msw_server';
 import { renderWithProviders } from '../testing/render';
 import { NAV_GROUPS } from './nav_groups';
@@ -125,5 +126,31 @@ describe('what the shell gives a page', { timeout: 30_000 }, () => {
     await userEvent.click(close());
     await userEvent.click(await screen.findByRole('button', { name: '放弃并离开' }, LOADED));
     await waitFor(() => expect(strip.queryAllByRole('tab')).toHaveLength(0), LOADED);
+  });
+
+  it('asks a page with unsaved work before the desktop window closes', async () => {
+    const host = installFakeBridge();
+    try {
+      showWorkspace('/sb?adAccountId=acct-1');
+      await userEvent.click(await screen.findByRole('button', { name: 'edit budget' }, LOADED));
+      const declarations = () =>
+        host
+          .commands('plugin:event|emit')
+          .filter((c) => c.args.event === 'tavrin-close-guard')
+          .map((c) => c.args.payload);
+      await waitFor(() => expect(declarations()).toEqual([{ held: true }]), LOADED);
+      await waitFor(() => expect(host.listenerCount('tavrin-close-requested')).toBe(1), LOADED);
+
+      act(() => host.emit('tavrin-close-requested'));
+      await userEvent.click(await screen.findByRole('button', { name: '继续编辑' }, LOADED));
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull(), LOADED);
+      expect(host.commands('plugin:window|close')).toHaveLength(0);
+
+      act(() => host.emit('tavrin-close-requested'));
+      await userEvent.click(await screen.findByRole('button', { name: '放弃并离开' }, LOADED));
+      await waitFor(() => expect(host.commands('plugin:window|close')).toHaveLength(1), LOADED);
+    } finally {
+      uninstallFakeBridge();
+    }
   });
 });

@@ -297,6 +297,17 @@ class Window {
     virtual Result<void> set_title(const std::string& title);
     virtual Result<void> set_decorations(bool decorated);
     virtual Result<void> start_dragging();
+
+    // A close the user asks for (the window manager's close button) goes ahead unless the filter
+    // answers false; `close()` itself is never held. The filter runs on the main loop, after the
+    // close-requested event has reached the window's handlers.
+    using CloseRequestFilter = std::function<bool()>;
+    void set_close_request_filter(CloseRequestFilter filter) { m_close_filter = std::move(filter); }
+    // For backends: whether the user's close request goes ahead now.
+    bool close_request_allowed() const { return !m_close_filter || m_close_filter(); }
+
+private:
+    CloseRequestFilter m_close_filter;
 };
 
 // ---------------------------------------------------------------------------------------------

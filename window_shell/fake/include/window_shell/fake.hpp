@@ -25,6 +25,7 @@ struct WindowState {
     PhysicalSize min_size;
     PhysicalPosition position;
     std::string title;
+    bool closed = false;
 };
 
 class FakeWindow : public Window {
@@ -57,6 +58,12 @@ class FakeWindow : public Window {
     Result<void> maximize() override;
     Result<void> unmaximize() override;
     Result<void> set_title(const std::string& title) override;
+    Result<void> close() override;
+
+    // The user asks to close the window (its close button): the close-requested event reaches
+    // the handlers, then the window closes unless its close-request filter holds it. Answers
+    // whether it closed.
+    bool request_close();
 
     // Delivers an event to the subscribed handlers, as the platform would on the main loop.
     void fire(const WindowEvent& event);
