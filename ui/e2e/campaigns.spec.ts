@@ -11,7 +11,7 @@ test.afterEach(async () => {
 
 const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
 
-/** Signs in and opens the SP workbench of the demo's US account, Northwind Home. */
+/** Signs in and opens the SP workbench of the demo's US account, Northwind Home Ads. */
 async function openSpWorkbench(page: Page): Promise<void> {
   await page.goto('/');
   await signIn(page, 'operator');
@@ -22,7 +22,7 @@ async function openSpWorkbench(page: Page): Promise<void> {
   const panel = shownPanel(page);
   await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
   await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home', exact: true }).click();
+  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
 }
 
 test('the SP campaign list of the demo account shows campaigns with figures', async ({ page }) => {
