@@ -2,6 +2,7 @@ import js from '@eslint/js';
 import globals from 'globals';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
+import pageBoundaries from './eslint/page_boundaries.js';
 
 // The folders of src/ may only import downwards; these rules keep the arrows honest.
 const appFolders = [
@@ -57,11 +58,14 @@ export default tseslint.config(
     files: ['src/signin/**', 'src/notify/**'],
     rules: forbid(...except('api', 'auth', 'host', 'i18n', 'components')),
   },
+  // Pages stand on the shared folders only: not on the shell, the host bridge or another page.
   {
     files: ['src/pages/**'],
-    rules: forbid(
-      ...except('api', 'auth', 'scope', 'notify', 'i18n', 'components', 'host', 'pages'),
-    ),
+    plugins: { pages: pageBoundaries },
+    rules: {
+      ...forbid(...except('api', 'auth', 'scope', 'notify', 'i18n', 'components')),
+      'pages/no-sibling-page-imports': 'error',
+    },
   },
   // Tests may use testing/ and anything they exercise.
   {

@@ -69,7 +69,7 @@ TEST_F(Accounts, TheDemoOrganisationHasAccountsInEveryState) {
   ASSERT_EQ(r->status, 200);
   Json list = body_of(r);
   ASSERT_TRUE(list.is_array());
-  EXPECT_EQ(list.size(), 6u);
+  EXPECT_EQ(list.size(), 7u);
   std::set<std::string> states;
   std::set<std::string> currencies;
   for (const auto& a : list) {

@@ -14,63 +14,63 @@ namespace tavrin_ads {
 namespace ws = window_shell;
 namespace links = tavrin::launch_links;
 
-host_options parse_host_options(int argc, char** argv) {
-    host_options options;
+HostOptions parse_host_options(int argc, char** argv) {
+    HostOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dev-server") == 0) options.source = ui_source::dev_server;
+        if (std::strcmp(argv[i], "--dev-server") == 0) options.source = UiSource::dev_server;
     }
     return options;
 }
 
 namespace {
 
-struct context_job {
-    const context_factory* make_context;
-    std::optional<ws::result<ws::context>> outcome;
+struct ContextJob {
+    const ContextFactory* make_context;
+    std::optional<ws::Result<ws::Context>> outcome;
 };
 
 void* build_context_job(void* raw) {
-    auto* job = static_cast<context_job*>(raw);
+    auto* job = static_cast<ContextJob*>(raw);
     job->outcome.emplace((*job->make_context)());
     return nullptr;
 }
 
 // Keeps the session watcher alive for as long as the application; the registry owns it.
-struct session_watcher_owner {
+struct SessionWatcherOwner {
     std::shared_ptr<void> watcher;
 };
 
 // Everything a launch-link door needs; the adapter outlives every subscription that uses it.
-struct link_doors {
-    explicit link_doors(ws::app_handle& app)
-        : target(std::make_shared<shell_link_target>(app)),
+struct LinkDoors {
+    explicit LinkDoors(ws::AppHandle& app)
+        : target(std::make_shared<ShellLinkTarget>(app)),
           links{*target, app.state<links::PendingSsoResults>(),
                 app.state<links::PendingHandoffTickets>()} {}
 
-    std::shared_ptr<shell_link_target> target;
+    std::shared_ptr<ShellLinkTarget> target;
     links::LaunchLinks links;
 };
 
 }  // namespace
 
-context_outcome build_context_on_thread(const context_factory& make_context) {
-    context_outcome out;
+ContextOutcome build_context_on_thread(const ContextFactory& make_context) {
+    ContextOutcome out;
     pthread_attr_t attr;
     if (const int rc = pthread_attr_init(&attr); rc != 0) {
-        out.failure = context_failure::thread_not_created;
+        out.failure = ContextFailure::thread_not_created;
         out.message = std::strerror(rc);
         return out;
     }
-    struct attr_guard {
+    struct AttrGuard {
         pthread_attr_t* attr;
-        ~attr_guard() { pthread_attr_destroy(attr); }
+        ~AttrGuard() { pthread_attr_destroy(attr); }
     } attr_owner{&attr};
-    context_job job{&make_context, std::nullopt};
+    ContextJob job{&make_context, std::nullopt};
     pthread_t thread{};
     int rc = pthread_attr_setstacksize(&attr, context_thread_stack_bytes);
     if (rc == 0) rc = pthread_create(&thread, &attr, &build_context_job, &job);
     if (rc != 0) {
-        out.failure = context_failure::thread_not_created;
+        out.failure = ContextFailure::thread_not_created;
         out.message = std::strerror(rc);
         return out;
     }
@@ -79,16 +79,16 @@ context_outcome build_context_on_thread(const context_factory& make_context) {
     if (job.outcome && *job.outcome) {
         out.context = std::move(**job.outcome);
     } else {
-        out.failure = context_failure::build_failed;
+        out.failure = ContextFailure::build_failed;
         out.message = job.outcome ? job.outcome->error() : "no context was produced";
     }
     return out;
 }
 
-ws::result<void> setup_step(ws::app_handle& app, const host_services& services) {
+ws::Result<void> setup_step(ws::AppHandle& app, const HostServices& services) {
     // 1. Window fitting on "main", when it is a web-view window.
     if (auto main = app.get_window(main_window_label);
-        main && main->kind() == ws::window_kind::webview && services.install_window_fit) {
+        main && main->kind() == ws::WindowKind::webview && services.install_window_fit) {
         if (auto installed = services.install_window_fit(*main); !installed) {
             return ws::fail("window fitting could not be installed on window main: " +
                             installed.error());
@@ -103,24 +103,25 @@ ws::result<void> setup_step(ws::app_handle& app, const host_services& services) 
                     (void)app.emit(event, payload);  // a failed send is ignored
                 });
             });
-        if (watcher) app.states().manage(session_watcher_owner{std::move(watcher)});
+        if (watcher) app.states().manage(SessionWatcherOwner{std::move(watcher)});
     }
 
     // 3.-5. Launch links: subscribe to URLs opened while running, then queue the start URLs.
-    auto doors = std::make_shared<link_doors>(app);
+    auto doors = std::make_shared<LinkDoors>(app);
     app.on_open_url([doors](const ws::json& payload) {
         links::route_url_open_notification(doors->links, payload);
     });
     if (auto urls = app.deep_link_current()) links::route_start_urls(doors->links, *urls);
+    if (services.extend_setup) services.extend_setup(app);
     return ws::success();
 }
 
-int run_host(ws::backend& backend, const host_options& options,
-             const context_factory& make_context, host_services services) {
-    ws::builder builder;
-    builder.plugin_single_instance([](ws::app_handle& app, std::vector<std::string> args,
+int run_host(ws::Backend& backend, const HostOptions& options, const ContextFactory& make_context,
+             HostServices services) {
+    ws::Builder builder;
+    builder.plugin_single_instance([](ws::AppHandle& app, std::vector<std::string> args,
                                       std::string /*working directory: unused*/) {
-        link_doors doors(app);
+        LinkDoors doors(app);
         links::route_second_start(doors.links, args);
     });
     builder.plugin_deep_link();
@@ -130,16 +131,15 @@ int run_host(ws::backend& backend, const host_options& options,
     auto commands = make_command_table(services.session);
     if (services.extend_commands) services.extend_commands(commands);
     builder.invoke_handler(std::move(commands));
-    builder.setup([services = std::move(services)](ws::app_handle& app) {
-        return setup_step(app, services);
-    });
-    if (options.source == ui_source::dev_server) {
-        builder.frontend(ws::frontend_source{std::string(dev_server_url)});
+    builder.setup(
+        [services = std::move(services)](ws::AppHandle& app) { return setup_step(app, services); });
+    if (options.source == UiSource::dev_server) {
+        builder.frontend(ws::FrontendSource{std::string(dev_server_url)});
     }
 
     auto built = build_context_on_thread(make_context);
     if (!built.context) {
-        if (built.failure == context_failure::thread_not_created) {
+        if (built.failure == ContextFailure::thread_not_created) {
             std::fprintf(stderr,
                          "fatal: failed to spawn the context thread: a thread with an 8 MiB "
                          "stack cannot be created (%s)\n",

@@ -10,14 +10,14 @@ namespace links = tavrin::launch_links;
 
 namespace {
 
-ws::command_result from_session(const tavrin_session::ipc::CommandResult& answer) {
+ws::CommandResult from_session(const tavrin_session::ipc::CommandResult& answer) {
     if (!answer) return ws::fail(answer.error());
     return ws::json(*answer);
 }
 
 // The write command's arguments, checked before the command runs. Only the shape is checked
 // here; the session library decides what the values mean.
-ws::result<void> check_write_arguments(const ws::command_args& args) {
+ws::Result<void> check_write_arguments(const ws::CommandArgs& args) {
     for (const char* key : {"accessToken", "refreshToken", "updatedBy"}) {
         if (auto v = args.required_string(key); !v) return ws::fail(v.error());
     }
@@ -29,7 +29,7 @@ ws::result<void> check_write_arguments(const ws::command_args& args) {
     auto guard = args.optional_object("expectedSession");
     if (!guard) return ws::fail(guard.error());
     if (*guard) {
-        const ws::command_args members(args.command() + ".expectedSession", **guard);
+        const ws::CommandArgs members(args.command() + ".expectedSession", **guard);
         for (const char* key : {"accessToken", "refreshToken", "userKey"}) {
             if (auto v = members.optional_string(key); !v) return ws::fail(v.error());
         }
@@ -48,8 +48,8 @@ ws::json as_array(std::vector<std::string> values) {
 
 }  // namespace
 
-session_service default_session_service() {
-    return session_service{
+SessionService default_session_service() {
+    return SessionService{
         [](const ws::json& args) {
             return from_session(tavrin_session::ipc::read_session_credential(args));
         },
@@ -62,31 +62,40 @@ session_service default_session_service() {
     };
 }
 
-ws::command_table make_command_table(session_service session) {
-    ws::command_table table;
-    table.add("read_session_credential",
-              [read = session.read](ws::app_handle&, const ws::command_args& args) {
-                  return read(args.raw());
-              });
-    table.add("write_session_credential",
-              [write = session.write](ws::app_handle&,
-                                      const ws::command_args& args) -> ws::command_result {
-                  if (auto checked = check_write_arguments(args); !checked) {
-                      return ws::fail(checked.error());
-                  }
-                  return write(args.raw());
-              });
-    table.add("clear_session_credential",
-              [clear = session.clear](ws::app_handle&, const ws::command_args& args) {
-                  return clear(args.raw());
-              });
-    table.add("take_pending_sso_results",
-              [](ws::app_handle& app, const ws::command_args&) -> ws::command_result {
-                  return as_array(
-                      links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
-              });
+ws::CommandTable make_command_table(SessionService session) {
+    // The session commands may wait up to 5 s for the lock another app holds, and touch the
+    // disk: they run on the worker thread, in the order the page sent them, so a read after a
+    // write sees the write and the window never freezes.
+    constexpr auto off_main = ws::CommandThread::worker;
+    ws::CommandTable table;
+    table.add(
+        "read_session_credential",
+        [read = session.read](ws::AppHandle&, const ws::CommandArgs& args) {
+            return read(args.raw());
+        },
+        off_main);
+    table.add(
+        "write_session_credential",
+        [write = session.write](ws::AppHandle&, const ws::CommandArgs& args) -> ws::CommandResult {
+            if (auto checked = check_write_arguments(args); !checked) {
+                return ws::fail(checked.error());
+            }
+            return write(args.raw());
+        },
+        off_main);
+    table.add(
+        "clear_session_credential",
+        [clear = session.clear](ws::AppHandle&, const ws::CommandArgs& args) {
+            return clear(args.raw());
+        },
+        off_main);
+    table.add(
+        "take_pending_sso_results",
+        [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
+            return as_array(links::take_pending_sso_results(app.state<links::PendingSsoResults>()));
+        });
     table.add("take_pending_launcher_handoffs",
-              [](ws::app_handle& app, const ws::command_args&) -> ws::command_result {
+              [](ws::AppHandle& app, const ws::CommandArgs&) -> ws::CommandResult {
                   return as_array(links::take_pending_launcher_handoffs(
                       app.state<links::PendingHandoffTickets>()));
               });

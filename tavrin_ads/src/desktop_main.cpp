@@ -12,9 +12,9 @@ namespace tavrin_ads {
 
 namespace gtk = window_shell::gtk;
 
-int desktop_main(int argc, char** argv, const context_factory& make_context,
-                 host_services services, const desktop_extras& extras) {
-    gtk::options options;
+int desktop_main(int argc, char** argv, const ContextFactory& make_context, HostServices services,
+                 const DesktopExtras& extras) {
+    gtk::Options options;
     options.args.assign(argv, argv + argc);
     std::error_code ignored;
     options.working_directory = std::filesystem::current_path(ignored).string();
@@ -23,10 +23,10 @@ int desktop_main(int argc, char** argv, const context_factory& make_context,
         // Software rendering measured leaner and as fast to first script; the switch is kept
         // for machines where compositing on the GPU pays off.
         if (std::strcmp(argv[i], "--hardware-acceleration=always") == 0) {
-            options.acceleration = gtk::hardware_acceleration::always;
+            options.acceleration = gtk::HardwareAcceleration::always;
         }
     }
-    gtk::backend backend(std::move(options));
+    gtk::Backend backend(std::move(options));
     return run_host(backend, parse_host_options(argc, argv), make_context, std::move(services));
 }
 

@@ -7,30 +7,30 @@ namespace tavrin_ads {
 using tavrin::launch_links::StepOutcome;
 
 namespace {
-StepOutcome outcome(const window_shell::result<void>& r) {
+StepOutcome outcome(const window_shell::Result<void>& r) {
     return r ? StepOutcome::done : StepOutcome::failed;
 }
 }  // namespace
 
-StepOutcome shell_link_target::emit_event(std::string_view event, const nlohmann::json& payload) {
+StepOutcome ShellLinkTarget::emit_event(std::string_view event, const nlohmann::json& payload) {
     return outcome(m_app.emit(event, payload));
 }
 
-bool shell_link_target::has_main_window() {
+bool ShellLinkTarget::has_main_window() {
     return m_app.get_window(main_window_label) != nullptr;
 }
 
-StepOutcome shell_link_target::show_main() {
+StepOutcome ShellLinkTarget::show_main() {
     auto w = m_app.get_window(main_window_label);
     return w ? outcome(w->show()) : StepOutcome::failed;
 }
 
-StepOutcome shell_link_target::unminimize_main() {
+StepOutcome ShellLinkTarget::unminimize_main() {
     auto w = m_app.get_window(main_window_label);
     return w ? outcome(w->unminimize()) : StepOutcome::failed;
 }
 
-StepOutcome shell_link_target::focus_main() {
+StepOutcome ShellLinkTarget::focus_main() {
     auto w = m_app.get_window(main_window_label);
     return w ? outcome(w->set_focus()) : StepOutcome::failed;
 }

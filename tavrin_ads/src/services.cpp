@@ -7,9 +7,9 @@ namespace tavrin_ads {
 
 namespace ws = window_shell;
 
-host_services default_host_services() {
-    host_services services;
-    services.install_window_fit = [](ws::window& main) {
+HostServices default_host_services() {
+    HostServices services;
+    services.install_window_fit = [](ws::Window& main) {
         return tavrin::window_fit::install(main);
     };
     services.spawn_session_watcher =

@@ -4,14 +4,19 @@ namespace tavrin_ads::testing {
 namespace {
 
 ws::json write_args() {
-    return {{"accessToken", "a"},     {"refreshToken", "r"}, {"idToken", "i"},
-            {"expiresAt", 1700000000000}, {"orgId", "o1"},      {"userKey", "u1:o1"},
-            {"scopes", {"ads:campaign:read"}}, {"updatedBy", "tavrin-ads"},
+    return {{"accessToken", "a"},
+            {"refreshToken", "r"},
+            {"idToken", "i"},
+            {"expiresAt", 1700000000000},
+            {"orgId", "o1"},
+            {"userKey", "u1:o1"},
+            {"scopes", {"ads:campaign:read"}},
+            {"updatedBy", "tavrin-ads"},
             {"expectedSession", nullptr}};
 }
 
 TEST(Commands, UnknownOrDifferentlyCasedNamesAreNotFound) {
-    host_run run;
+    HostRun run;
     start_host(run);
     for (const std::string name : {"Read_Session_Credential", "read-session-credential",
                                    "take_pending", "", "READ_SESSION_CREDENTIAL"}) {
@@ -24,35 +29,52 @@ TEST(Commands, UnknownOrDifferentlyCasedNamesAreNotFound) {
 }
 
 TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
-    struct row {
+    struct Row {
         const char* what;
         std::function<void(ws::json&)> change;
         bool runs;
         const char* key_in_error;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"complete", [](ws::json&) {}, true, ""},
         {"expiresAt fractional", [](ws::json& a) { a["expiresAt"] = 1.5; }, false, "expiresAt"},
-        {"expiresAt string", [](ws::json& a) { a["expiresAt"] = "1700000000000"; }, false, "expiresAt"},
-        {"expiresAt beyond 64 bits", [](ws::json& a) { a["expiresAt"] = 18446744073709551615ULL; }, false, "expiresAt"},
+        {"expiresAt string", [](ws::json& a) { a["expiresAt"] = "1700000000000"; }, false,
+         "expiresAt"},
+        {"expiresAt beyond 64 bits", [](ws::json& a) { a["expiresAt"] = 18446744073709551615ULL; },
+         false, "expiresAt"},
         {"idToken absent", [](ws::json& a) { a.erase("idToken"); }, true, ""},
-        {"orgId and userKey null", [](ws::json& a) { a["orgId"] = nullptr; a["userKey"] = nullptr; }, true, ""},
+        {"orgId and userKey null",
+         [](ws::json& a) {
+             a["orgId"] = nullptr;
+             a["userKey"] = nullptr;
+         },
+         true, ""},
         {"expectedSession absent", [](ws::json& a) { a.erase("expectedSession"); }, true, ""},
         {"accessToken missing", [](ws::json& a) { a.erase("accessToken"); }, false, "accessToken"},
-        {"refreshToken a number", [](ws::json& a) { a["refreshToken"] = 5; }, false, "refreshToken"},
+        {"refreshToken a number", [](ws::json& a) { a["refreshToken"] = 5; }, false,
+         "refreshToken"},
         {"scopes missing", [](ws::json& a) { a.erase("scopes"); }, false, "scopes"},
-        {"scopes with a number", [](ws::json& a) { a["scopes"] = {"x", 1}; }, false, "scopes"},
+        {"scopes with a number",
+         [](ws::json& a) {
+             a["scopes"] = {"x", 1};
+         },
+         false, "scopes"},
         {"updatedBy null", [](ws::json& a) { a["updatedBy"] = nullptr; }, false, "updatedBy"},
-        {"guard a string", [](ws::json& a) { a["expectedSession"] = "x"; }, false, "expectedSession"},
-        {"guard updatedAt fractional", [](ws::json& a) { a["expectedSession"] = {{"updatedAt", 2.5}}; }, false, "updatedAt"},
+        {"guard a string", [](ws::json& a) { a["expectedSession"] = "x"; }, false,
+         "expectedSession"},
+        {"guard updatedAt fractional",
+         [](ws::json& a) {
+             a["expectedSession"] = {{"updatedAt", 2.5}};
+         },
+         false, "updatedAt"},
     };
     for (const auto& r : rows) {
-        host_run run;
+        HostRun run;
         start_host(run);
         ws::json args = write_args();
         r.change(args);
-        auto answer = run.app()->invoke_from_page("main", ws::app_origin,
-                                                  "write_session_credential", args);
+        auto answer =
+            run.app()->invoke_from_page("main", ws::app_origin, "write_session_credential", args);
         EXPECT_EQ(answer.ok(), r.runs) << r.what;
         EXPECT_EQ(run.session->calls.size(), r.runs ? 1u : 0u) << r.what;
         if (!r.runs) {
@@ -65,10 +87,10 @@ TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
 }
 
 TEST(Commands, SessionCommandErrorsReachThePageVerbatim) {
-    host_run run;
-    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+    HostRun run;
+    start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.session.clear = [](const ws::json&) {
-            return ws::command_result(ws::fail("session lock busy"));
+            return ws::CommandResult(ws::fail("session lock busy"));
         };
     });
     auto answer = run.app()->invoke_from_page("main", ws::app_origin, "clear_session_credential");
@@ -77,15 +99,15 @@ TEST(Commands, SessionCommandErrorsReachThePageVerbatim) {
 }
 
 TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
-    host_run run;
+    HostRun run;
     start_host(run);
     const std::string ticket(40, 'a');
     run.app()->second_launch({"tavrin-ads", "--handoff=" + ticket}, "/");
     run.app()->pump();
-    auto first = run.app()->invoke_from_page("main", ws::app_origin,
-                                             "take_pending_launcher_handoffs");
-    auto second = run.app()->invoke_from_page("main", ws::app_origin,
-                                              "take_pending_launcher_handoffs");
+    auto first =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
+    auto second =
+        run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_EQ(*first, ws::json::array({ticket}));
     EXPECT_EQ(*second, ws::json::array());
@@ -94,12 +116,12 @@ TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
 }
 
 TEST(Permissions, OnlyGrantedShellOperationsRun) {
-    struct row {
+    struct Row {
         std::string_view operation;
         ws::json args;
         bool allowed;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {ws::ops::window_show, ws::json::object(), true},
         {ws::ops::window_toggle_maximize, ws::json::object(), true},
         {ws::ops::app_version, ws::json::object(), true},
@@ -114,7 +136,7 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
         {ws::ops::window_set_focus, ws::json::object(), true},
         {ws::ops::window_is_maximized, ws::json::object(), true},
     };
-    host_run run;
+    HostRun run;
     start_host(run);
     for (const auto& r : rows) {
         const std::string op(r.operation);
@@ -124,15 +146,18 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
             EXPECT_NE(answer.error().find("not allowed"), std::string::npos);
         }
     }
-    EXPECT_EQ(run.main()->state.title, "Tavrin Ads — 广告投放与优化") << "the refused title change did not happen";
-    auto version = run.app()->invoke_from_page("main", ws::app_origin, std::string(ws::ops::app_version));
+    EXPECT_EQ(run.main()->state.title, "Tavrin Ads — 广告投放与优化")
+        << "the refused title change did not happen";
+    auto version =
+        run.app()->invoke_from_page("main", ws::app_origin, std::string(ws::ops::app_version));
     EXPECT_EQ(*version, "0.1.4");
 }
 
 TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
-    host_run run;
+    HostRun run;
     start_host(run);
-    for (const char* origin : {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
+    for (const char* origin :
+         {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
         auto answer = run.app()->invoke_from_page("main", origin, "read_session_credential");
         EXPECT_FALSE(answer.ok()) << origin;
     }
@@ -141,11 +166,11 @@ TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
 
 TEST(Permissions, ShellOpenFollowsTheOpenScope) {
     const std::string token43(43, 'A');
-    struct row {
+    struct Row {
         std::string address;
         bool opened;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://example.com/a?b=c", true},
         {"mailto:ops@example.com", true},
         {"https://example.com/a b", false},
@@ -153,15 +178,17 @@ TEST(Permissions, ShellOpenFollowsTheOpenScope) {
         {"file:///etc/passwd", false},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "&provider=amazon-ads", true},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "A&provider=amazon-ads", false},
-        {"tavrin-seller://shops/s_1/authorize?request=" + token43.substr(1) + "&provider=amazon-ads", false},
+        {"tavrin-seller://shops/s_1/authorize?request=" + token43.substr(1) +
+             "&provider=amazon-ads",
+         false},
         {"tavrin-seller://shops/s_1/authorize?request=" + token43 + "&provider=other", false},
     };
-    host_run run;
+    HostRun run;
     start_host(run);
     std::vector<std::string> expected;
     for (const auto& r : rows) {
-        auto answer = run.app()->invoke_from_page("main", ws::app_origin,
-                                                  std::string(ws::ops::shell_open), {{"path", r.address}});
+        auto answer = run.app()->invoke_from_page(
+            "main", ws::app_origin, std::string(ws::ops::shell_open), {{"path", r.address}});
         EXPECT_EQ(answer.ok(), r.opened) << r.address;
         if (r.opened) expected.push_back(r.address);
     }

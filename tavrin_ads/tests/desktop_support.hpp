@@ -79,21 +79,21 @@ inline std::string wait_for_line(const fs::path& file, const std::string& prefix
 
 // A private home: every directory the host, the web view and the desktop tools look at lives
 // under one temporary root, so a developer's running copy and settings are never touched.
-class desktop_home {
+class DesktopHome {
   public:
-    desktop_home() : m_root(make_temp_dir()) {
+    DesktopHome() : m_root(make_temp_dir()) {
         if (m_root.empty()) return;
         for (const char* sub : {"home", "runtime", "data", "cache", "config", "session"}) {
             fs::create_directories(m_root / sub);
         }
         fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     }
-    ~desktop_home() {
+    ~DesktopHome() {
         std::error_code ignored;
         if (!m_root.empty()) fs::remove_all(m_root, ignored);
     }
-    desktop_home(const desktop_home&) = delete;
-    desktop_home& operator=(const desktop_home&) = delete;
+    DesktopHome(const DesktopHome&) = delete;
+    DesktopHome& operator=(const DesktopHome&) = delete;
 
     bool ok() const { return !m_root.empty(); }
     const fs::path& root() const { return m_root; }
@@ -133,12 +133,12 @@ class desktop_home {
 };
 
 // A child process that is stopped when its owner goes: SIGTERM, then SIGKILL after a deadline.
-class child_process {
+class ChildProcess {
   public:
-    child_process() = default;
+    ChildProcess() = default;
     // `prepare` runs in the child before exec (environment); `output` receives stdout and stderr.
-    child_process(const std::vector<std::string>& argv, const std::function<void()>& prepare,
-                  const fs::path& output = {}) {
+    ChildProcess(const std::vector<std::string>& argv, const std::function<void()>& prepare,
+                 const fs::path& output = {}) {
         m_pid = ::fork();
         if (m_pid != 0) return;
         if (prepare) prepare();
@@ -157,9 +157,9 @@ class child_process {
         ::execv(args[0], args.data());
         ::_exit(127);
     }
-    ~child_process() { stop(10s); }
-    child_process(child_process&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
-    child_process& operator=(child_process&& other) noexcept {
+    ~ChildProcess() { stop(10s); }
+    ChildProcess(ChildProcess&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
         if (this != &other) {
             stop(10s);
             m_pid = std::exchange(other.m_pid, -1);

@@ -3,8 +3,10 @@
 // its ticket over, and a page of another origin cannot reach the host.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,10 +33,49 @@ const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 
 using tavrin_desktop_test::run_command;
 
-// Serves one fixed page of another origin on loopback.
-class foreign_server {
+// Another process that holds the shared session lock for a while, as another app would.
+class LockHolder {
 public:
-    foreign_server() {
+    LockHolder(const fs::path& lock_file, std::chrono::milliseconds hold) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "h", 1);
+            ::usleep(static_cast<useconds_t>(hold.count() * 1000));
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+// The number after "name=" in a line like "lock:write=ok,waited=3012,answers=40"; -1 if absent.
+long field(const std::string& line, const std::string& name) {
+    const auto at = line.find(name + "=");
+    if (at == std::string::npos) return -1;
+    return std::atol(line.c_str() + at + name.size() + 1);
+}
+
+// Serves one fixed page of another origin on loopback.
+class ForeignServer {
+  public:
+    ForeignServer() {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -46,7 +87,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
-    ~foreign_server() {
+    ~ForeignServer() {
         m_stop = true;
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
@@ -54,7 +95,7 @@ public:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
-private:
+  private:
     void serve() {
         static const std::string page = R"(<!doctype html><html><head><title>foreign:loading</title>
 <script>
@@ -89,7 +130,7 @@ if (!channel) {
 };
 
 class DesktopHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         ASSERT_TRUE(m_home.ok());
@@ -138,8 +179,8 @@ protected:
         return tavrin_desktop_test::wait_for_line(m_dir / "titles.log", prefix, deadline);
     }
 
-    foreign_server m_server;
-    tavrin_desktop_test::desktop_home m_home;
+    ForeignServer m_server;
+    tavrin_desktop_test::DesktopHome m_home;
     fs::path m_dir;
     pid_t m_host = -1;
 };
@@ -165,8 +206,11 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
               std::string::npos);
     EXPECT_EQ(wait_for_title("version:"), "version:ok:\"0.1.4\"");
 
-    // A navigation to our own scheme is cancelled and comes back as an opened URL.
+    // A navigation to our own scheme is cancelled and comes back as an opened URL: routed by the
+    // host, and seen by the page.
     EXPECT_EQ(wait_for_title("event:sso-result:"), "event:sso-result:code=9");
+    EXPECT_EQ(wait_for_title("event:url-opened:"),
+              "event:url-opened:tavrin-ads://sso/result?code=9");
 
     // The window was fitted to the 1280x1024 screen: 1152x800, centred.
     const std::string geometry = run_command(
@@ -198,6 +242,35 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     ASSERT_FALSE(wait_for_title("fixture:waiting-session").empty());
     write_session("u2:o2");
     EXPECT_EQ(wait_for_title("event:identity:"), "event:identity:u2:o2");
+
+    // Another process holds the session lock for 3 s while the page writes: the write waits off
+    // the main loop, the page keeps painting and the host keeps answering, then the write lands.
+    ASSERT_FALSE(wait_for_title("fixture:waiting-lock").empty());
+    {
+        LockHolder holder(m_dir / "session" / "tavrin-session.lock", 3s);
+        ASSERT_TRUE(holder.held());
+        const pid_t go = spawn({TAVRIN_FIXTURE_HOST, "--handoff=" + ticket});
+        ::waitpid(go, nullptr, 0);
+        // Two screenshots while the write waits: the page changes its text every frame.
+        const fs::path shot_a = m_dir / "waiting-1.png";
+        const fs::path shot_b = m_dir / "waiting-2.png";
+        std::this_thread::sleep_for(500ms);
+        run_command("import -window root '" + shot_a.string() + "' 2>/dev/null");
+        std::this_thread::sleep_for(500ms);
+        run_command("import -window root '" + shot_b.string() + "' 2>/dev/null");
+        const std::string differing = run_command("compare -metric AE '" + shot_a.string() +
+                                                  "' '" + shot_b.string() + "' null: 2>&1");
+        EXPECT_GT(std::atof(differing.c_str()), 0.0)
+            << "the window did not repaint while the write waited: " << differing;
+        const std::string locked = wait_for_title("lock:", 30s);
+        EXPECT_NE(locked.find("write=ok"), std::string::npos) << locked;
+        EXPECT_GE(field(locked, "waited"), 2000) << "the write did not wait for the lock: " << locked;
+        EXPECT_GE(field(locked, "answers"), 5) << "the host stopped answering: " << locked;
+        EXPECT_GE(field(locked, "frames"), 5) << "the page stopped running: " << locked;
+    }
+    std::ifstream stored(m_dir / "session" / "tavrin-session.json");
+    const std::string session{std::istreambuf_iterator<char>(stored), {}};
+    EXPECT_NE(session.find("locked-access"), std::string::npos) << session;
 
     // A page of another origin has no bridge, and its messages are refused.
     const std::string foreign = wait_for_title("foreign:bridge-", 30s);

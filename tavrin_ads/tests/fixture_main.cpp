@@ -1,7 +1,9 @@
 // The real host with a fixture page instead of the UI, for the desktop tests and the benchmark.
-// TAVRIN_TEST_TITLE_LOG names the file that receives every page title; TAVRIN_TEST_FOREIGN_URL
+// TAVRIN_TEST_TITLE_LOG names the file that receives every page title, and the line
+// "ui-started:<ms>" when the embedded UI announces that its bundle runs; TAVRIN_TEST_FOREIGN_URL
 // is answered by the extra command "fixture_foreign_url"; TAVRIN_FIXTURE_PAGE=placeholder serves
 // the product's own embedded files instead of the fixture page.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,22 +21,31 @@ std::string env(const char* name) {
 int main(int argc, char** argv) {
     const bool product_page = env("TAVRIN_FIXTURE_PAGE") == "placeholder";
     auto services = tavrin_ads::default_host_services();
-    services.extend_commands = [](window_shell::command_table& table) {
-        table.add("fixture_foreign_url", [](window_shell::app_handle&,
-                                            const window_shell::command_args&) {
-            const std::string url = env("TAVRIN_TEST_FOREIGN_URL");
-            return window_shell::command_result(url.empty() ? window_shell::json(nullptr)
-                                                            : window_shell::json(url));
+    services.extend_commands = [](window_shell::CommandTable& table) {
+        table.add("fixture_foreign_url",
+                  [](window_shell::AppHandle&, const window_shell::CommandArgs&) {
+                      const std::string url = env("TAVRIN_TEST_FOREIGN_URL");
+                      return window_shell::CommandResult(url.empty() ? window_shell::json(nullptr)
+                                                                     : window_shell::json(url));
+                  });
+    };
+    tavrin_ads::DesktopExtras extras;
+    extras.title_log_path = env("TAVRIN_TEST_TITLE_LOG");
+    services.extend_setup = [log = extras.title_log_path](window_shell::AppHandle& app) {
+        if (log.empty()) return;
+        app.listen("tavrin-ui-started", [log](const window_shell::json& payload) {
+            if (std::FILE* out = std::fopen(log.c_str(), "a")) {
+                std::fprintf(out, "ui-started:%s\n", payload.dump().c_str());
+                std::fclose(out);
+            }
         });
     };
-    tavrin_ads::desktop_extras extras;
-    extras.title_log_path = env("TAVRIN_TEST_TITLE_LOG");
     return tavrin_ads::desktop_main(
         argc, argv,
         [product_page] {
-            return product_page ? tavrin::config::make_context()
-                                : tavrin::config::make_context(
-                                      tavrin::assets::tavrin_ads_fixture_assets());
+            return product_page
+                       ? tavrin::config::make_context()
+                       : tavrin::config::make_context(tavrin::assets::tavrin_ads_fixture_assets());
         },
         std::move(services), extras);
 }

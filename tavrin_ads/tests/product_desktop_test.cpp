@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tavrin_desktop_test::child_process;
-using tavrin_desktop_test::desktop_home;
+using tavrin_desktop_test::ChildProcess;
+using tavrin_desktop_test::DesktopHome;
 using tavrin_desktop_test::exited_cleanly;
 using tavrin_desktop_test::read_lines;
 using tavrin_desktop_test::run_command;
@@ -65,10 +65,10 @@ class FixtureLinks : public ::testing::Test {
         ASSERT_TRUE(m_home.ok());
     }
 
-    child_process start(const std::vector<std::string>& args) {
+    ChildProcess start(const std::vector<std::string>& args) {
         std::vector<std::string> argv{TAVRIN_FIXTURE_HOST};
         argv.insert(argv.end(), args.begin(), args.end());
-        return child_process(argv, [this] {
+        return ChildProcess(argv, [this] {
             m_home.export_environment();
             ::setenv("TAVRIN_TEST_TITLE_LOG", titles().c_str(), 1);
         });
@@ -80,8 +80,8 @@ class FixtureLinks : public ::testing::Test {
         return wait_for_line(titles(), prefix, deadline);
     }
 
-    desktop_home m_home;
-    child_process m_host;  // after the home: stopped before the home is removed
+    DesktopHome m_home;
+    ChildProcess m_host;  // after the home: stopped before the home is removed
 };
 
 TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
@@ -89,14 +89,14 @@ TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
     m_host = start({"tavrin-ads://handoff?ticket=" + ticket_a});
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
 
-    child_process second = start({"--handoff=" + ticket_b});
+    ChildProcess second = start({"--handoff=" + ticket_b});
     EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s)));
     EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
     EXPECT_EQ(wait_for_title("take-handoffs:"),
               "take-handoffs:ok:[\"" + ticket_a + "\",\"" + ticket_b + "\"]");
 
     // A bare second start ends at once and leaves the first one running.
-    child_process bare = start({});
+    ChildProcess bare = start({});
     EXPECT_TRUE(exited_cleanly(bare.wait_for_exit(30s)));
     EXPECT_TRUE(m_host.running());
 }
@@ -115,18 +115,28 @@ TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     m_host = start({});
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
 
-    // A sign-in result carrying a ticket pair is a sign-in result; then a handoff link.
+    // A business link is for the page alone; a sign-in result carrying a ticket pair is a
+    // sign-in result; then a handoff link.
+    const std::string business =
+        "tavrin-ads://business?view=overview&shopId=s1&from=2026-01-01&to=2026-01-31";
     const std::string sso_query = "ok=1&ticket=" + ticket_a;
     const auto open = [&](const std::string& url) {
         return run_command(env + "timeout 30 xdg-open '" + url + "' >/dev/null 2>&1; echo $?");
     };
+    ASSERT_EQ(open(business), "0\n");
+    EXPECT_EQ(wait_for_title("event:url-opened:tavrin-ads://business"),
+              "event:url-opened:" + business);
     ASSERT_EQ(open("tavrin-ads://sso/result?" + sso_query), "0\n");
     ASSERT_EQ(open("tavrin-ads://handoff?ticket=" + ticket_b), "0\n");
 
     EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
     EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket_b + "\"]");
-    const std::string sso = wait_for_title("take-sso:");
-    EXPECT_NE(sso.find("\"" + sso_query + "\""), std::string::npos) << sso;
+    // Each link was routed once, although the page saw it too (the first result is the page's
+    // own navigation to a result link).
+    EXPECT_EQ(wait_for_title("take-sso:"),
+              "take-sso:ok:[\"code=9\",\"" + sso_query + "\"]");
+    EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://sso/result").empty());
+    EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://handoff").empty());
     EXPECT_TRUE(m_host.running());
 }
 
@@ -146,13 +156,13 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
                      << " is taken (another sandbox or end-to-end run); the UI build needs it";
     }
 
-    desktop_home home;
+    DesktopHome home;
     ASSERT_TRUE(home.ok());
     const fs::path sandbox_log = home.root() / "sandbox.log";
     const fs::path host_log = home.root() / "host.log";
-    child_process sandbox({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
-                           ":memory:", "--seed", "demo", "--enable-control"},
-                          {}, sandbox_log);
+    ChildProcess sandbox({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
+                          ":memory:", "--seed", "demo", "--enable-control"},
+                         {}, sandbox_log);
     const bool listening = wait_until(
         [&] {
             return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running();
@@ -169,10 +179,10 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
     const auto start_host = [&](const std::vector<std::string>& args, const fs::path& log) {
         std::vector<std::string> argv{TAVRIN_PRODUCT_HOST};
         argv.insert(argv.end(), args.begin(), args.end());
-        return child_process(
+        return ChildProcess(
             argv, [&] { home.export_environment(); }, log);
     };
-    child_process host = start_host({}, host_log);
+    ChildProcess host = start_host({}, host_log);
     ASSERT_TRUE(wait_until([&] { return home.has_instance_socket() || !host.running(); }, 60s));
     ASSERT_TRUE(host.running()) << tail_of(host_log);
 
@@ -184,8 +194,8 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
     ASSERT_TRUE(ticket.is_object() && ticket.value("ticket", "").size() == 40) << issued;
     const std::string user_id = ticket.value("userId", "");
 
-    child_process second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
-                                      home.root() / "second.log");
+    ChildProcess second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
+                                     home.root() / "second.log");
     EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s))) << tail_of(home.root() / "second.log");
 
     // The UI exchanges the ticket and mirrors the tokens into the shared session file.

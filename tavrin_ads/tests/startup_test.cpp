@@ -6,21 +6,21 @@ namespace tavrin_ads::testing {
 namespace {
 
 TEST(Startup, RegistersFacilitiesInOrder) {
-    host_run run;
+    HostRun run;
     start_host(run);
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> names;
     for (const auto& r : run.backend.registrations()) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "single-instance", "deep-link", "shell-open",
-                         "tavrin::launch_links::PendingSsoResults",
-                         "tavrin::launch_links::PendingHandoffTickets", "invoke-handler", "setup"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "deep-link", "shell-open",
+                                               "tavrin::launch_links::PendingSsoResults",
+                                               "tavrin::launch_links::PendingHandoffTickets",
+                                               "invoke-handler", "setup"}));
 }
 
 TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
     std::size_t stack = 0;
     char name[32] = {};
-    const context_factory factory = [&]() -> ws::result<ws::context> {
+    const ContextFactory factory = [&]() -> ws::Result<ws::Context> {
         pthread_attr_t attr;
         pthread_getattr_np(pthread_self(), &attr);
         pthread_attr_getstacksize(&attr, &stack);
@@ -35,11 +35,11 @@ TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
 }
 
 TEST(Startup, ContextFailureExitsWith101AndSaysSo) {
-    ws::fake::backend backend;
-    host_run run;
+    ws::fake::Backend backend;
+    HostRun run;
     ::testing::internal::CaptureStderr();
     const int status = run_host(
-        backend, host_options{}, [] { return ws::result<ws::context>(ws::fail("bad table")); },
+        backend, HostOptions{}, [] { return ws::Result<ws::Context>(ws::fail("bad table")); },
         recording_services(run));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 101);
@@ -49,28 +49,28 @@ TEST(Startup, ContextFailureExitsWith101AndSaysSo) {
 }
 
 TEST(Startup, SetupFitsAndShowsTheHiddenMainWindow) {
-    host_run run;
-    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+    HostRun run;
+    start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.install_window_fit = default_host_services().install_window_fit;
     });
     ASSERT_EQ(run.status, 0);
     const auto& state = run.main()->state;
     EXPECT_TRUE(state.visible);
     // Work area 1920x1053 at (0,27), frame 0x28: the window keeps 1280x800 and is centred.
-    EXPECT_EQ(state.inner, (ws::physical_size{1280, 800}));
-    EXPECT_EQ(state.min_size, (ws::physical_size{900, 560}));
-    EXPECT_EQ(state.position, (ws::physical_position{320, 139}));
+    EXPECT_EQ(state.inner, (ws::PhysicalSize{1280, 800}));
+    EXPECT_EQ(state.min_size, (ws::PhysicalSize{900, 560}));
+    EXPECT_EQ(state.position, (ws::PhysicalPosition{320, 139}));
     const auto& calls = run.main()->calls;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "show") << "shown only after the first fit";
 }
 
 TEST(Startup, FailingWindowFitStopsTheStart) {
-    host_run run;
+    HostRun run;
     ::testing::internal::CaptureStderr();
-    start_host(run, {"tavrin-ads"}, [](host_services& services) {
-        services.install_window_fit = [](ws::window&) {
-            return ws::result<void>(ws::fail("no monitor"));
+    start_host(run, {"tavrin-ads"}, [](HostServices& services) {
+        services.install_window_fit = [](ws::Window&) {
+            return ws::Result<void>(ws::fail("no monitor"));
         };
     });
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -80,19 +80,19 @@ TEST(Startup, FailingWindowFitStopsTheStart) {
 }
 
 TEST(Startup, PlainMainWindowSkipsFittingButRunsTheRest) {
-    host_run run;
+    HostRun run;
     bool fitted = false;
-    ws::fake::options opts;
-    opts.main_kind = ws::window_kind::plain;
+    ws::fake::Options opts;
+    opts.main_kind = ws::WindowKind::plain;
     opts.start_args = {"tavrin-ads", "tavrin-ads://sso/result?code=1"};
-    run.backend = ws::fake::backend(opts);
+    run.backend = ws::fake::Backend(opts);
     auto services = recording_services(run);
-    services.install_window_fit = [&](ws::window&) {
+    services.install_window_fit = [&](ws::Window&) {
         fitted = true;
         return ws::success();
     };
-    run.status = run_host(run.backend, host_options{}, [] { return ws::result(test_context()); },
-                          std::move(services));
+    run.status = run_host(
+        run.backend, HostOptions{}, [] { return ws::Result(test_context()); }, std::move(services));
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(fitted);
     EXPECT_TRUE(run.watcher_emit) << "the session watcher still starts";
@@ -102,7 +102,7 @@ TEST(Startup, PlainMainWindowSkipsFittingButRunsTheRest) {
 }
 
 TEST(Startup, WatcherEventsAreEmittedFromTheMainLoop) {
-    host_run run;
+    HostRun run;
     start_host(run);
     ASSERT_TRUE(run.watcher_emit);
     run.watcher_emit("tavrin-session-changed", nullptr);
@@ -119,8 +119,8 @@ TEST(Startup, WatcherEventsAreEmittedFromTheMainLoop) {
 
 TEST(Startup, DevServerSwitchIsRecognised) {
     const char* argv[] = {"tavrin-ads", "--dev-server", "tavrin-ads://x"};
-    EXPECT_EQ(parse_host_options(3, const_cast<char**>(argv)).source, ui_source::dev_server);
-    EXPECT_EQ(parse_host_options(1, const_cast<char**>(argv)).source, ui_source::embedded);
+    EXPECT_EQ(parse_host_options(3, const_cast<char**>(argv)).source, UiSource::dev_server);
+    EXPECT_EQ(parse_host_options(1, const_cast<char**>(argv)).source, UiSource::embedded);
 }
 
 }  // namespace
@@ -130,23 +130,23 @@ namespace tavrin_ads::testing {
 namespace {
 
 TEST(Startup, MovingToAnotherMonitorFitsTheWindowAgain) {
-    host_run run;
-    start_host(run, {"tavrin-ads"}, [](host_services& services) {
+    HostRun run;
+    start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.install_window_fit = default_host_services().install_window_fit;
     });
     ASSERT_EQ(run.status, 0);
     auto main = run.main();
     // The window is dragged onto a small 800x600 screen to the right of the first one.
-    main->state.current = ws::monitor{"small", {1920, 0, 800, 600}, {1920, 0, 800, 600}, 1.0};
-    main->fire({ws::window_event_kind::moved, {1950, 10}, {}, 1.0});
-    EXPECT_EQ(main->state.inner, (ws::physical_size{720, 512}));
-    EXPECT_EQ(main->state.min_size, (ws::physical_size{720, 512}));
-    EXPECT_EQ(main->state.position, (ws::physical_position{1960, 30}));
+    main->state.current = ws::Monitor{"small", {1920, 0, 800, 600}, {1920, 0, 800, 600}, 1.0};
+    main->fire({ws::WindowEventKind::moved, {1950, 10}, {}, 1.0});
+    EXPECT_EQ(main->state.inner, (ws::PhysicalSize{720, 512}));
+    EXPECT_EQ(main->state.min_size, (ws::PhysicalSize{720, 512}));
+    EXPECT_EQ(main->state.position, (ws::PhysicalPosition{1960, 30}));
 
     // Events other than moves and scale changes leave it alone.
     main->calls.clear();
-    main->fire({ws::window_event_kind::resized, {}, {1000, 700}, 1.0});
-    main->fire({ws::window_event_kind::focused, {}, {}, 1.0});
+    main->fire({ws::WindowEventKind::resized, {}, {1000, 700}, 1.0});
+    main->fire({ws::WindowEventKind::focused, {}, {}, 1.0});
     EXPECT_TRUE(main->calls.empty());
 }
 

@@ -65,7 +65,7 @@ bool lock_write_release(const Session& session) {
     return static_cast<bool>(tavrin_session::store::write_unlocked(session));
 }
 
-void BM_LockWriteRelease(benchmark::State& state) {
+void lock_write_release(benchmark::State& state) {
     ScratchRuntime runtime;
     std::int64_t serial = 0;
     for (auto _ : state) {
@@ -75,10 +75,10 @@ void BM_LockWriteRelease(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_LockWriteRelease)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(lock_write_release)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The whole command as the UI invokes it: argument checks, time stamp, lock, guard, write.
-void BM_WriteSessionCredentialCommand(benchmark::State& state) {
+void write_session_credential_command(benchmark::State& state) {
     ScratchRuntime runtime;
     std::int64_t serial = 0;
     for (auto _ : state) {
@@ -99,7 +99,7 @@ void BM_WriteSessionCredentialCommand(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_WriteSessionCredentialCommand)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(write_session_credential_command)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A writer process: waits for the start signal, then writes for `run_for`, pausing `pause`
 // between writes, and reports how many writes it made.
@@ -124,7 +124,7 @@ BENCHMARK(BM_WriteSessionCredentialCommand)->Repetitions(5)->ReportAggregatesOnl
     ::_exit(0);
 }
 
-void BM_CompetingWriters(benchmark::State& state) {
+void competing_writers(benchmark::State& state) {
     const int writers = static_cast<int>(state.range(0));
     const auto pause = std::chrono::milliseconds(state.range(1));
     constexpr auto run_for = 2000ms;
@@ -174,7 +174,7 @@ void BM_CompetingWriters(benchmark::State& state) {
     for (const long count : counts) label.append(" ").append(std::to_string(count));
     state.SetLabel(label);
 }
-BENCHMARK(BM_CompetingWriters)
+BENCHMARK(competing_writers)
     ->ArgNames({"writers", "pause_ms"})
     ->ArgsProduct({{2, 4, 8}, {0, 2, 20}})
     ->Iterations(1)

@@ -11,9 +11,13 @@ constexpr std::uint64_t u32_max = std::numeric_limits<std::uint32_t>::max();
 
 // Intermediate values are kept in 64 bits so that 9 * w or 2 * m cannot wrap; every result
 // is brought back into the 32-bit range before it leaves this file.
-std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t minus(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 
-std::uint32_t to_u32(std::uint64_t v) { return static_cast<std::uint32_t>(std::min(v, u32_max)); }
+std::uint32_t to_u32(std::uint64_t v) {
+    return static_cast<std::uint32_t>(std::min(v, u32_max));
+}
 
 // Nearest integer, halves away from zero, limited to the unsigned 32-bit range.
 std::uint64_t round_physical(double v) {
@@ -32,18 +36,19 @@ std::uint64_t fitted(std::uint64_t allowed, std::uint64_t current) {
 }
 
 std::int32_t offset(std::int32_t origin, std::uint64_t extent, std::uint64_t used) {
-    const auto pos = static_cast<std::int64_t>(origin) +
-                     static_cast<std::int64_t>(minus(extent, used) / 2);
+    const auto pos =
+        static_cast<std::int64_t>(origin) + static_cast<std::int64_t>(minus(extent, used) / 2);
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(pos, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
-double effective_scale(double scale) { return std::isfinite(scale) && scale > 0.0 ? scale : 1.0; }
+double effective_scale(double scale) {
+    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+}
 
-FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer,
-                       double scale) {
+FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer, double scale) {
     const double s = effective_scale(scale);
     const std::uint64_t margin = round_physical(16.0 * s);
 

@@ -9,17 +9,17 @@ namespace tavrin::window_fit {
 namespace {
 
 using window_shell::fail;
-using window_shell::result;
+using window_shell::Result;
 
-MonitorKey key_of(const window_shell::monitor& m) {
-    const window_shell::rect& a = m.work_area;
+MonitorKey key_of(const window_shell::Monitor& m) {
+    const window_shell::Rect& a = m.work_area;
     return {{a.x, a.y, a.width, a.height}, m.scale_factor};
 }
 
 // A different work area or a scale factor that differs in any bit (so NaN equals NaN).
 bool same_monitor(const MonitorKey& a, const MonitorKey& b) {
-    return a.work_area == b.work_area &&
-           std::bit_cast<std::uint64_t>(a.scale_factor) == std::bit_cast<std::uint64_t>(b.scale_factor);
+    return a.work_area == b.work_area && std::bit_cast<std::uint64_t>(a.scale_factor) ==
+                                             std::bit_cast<std::uint64_t>(b.scale_factor);
 }
 
 // The key last seen by the window-event hook. The compare-and-store only copies a small
@@ -39,13 +39,13 @@ struct RememberedMonitor {
 
 }  // namespace
 
-std::optional<MonitorKey> monitor_key(window_shell::window& window) {
+std::optional<MonitorKey> monitor_key(window_shell::Window& window) {
     if (auto current = window.current_monitor(); current && *current) return key_of(**current);
     if (auto primary = window.primary_monitor(); primary && *primary) return key_of(**primary);
     return std::nullopt;
 }
 
-result<void> fit_window(window_shell::window& window) {
+Result<void> fit_window(window_shell::Window& window) {
     auto maximized = window.is_maximized();
     if (!maximized) return fail(maximized.error());
     if (*maximized) return window_shell::success();
@@ -57,7 +57,7 @@ result<void> fit_window(window_shell::window& window) {
     if (!current) return fail(current.error());
     auto primary = window.primary_monitor();
     if (!primary) return fail(primary.error());
-    const std::optional<window_shell::monitor>& chosen = *current ? *current : *primary;
+    const std::optional<window_shell::Monitor>& chosen = *current ? *current : *primary;
     if (!chosen) return window_shell::success();
 
     auto inner = window.inner_size();
@@ -76,17 +76,17 @@ result<void> fit_window(window_shell::window& window) {
     return window.set_outer_position({fit.position.x, fit.position.y});
 }
 
-result<void> install(window_shell::window& window, std::ostream& errors) {
+Result<void> install(window_shell::Window& window, std::ostream& errors) {
     if (auto fitted = fit_window(window); !fitted) return fitted;
 
     auto remembered = std::make_shared<RememberedMonitor>();
     remembered->update(monitor_key(window));
 
-    window.on_window_event([&window, &errors, remembered](const window_shell::window_event& event) {
-        using kind = window_shell::window_event_kind;
-        if (event.kind != kind::moved && event.kind != kind::scale_factor_changed) return;
+    window.on_window_event([&window, &errors, remembered](const window_shell::WindowEvent& event) {
+        using Kind = window_shell::WindowEventKind;
+        if (event.kind != Kind::moved && event.kind != Kind::scale_factor_changed) return;
         const bool changed = remembered->update(monitor_key(window));
-        if (event.kind != kind::scale_factor_changed && !changed) return;
+        if (event.kind != Kind::scale_factor_changed && !changed) return;
         if (auto fitted = fit_window(window); !fitted) {
             errors << "[window-fit] " << fitted.error() << '\n' << std::flush;
         }

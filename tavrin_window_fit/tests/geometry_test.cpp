@@ -18,7 +18,10 @@ struct GeometryCase {
     FitResult expected;
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FitGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -85,15 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      {{1, 1}, {1, 1}, {719, 449}}},
         // Extremes must neither wrap nor overflow: 9 * w and x + offset exceed 32 bits.
-        GeometryCase{"extreme_values_saturate",
-                     {std::numeric_limits<std::int32_t>::max(), 0,
-                      std::numeric_limits<std::uint32_t>::max(), 900},
-                     {std::numeric_limits<std::uint32_t>::max(), 800},
-                     {std::numeric_limits<std::uint32_t>::max(), 828},
-                     1.0,
-                     {{3865470565u, 782},
-                      {900, 560},
-                      {std::numeric_limits<std::int32_t>::max(), 45}}},
+        GeometryCase{
+            "extreme_values_saturate",
+            {std::numeric_limits<std::int32_t>::max(), 0, std::numeric_limits<std::uint32_t>::max(),
+             900},
+            {std::numeric_limits<std::uint32_t>::max(), 800},
+            {std::numeric_limits<std::uint32_t>::max(), 828},
+            1.0,
+            {{3865470565u, 782}, {900, 560}, {std::numeric_limits<std::int32_t>::max(), 45}}},
         // A finite but absurd scale makes the margin swallow the whole work area.
         GeometryCase{"huge_scale_saturates_margin",
                      {0, 0, 1440, 900},

@@ -2,7 +2,7 @@
 // relative to a base directory, one per line), each Brotli-compressed, keyed by the request
 // path "/<relative path>". Usage:
 //   tavrin_asset_gen <base-dir> <list-file> <symbol> <header-to-include> <out.cpp> [<manifest>]
-// The source defines `const window_shell::asset_table& tavrin::assets::<symbol>()`, declared
+// The source defines `const window_shell::AssetTable& tavrin::assets::<symbol>()`, declared
 // in the header (which the build writes itself). The manifest, if asked for, lists each key
 // with the size and FNV-1a 64 hash of the original bytes, one "<key>\t<size>\t<hash>" a line,
 // so that tests can check the embedded files against what was read, even after the source
@@ -53,10 +53,10 @@ std::optional<std::string> read_file(const fs::path& path) {
 std::optional<std::string> compress(const std::string& input) {
     std::string out(BrotliEncoderMaxCompressedSize(input.size()) + 16, '\0');
     std::size_t out_size = out.size();
-    const bool ok = BrotliEncoderCompress(
-        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-        reinterpret_cast<const std::uint8_t*>(input.data()), &out_size,
-        reinterpret_cast<std::uint8_t*>(out.data()));
+    const bool ok =
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
+                              &out_size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (!ok) return std::nullopt;
     out.resize(out_size);
     return out;
@@ -108,17 +108,17 @@ std::string source_text(const std::string& symbol, const std::string& header_nam
         write_literal(out, entries[i].compressed);
         out << ";\n";
     }
-    out << "\nconst window_shell::embedded_asset entries[] = {\n";
+    out << "\nconst window_shell::EmbeddedAsset entries[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out << "    {\"" << entries[i].key << "\", {data_" << i << ", "
             << entries[i].compressed.size() << "}},\n";
     }
     if (entries.empty()) out << "    {\"\", {}},\n";
     out << "};\n\n}  // namespace\n\nnamespace tavrin::assets {\n\n"
-        << "const window_shell::asset_table& " << symbol << "() {\n"
-        << "    static const window_shell::asset_table table{\n"
-        << "        std::span<const window_shell::embedded_asset>(entries, "
-        << entries.size() << ")};\n    return table;\n}\n\n}  // namespace tavrin::assets\n";
+        << "const window_shell::AssetTable& " << symbol << "() {\n"
+        << "    static const window_shell::AssetTable table{\n"
+        << "        std::span<const window_shell::EmbeddedAsset>(entries, " << entries.size()
+        << ")};\n    return table;\n}\n\n}  // namespace tavrin::assets\n";
     return out.str();
 }
 

@@ -89,24 +89,23 @@ function startSandbox(binary: string): Promise<ChildProcess> {
   });
 }
 
-// Serves ui/dist; any path that is not a file gets the document, as the app's router expects.
+// Serves ui/dist as the desktop window's asset table does: "/" is the document, every other
+// path must name a file, and anything else is not found. No fallback to the document, so a
+// journey that sends the window to an address the host does not serve fails here too.
 function serveDist(): Promise<Server> {
-  const index = join(DIST_DIR, 'index.html');
   const server = createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
-    const candidate = normalize(join(DIST_DIR, pathname));
-    const inside = candidate === DIST_DIR || candidate.startsWith(DIST_DIR + sep);
-    const isFile = inside && existsSync(candidate) && statSync(candidate).isFile();
-    if (!isFile && extname(pathname) !== '' && !pathname.endsWith('.html')) {
+    const candidate = normalize(join(DIST_DIR, pathname === '/' ? 'index.html' : pathname));
+    const inside = candidate.startsWith(DIST_DIR + sep);
+    if (!inside || !existsSync(candidate) || !statSync(candidate).isFile()) {
       response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found');
       return;
     }
-    const file = isFile ? candidate : index;
     response.writeHead(200, {
-      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+      'Content-Type': CONTENT_TYPES[extname(candidate)] ?? 'application/octet-stream',
       'Cache-Control': 'no-store',
     });
-    response.end(readFileSync(file));
+    response.end(readFileSync(candidate));
   });
   return new Promise((done, fail) => {
     server.once('error', fail);

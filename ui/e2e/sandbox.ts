@@ -28,17 +28,149 @@ export async function signIn(page: Page, username: string, company = DEMO_COMPAN
   await page.getByRole('button', { name: '登录', exact: true }).click();
 }
 
-/** The next `count` requests of an API path answer `status` (the sandbox's fault injection). */
-export async function injectFault(path: string, status: number, count = 1): Promise<void> {
-  const response = await fetch(`${SANDBOX_ORIGIN}/__sandbox/faults`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ path, status, count }),
+/** Sends one request to a control endpoint of the sandbox and answers its JSON (if any). */
+async function control<T = unknown>(path: string, body?: unknown, method = 'POST'): Promise<T> {
+  const response = await fetch(`${SANDBOX_ORIGIN}/__sandbox${path}`, {
+    method,
+    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
   });
   if (!response.ok)
-    throw new Error(`fault not injected: ${response.status} ${await response.text()}`);
+    throw new Error(
+      `sandbox ${method} ${path} failed: ${response.status} ${await response.text()}`,
+    );
+  const text = await response.text();
+  return (text ? JSON.parse(text) : undefined) as T;
+}
+
+export interface FaultOptions {
+  /** Only requests of this method ("GET", "PATCH", …); any method when absent. */
+  method?: string;
+  /** The answer's body: a JSON value, or a string sent as plain text. */
+  body?: unknown;
+}
+
+/**
+ * The next `count` requests of an API path answer `status` (the sandbox's fault injection). A path
+ * ending in "*" covers every path it begins; "/api/v1" is implied.
+ */
+export async function injectFault(
+  path: string,
+  status: number,
+  count = 1,
+  options: FaultOptions = {},
+): Promise<void> {
+  await control('/faults', { path, status, count, ...options });
+}
+
+/** The next `count` requests of an API path hang for `ms` and then answer `status` (504). */
+export async function hangRequests(
+  path: string,
+  ms: number,
+  options: FaultOptions & { count?: number; status?: number } = {},
+): Promise<void> {
+  const { count = 1, ...rest } = options;
+  await control('/faults', { path, count, hangMs: ms, ...rest });
 }
 
 export async function clearFaults(): Promise<void> {
   await fetch(`${SANDBOX_ORIGIN}/__sandbox/faults`, { method: 'DELETE' });
+}
+
+/** What the simulated Amazon side does with a change it receives. */
+export type PlatformOutcome =
+  'confirmed' | 'unconfirmed' | 'unknownApplied' | 'unknownNotApplied' | 'failed';
+
+export interface PlatformScript {
+  /** "campaigns", "ad-groups", "keywords", "product-targets", "product-ads", or "*" for all. */
+  family: string;
+  outcome: PlatformOutcome;
+  /** How many of the next changes of the family (default 1). */
+  count?: number;
+  /** Status and message of a failed change (default 502 and a generic refusal). */
+  status?: number;
+  message?: string;
+  /** Time the platform takes before it answers. */
+  delayMs?: number;
+}
+
+/**
+ * Scripts the next changes of a family: end `unknown` (applied or not), succeed without platform
+ * confirmation, fail with a chosen status, or take a chosen time.
+ */
+export async function scriptPlatformOutcome(script: PlatformScript): Promise<void> {
+  await control('/ads/outcomes', script);
+}
+
+export async function clearPlatformOutcomes(): Promise<void> {
+  await control('/ads/outcomes', undefined, 'DELETE');
+}
+
+/** One accepted change as the operation log reads it. */
+export interface ChangeRecord {
+  entityKind: string;
+  entityId: string;
+  action: string;
+  before: Record<string, unknown>;
+  after: Record<string, unknown>;
+  source: string;
+  outcome: string;
+  platformConfirmed: boolean;
+  requestKey: string | null;
+}
+
+/** The change records of one record ("cmp-12"), or of everything, newest first. */
+export async function changeRecords(entityId?: string): Promise<ChangeRecord[]> {
+  const query = entityId ? `?entityId=${encodeURIComponent(entityId)}` : '';
+  return control<ChangeRecord[]>(`/ads/changes${query}`, undefined, 'GET');
+}
+
+/** Moves the sandbox clock forward; today's figures fill the hours that pass. */
+export async function advanceClock(ms: number): Promise<void> {
+  await control('/clock/advance', { ms });
+}
+
+/** Moves report tasks one stage on (all open ones, or those of an account or one task). */
+export async function advanceReportTasks(target: { accountId?: string; taskId?: string } = {}) {
+  await control('/report-tasks/advance', target);
+}
+
+/** Moves Amazon authorization requests one step on, optionally to a given status. */
+export async function advanceAuthorizations(
+  target: { requestId?: string; status?: string; message?: string } = {},
+) {
+  await control('/authorizations/advance', target);
+}
+
+/** The advertising scope a page opens with, as it travels in the route query. */
+export interface AdsScope {
+  adAccountId: string;
+  profileId?: string;
+  from?: string;
+  to?: string;
+  attributionWindow?: '1d' | '7d' | '14d' | '30d';
+}
+
+/** The address of an in-app route with the scope in its query (plus any further parameters). */
+export function scopedPath(
+  route: string,
+  scope: AdsScope,
+  extra: Record<string, string> = {},
+): string {
+  const query = new URLSearchParams();
+  for (const [key, value] of Object.entries({ ...scope, ...extra })) {
+    if (value !== undefined && value !== '') query.set(key, value);
+  }
+  const text = query.toString();
+  return text ? `${route}?${text}` : route;
+}
+
+/** Opens an in-app route with the scope in its query (the page must already be signed in). */
+export async function openWithScope(
+  page: Page,
+  route: string,
+  scope: AdsScope,
+  extra: Record<string, string> = {},
+): Promise<void> {
+  await page.goto(scopedPath(route, scope, extra));
 }

@@ -12,6 +12,22 @@ test('the demo operator signs in and lands on one dashboard tab', async ({ page 
   await page.screenshot({ path: 'test-results/signed-in-workspace.png' });
 });
 
+test('the sign-in screen loads none of the workspace', async ({ page }) => {
+  const scripts: string[] = [];
+  page.on('request', (request) => {
+    if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname);
+  });
+  await page.goto('/');
+  await expect(page.getByRole('button', { name: '登录', exact: true })).toBeVisible();
+  await page.waitForLoadState('networkidle');
+  expect(scripts.length).toBeGreaterThan(0);
+  expect(scripts.filter((path) => path.includes('signed_in_workspace'))).toEqual([]);
+
+  await signIn(page, 'operator');
+  await expect(page.getByRole('tablist', { name: '打开的功能页' })).toBeVisible();
+  expect(scripts.filter((path) => path.includes('signed_in_workspace'))).toHaveLength(1);
+});
+
 test('a user without access to this product sees the access message', async ({ page }) => {
   await page.goto('/');
   await signIn(page, 'outsider');
@@ -35,6 +51,42 @@ test('a refused product-access check shows the gate with its message and a way o
     // The fault was spent: a new check lets the user in.
     await page.getByRole('button', { name: '重新检查' }).click();
     await expect(page.getByRole('tablist', { name: '打开的功能页' })).toBeVisible();
+  } finally {
+    await clearFaults();
+  }
+});
+
+test('signing out from the gate lands on the sign-in screen', async ({ page }) => {
+  await injectFault('/platform/products/ads/access', 403, 1);
+  try {
+    await page.goto('/');
+    await signIn(page, 'operator');
+    await expect(page.getByRole('heading', { name: '无法进入此应用' })).toBeVisible();
+    await page.getByRole('button', { name: '退出当前账号' }).click();
+    await expect(page.getByRole('button', { name: '登录', exact: true })).toBeVisible();
+    await expect(page.getByLabel('用户名')).toHaveValue('operator');
+  } finally {
+    await clearFaults();
+  }
+});
+
+test('a re-check that cannot be made keeps the open tabs and says so', async ({ page }) => {
+  await page.goto('/');
+  await signIn(page, 'operator');
+  const strip = page.getByRole('tablist', { name: '打开的功能页' });
+  await page.getByRole('button', { name: '广告管理' }).click();
+  await expect(strip.getByRole('tab')).toHaveCount(2);
+  const note = page.getByText('暂时无法确认应用授权，当前工作不受影响，稍后自动重试。');
+
+  await injectFault('/platform/products/ads/access', 503, 1);
+  try {
+    // The gate re-checks whenever the window gains focus.
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await expect(note).toBeVisible();
+    await expect(strip.getByRole('tab')).toHaveCount(2);
+    await page.getByRole('button', { name: '立即重试' }).click();
+    await expect(note).toHaveCount(0);
+    await expect(strip.getByRole('tab')).toHaveCount(2);
   } finally {
     await clearFaults();
   }

@@ -1,3 +1,5 @@
+// First: the host learns that the bundle started, before the rest of it is evaluated.
+import './host/start_mark';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initI18n } from './i18n';

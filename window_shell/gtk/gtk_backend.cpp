@@ -24,18 +24,21 @@ gboolean run_work(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
     return G_SOURCE_REMOVE;
 }
-void drop_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void drop_work(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
 
 std::string user_dir(const char* base, const std::string& identifier) {
     return (std::filesystem::path(base) / identifier / "webkit").string();
 }
 
-class gtk_app final : public app_core {
-public:
-    gtk_app(app_spec spec, const context& ctx, const options& opts)
-        : app_core(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
+class GtkApp final : public AppCore {
+  public:
+    GtkApp(AppSpec spec, const Context& ctx, const Options& opts)
+        : AppCore(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
 
-    ~gtk_app() override {
+    ~GtkApp() override {
+        stop_worker();
         release_states();
         for (auto& w : m_windows) {
             GtkWindow* native = w->native();
@@ -43,18 +46,18 @@ public:
             g_signal_handlers_disconnect_by_data(native, this);
             if (WebKitWebView* view = w->view()) {
                 g_signal_handlers_disconnect_by_data(view, this);
-                g_signal_handlers_disconnect_by_data(
-                    webkit_web_view_get_user_content_manager(view), this);
+                g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view),
+                                                     this);
             }
             gtk_widget_destroy(GTK_WIDGET(native));
             w->forget_native();
         }
     }
 
-    result<void> create_web_context();
-    result<void> create_window(const window_config& config);
+    Result<void> create_web_context();
+    Result<void> create_window(const WindowConfig& config);
 
-    std::shared_ptr<window> get_window(std::string_view label) override {
+    std::shared_ptr<Window> get_window(std::string_view label) override {
         for (auto& w : m_windows) {
             if (w->label() == label && w->native() != nullptr) return w;
         }
@@ -78,7 +81,7 @@ public:
                                               WebKitWebProcessTerminationReason reason,
                                               gpointer self);
 
-protected:
+  protected:
     void deliver_to_pages(std::string_view event, const json& payload) override {
         run_on_main([this, script = bridge_emit_script(event, payload)] {
             for (auto& w : m_windows) {
@@ -91,10 +94,10 @@ protected:
         });
     }
 
-    result<void> open_with_system(const std::string& address) override {
+    Result<void> open_with_system(const std::string& address) override {
         GError* raw = nullptr;
         const gboolean opened = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw);
-        gerror_ptr error(raw);
+        GerrorPtr error(raw);
         if (!opened) {
             return fail("cannot open " + address + ": " +
                         (error ? error->message : "no handler for it"));
@@ -102,21 +105,21 @@ protected:
         return success();
     }
 
-    std::vector<std::shared_ptr<window>> all_windows() override {
-        std::vector<std::shared_ptr<window>> out;
+    std::vector<std::shared_ptr<Window>> all_windows() override {
+        std::vector<std::shared_ptr<Window>> out;
         for (auto& w : m_windows) {
             if (w->native() != nullptr) out.push_back(w);
         }
         return out;
     }
 
-private:
+  private:
     bool page_is_trusted(WebKitWebView* view) const {
         const char* uri = webkit_web_view_get_uri(view);
         return uri != nullptr && is_trusted_origin(origin_of(uri));
     }
 
-    std::string document_url(const window_config& config) const {
+    std::string document_url(const WindowConfig& config) const {
         const std::string& dev = spec().frontend.dev_url;
         if (config.url.find("://") != std::string::npos) return config.url;
         std::string path = config.url == "index.html" ? std::string() : config.url;
@@ -124,48 +127,63 @@ private:
         return std::string(app_origin) + "/" + path;
     }
 
-    gtk_shell_window* window_of_view(WebKitWebView* view) {
+    GtkShellWindow* window_of_view(WebKitWebView* view) {
         for (auto& w : m_windows) {
             if (w->view() == view) return w.get();
         }
         return nullptr;
     }
 
-    gtk_shell_window* window_of_manager(WebKitUserContentManager* manager) {
+    GtkShellWindow* window_of_manager(WebKitUserContentManager* manager) {
         for (auto& w : m_windows) {
-            if (w->view() != nullptr && webkit_web_view_get_user_content_manager(w->view()) == manager) {
+            if (w->view() != nullptr &&
+                webkit_web_view_get_user_content_manager(w->view()) == manager) {
                 return w.get();
             }
         }
         return nullptr;
     }
 
-    const options& m_options;
+    const Options& m_options;
     std::string m_key;
-    gobject_ptr<WebKitWebContext> m_web_context;
-    std::vector<std::shared_ptr<gtk_shell_window>> m_windows;
+    GobjectPtr<WebKitWebContext> m_web_context;
+    std::vector<std::shared_ptr<GtkShellWindow>> m_windows;
 };
 
-result<void> gtk_app::create_web_context() {
+Result<void> GtkApp::create_web_context() {
     const std::string& id = config().identity.identifier;
     const std::string data = user_dir(g_get_user_data_dir(), id);
     const std::string cache = user_dir(g_get_user_cache_dir(), id);
-    gobject_ptr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+    GobjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // One long-lived document: rather than grow until the machine runs short, the web and
+    // network processes give back caches and collect garbage once they pass a third of 256 MB,
+    // and do so urgently past half of it. Nothing is ever killed. Checked every 10 s.
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>
+        pressure(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 256);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.33);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.5);
+    webkit_memory_pressure_settings_set_kill_threshold(pressure.get(), 0);
+    webkit_memory_pressure_settings_set_poll_interval(pressure.get(), 10);
+    webkit_website_data_manager_set_memory_pressure_settings(pressure.get());
+    m_web_context.reset(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                     "memory-pressure-settings", pressure.get(), nullptr)));
     if (!m_web_context) return fail("cannot create the web context");
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
-                                           &gtk_app::on_scheme_request, this, nullptr);
+                                           &GtkApp::on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                          std::string(app_scheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 std::string(app_scheme).c_str());
     return success();
 }
 
-result<void> gtk_app::create_window(const window_config& config) {
+Result<void> GtkApp::create_window(const WindowConfig& config) {
     GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // owned by GTK's toplevel list
     if (toplevel == nullptr) return fail("cannot create window " + config.label);
     GtkWindow* native = GTK_WINDOW(toplevel);
@@ -188,7 +206,7 @@ result<void> gtk_app::create_window(const window_config& config) {
     if (config.maximized) gtk_window_maximize(native);
     if (config.fullscreen) gtk_window_fullscreen(native);
 
-    gobject_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    GobjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     std::vector<std::string> origins{std::string(app_origin)};
     if (!spec().frontend.dev_url.empty()) origins.push_back(origin_of(spec().frontend.dev_url));
     const std::string script = bridge_script(m_key, origins);
@@ -208,18 +226,31 @@ result<void> gtk_app::create_window(const window_config& config) {
         &webkit_user_script_unref);
     webkit_user_content_manager_add_script(content.get(), user_script.get());
     g_signal_connect(content.get(), "script-message-with-reply-received::tavrin",
-                     G_CALLBACK(&gtk_app::on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
-                                                                            message_channel, nullptr);
+                     G_CALLBACK(&GtkApp::on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), message_channel, nullptr);
 
-    gobject_ptr<WebKitSettings> settings(webkit_settings_new());
+    GobjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_hardware_acceleration_policy(
-        settings.get(), m_options.acceleration == hardware_acceleration::always
+        settings.get(), m_options.acceleration == HardwareAcceleration::always
                             ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings.get(),
                                                 spec().frontend.dev_url.empty() ? FALSE : TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+    // One document of forms, tables and SVG charts: features it never uses stay off, so the web
+    // process neither loads nor keeps what they need (GPU contexts, media pipelines, caches of
+    // pages left behind).
+    webkit_settings_set_enable_webgl(settings.get(), FALSE);
+    webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
+    webkit_settings_set_enable_webaudio(settings.get(), FALSE);
+    webkit_settings_set_enable_media(settings.get(), FALSE);
+    webkit_settings_set_enable_media_stream(settings.get(), FALSE);
+    webkit_settings_set_enable_mediasource(settings.get(), FALSE);
+    webkit_settings_set_enable_encrypted_media(settings.get(), FALSE);
+    webkit_settings_set_enable_webrtc(settings.get(), FALSE);
+    webkit_settings_set_enable_html5_database(settings.get(), FALSE);
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     // Page console output goes to standard output where someone is looking: development and
     // test hosts.
     webkit_settings_set_enable_write_console_messages_to_stdout(
@@ -232,28 +263,28 @@ result<void> gtk_app::create_window(const window_config& config) {
     WebKitWebView* view = WEBKIT_WEB_VIEW(view_widget);
     gtk_container_add(GTK_CONTAINER(native), view_widget);
     gtk_widget_show(view_widget);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(&gtk_app::on_decide_policy), this);
-    g_signal_connect(view, "web-process-terminated",
-                     G_CALLBACK(&gtk_app::on_web_process_terminated), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkApp::on_web_process_terminated),
+                     this);
     if (!m_options.title_log_path.empty()) {
-        g_signal_connect(view, "notify::title", G_CALLBACK(&gtk_app::on_title), this);
+        g_signal_connect(view, "notify::title", G_CALLBACK(&GtkApp::on_title), this);
     }
-    g_signal_connect(native, "destroy", G_CALLBACK(&gtk_app::on_destroy), this);
+    g_signal_connect(native, "destroy", G_CALLBACK(&GtkApp::on_destroy), this);
 
     // Realised while hidden, so monitor queries work before the first show.
     gtk_widget_realize(toplevel);
-    m_windows.push_back(std::make_shared<gtk_shell_window>(config.label, native, view));
+    m_windows.push_back(std::make_shared<GtkShellWindow>(config.label, native, view));
     webkit_web_view_load_uri(view, document_url(config).c_str());
     if (config.visible) gtk_widget_show(toplevel);
     return success();
 }
 
-void gtk_app::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-    auto* app = static_cast<gtk_app*>(self);
+void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto fail_request = [request](GIOErrorEnum code, const std::string& message) {
-        gerror_ptr error(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
+        GerrorPtr error(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
         webkit_uri_scheme_request_finish_error(request, error.get());
     };
     if (uri == nullptr || origin_of(uri) != app_origin) {
@@ -272,22 +303,39 @@ void gtk_app::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
             body->data(), body->size(),
             [](gpointer data) { delete static_cast<std::string*>(data); }, body),
         &g_bytes_unref);
-    gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    gobject_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    GobjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GobjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean gtk_app::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer self) {
-    auto* app = static_cast<gtk_app*>(self);
-    auto answer = [&](const command_result& outcome) {
+// A page's pending promise: the reply may come later, from the main loop, once a command of the
+// worker thread is done, so it keeps the reply and the script context alive until then.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply), &webkit_script_message_reply_unref),
+          m_context(JSC_CONTEXT(g_object_ref(context))) {}
+
+    void answer(const CommandResult& outcome) const {
         const std::string text = bridge_reply(outcome);
-        gobject_ptr<JSCValue> js(jsc_value_new_string(jsc_value_get_context(value), text.c_str()));
-        webkit_script_message_reply_return_value(reply, js.get());
-    };
-    gtk_shell_window* w = app->window_of_manager(manager);
+        GobjectPtr<JSCValue> js(jsc_value_new_string(m_context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(m_reply.get(), js.get());
+    }
+
+private:
+    std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)> m_reply;
+    GobjectPtr<JSCContext> m_context;
+};
+
+gboolean GtkApp::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto answer = [&pending](const CommandResult& outcome) { pending->answer(outcome); };
+    GtkShellWindow* w = app->window_of_manager(manager);
     if (w == nullptr || w->view() == nullptr || !app->page_is_trusted(w->view())) {
         answer(fail("invocation refused: this page may not call the host"));
         return TRUE;
@@ -296,19 +344,20 @@ gboolean gtk_app::on_script_message(WebKitUserContentManager* manager, JSCValue*
         answer(fail("invocation refused: malformed message"));
         return TRUE;
     }
-    gchar_ptr text(jsc_value_to_string(value));
+    GcharPtr text(jsc_value_to_string(value));
     auto message = parse_bridge_message(text.get());
     if (!message || message->key != app->m_key) {
         answer(fail("invocation refused: malformed message"));
         return TRUE;
     }
-    answer(app->invoke(w->label(), message->command, message->args));
+    app->invoke_async(w->label(), message->command, message->args,
+                      [pending](const CommandResult& outcome) { pending->answer(outcome); });
     return TRUE;
 }
 
-gboolean gtk_app::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self) {
-    auto* app = static_cast<gtk_app*>(self);
+gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
@@ -338,8 +387,8 @@ gboolean gtk_app::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
     return FALSE;
 }
 
-void gtk_app::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
-    auto* app = static_cast<gtk_app*>(self);
+void GtkApp::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
     const char* title = webkit_web_view_get_title(view);
     if (std::FILE* log = std::fopen(app->m_options.title_log_path.c_str(), "a")) {
         std::fprintf(log, "%s\n", title != nullptr ? title : "");
@@ -347,8 +396,8 @@ void gtk_app::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
     }
 }
 
-gboolean gtk_app::on_web_process_terminated(WebKitWebView* view,
-                                            WebKitWebProcessTerminationReason reason, gpointer) {
+gboolean GtkApp::on_web_process_terminated(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason, gpointer) {
     // A page whose process died shows nothing; load it again rather than leave a blank window.
     std::fprintf(stderr, "[window-shell] web process ended (%s); reloading the page\n",
                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
@@ -356,8 +405,8 @@ gboolean gtk_app::on_web_process_terminated(WebKitWebView* view,
     return TRUE;
 }
 
-void gtk_app::on_destroy(GtkWidget* widget, gpointer self) {
-    auto* app = static_cast<gtk_app*>(self);
+void GtkApp::on_destroy(GtkWidget* widget, gpointer self) {
+    auto* app = static_cast<GtkApp*>(self);
     bool any_left = false;
     for (auto& w : app->m_windows) {
         if (GTK_WIDGET(w->native()) == widget) w->forget_native();
@@ -368,23 +417,23 @@ void gtk_app::on_destroy(GtkWidget* widget, gpointer self) {
 
 }  // namespace
 
-backend::backend(options opts) : m_options(std::move(opts)) {}
+Backend::Backend(Options opts) : m_options(std::move(opts)) {}
 
-result<int> backend::run(app_spec spec, const context& ctx) {
-    std::unique_ptr<single_instance> instance;
+Result<int> Backend::run(AppSpec spec, const Context& ctx) {
+    std::unique_ptr<SingleInstance> instance;
     if (spec.single_instance) {
         // Without a usable runtime directory the program still runs, only not as a single
         // instance; refusing to start would help nobody.
         auto dir = runtime_directory();
-        auto claimed = dir ? single_instance::claim(*dir, ctx.identity.identifier)
-                           : result<std::unique_ptr<single_instance>>(fail(dir.error()));
+        auto claimed = dir ? SingleInstance::claim(*dir, ctx.identity.identifier)
+                           : Result<std::unique_ptr<SingleInstance>>(fail(dir.error()));
         if (!claimed) {
             std::fprintf(stderr, "[single-instance] %s; running without it\n",
                          claimed.error().c_str());
         } else {
             instance = std::move(*claimed);
         }
-        if (instance && instance->current_role() == single_instance::role::secondary) {
+        if (instance && instance->current_role() == SingleInstance::Role::secondary) {
             auto forwarded = instance->forward({m_options.args, m_options.working_directory});
             if (!forwarded) return fail("single instance: " + forwarded.error());
             return 0;
@@ -393,13 +442,13 @@ result<int> backend::run(app_spec spec, const context& ctx) {
 
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
 
-    auto app = std::make_unique<gtk_app>(std::move(spec), ctx, m_options);
+    auto app = std::make_unique<GtkApp>(std::move(spec), ctx, m_options);
     if (auto made = app->create_web_context(); !made) return fail(made.error());
     for (const auto& config : ctx.windows) {
         if (auto made = app->create_window(config); !made) return fail(made.error());
     }
     if (instance) {
-        auto listening = instance->listen([target = app.get()](launch_message message) {
+        auto listening = instance->listen([target = app.get()](LaunchMessage message) {
             target->second_launch(std::move(message.args), std::move(message.working_directory));
         });
         if (!listening) return fail("single instance: " + listening.error());

@@ -7,24 +7,24 @@
 
 namespace window_shell::gtk {
 
-struct gobject_unref {
+struct GobjectUnref {
     void operator()(gpointer object) const {
         if (object != nullptr) g_object_unref(object);
     }
 };
 template <class T>
-using gobject_ptr = std::unique_ptr<T, gobject_unref>;
+using GobjectPtr = std::unique_ptr<T, GobjectUnref>;
 
-struct gfree {
+struct Gfree {
     void operator()(gpointer memory) const { g_free(memory); }
 };
-using gchar_ptr = std::unique_ptr<gchar, gfree>;
+using GcharPtr = std::unique_ptr<gchar, Gfree>;
 
-struct gerror_free {
+struct GerrorFree {
     void operator()(GError* error) const {
         if (error != nullptr) g_error_free(error);
     }
 };
-using gerror_ptr = std::unique_ptr<GError, gerror_free>;
+using GerrorPtr = std::unique_ptr<GError, GerrorFree>;
 
 }  // namespace window_shell::gtk

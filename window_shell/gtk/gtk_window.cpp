@@ -15,90 +15,96 @@ int to_logical(std::uint32_t physical, int scale) {
                             static_cast<std::uint32_t>(scale));
 }
 
-rect physical_rect(const GdkRectangle& r, int scale) {
-    return rect{r.x * scale, r.y * scale, to_physical(r.width, scale),
+Rect physical_rect(const GdkRectangle& r, int scale) {
+    return Rect{r.x * scale, r.y * scale, to_physical(r.width, scale),
                 to_physical(r.height, scale)};
 }
 
-monitor describe(GdkMonitor* m) {
+Monitor describe(GdkMonitor* m) {
     const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
     GdkRectangle geometry{};
     GdkRectangle work_area{};
     gdk_monitor_get_geometry(m, &geometry);
     gdk_monitor_get_workarea(m, &work_area);
     const char* model = gdk_monitor_get_model(m);
-    return monitor{model != nullptr ? model : "", physical_rect(geometry, scale),
+    return Monitor{model != nullptr ? model : "", physical_rect(geometry, scale),
                    physical_rect(work_area, scale), static_cast<double>(scale)};
 }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
-    auto* w = static_cast<gtk_shell_window*>(self);
-    w->deliver(window_event{window_event_kind::resized, {event->x, event->y},
-                            {static_cast<std::uint32_t>(event->width),
-                             static_cast<std::uint32_t>(event->height)},
-                            1.0});
+    auto* w = static_cast<GtkShellWindow*>(self);
+    w->deliver(WindowEvent{
+        WindowEventKind::resized,
+        {event->x, event->y},
+        {static_cast<std::uint32_t>(event->width), static_cast<std::uint32_t>(event->height)},
+        1.0});
     return FALSE;
 }
 
 void on_scale_factor(GObject*, GParamSpec*, gpointer self) {
-    auto* w = static_cast<gtk_shell_window*>(self);
+    auto* w = static_cast<GtkShellWindow*>(self);
     auto factor = w->scale_factor();
-    w->deliver(window_event{window_event_kind::scale_factor_changed, {}, {},
-                            factor ? *factor : 1.0});
+    w->deliver(WindowEvent{WindowEventKind::scale_factor_changed, {}, {}, factor ? *factor : 1.0});
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<gtk_shell_window*>(self)->deliver(window_event{window_event_kind::focused, {}, {}, 1.0});
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
     return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<gtk_shell_window*>(self)->deliver(window_event{window_event_kind::unfocused, {}, {}, 1.0});
+    static_cast<GtkShellWindow*>(self)->deliver(
+        WindowEvent{WindowEventKind::unfocused, {}, {}, 1.0});
     return FALSE;
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<gtk_shell_window*>(self)->deliver(window_event{window_event_kind::close_requested, {}, {}, 1.0});
+    static_cast<GtkShellWindow*>(self)->deliver(
+        WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
     return FALSE;  // let it close
 }
 
 }  // namespace
 
-gtk_shell_window::gtk_shell_window(std::string label, GtkWindow* native, WebKitWebView* view)
+GtkShellWindow::GtkShellWindow(std::string label, GtkWindow* native, WebKitWebView* view)
     : m_label(std::move(label)), m_window(native), m_view(view) {
-    m_signals.push_back(g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
-    m_signals.push_back(g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
-    m_signals.push_back(g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
-    m_signals.push_back(g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_focus_out), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_focus_out), this));
     m_signals.push_back(g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this));
 }
 
-gtk_shell_window::~gtk_shell_window() {
+GtkShellWindow::~GtkShellWindow() {
     if (m_window != nullptr) {
         for (gulong id : m_signals) g_signal_handler_disconnect(m_window, id);
     }
 }
 
-void gtk_shell_window::forget_native() {
-    deliver(window_event{window_event_kind::destroyed, {}, {}, 1.0});
+void GtkShellWindow::forget_native() {
+    deliver(WindowEvent{WindowEventKind::destroyed, {}, {}, 1.0});
     m_window = nullptr;
     m_view = nullptr;
 }
 
-void gtk_shell_window::deliver(const window_event& event) {
-    window_event e = event;
-    if (e.kind == window_event_kind::resized) {
+void GtkShellWindow::deliver(const WindowEvent& event) {
+    WindowEvent e = event;
+    if (e.kind == WindowEventKind::resized) {
         // GTK reports position and size together; split them into what changed, in
         // physical pixels.
         const int s = scale();
-        const physical_position position{e.position.x * s, e.position.y * s};
-        const physical_size size{e.size.width * static_cast<std::uint32_t>(s),
-                                 e.size.height * static_cast<std::uint32_t>(s)};
+        const PhysicalPosition position{e.position.x * s, e.position.y * s};
+        const PhysicalSize size{e.size.width * static_cast<std::uint32_t>(s),
+                                e.size.height * static_cast<std::uint32_t>(s)};
         const bool moved = position != m_last_position;
         const bool resized = size != m_last_size;
         m_last_position = position;
         m_last_size = size;
-        if (moved) deliver(window_event{window_event_kind::moved, position, size, 1.0});
+        if (moved) deliver(WindowEvent{WindowEventKind::moved, position, size, 1.0});
         if (!resized) return;
         e.position = position;
         e.size = size;
@@ -107,50 +113,49 @@ void gtk_shell_window::deliver(const window_event& event) {
     for (auto& [id, handler] : handlers) handler(e);
 }
 
-result<GtkWindow*> gtk_shell_window::alive() const {
+Result<GtkWindow*> GtkShellWindow::alive() const {
     if (m_window == nullptr) return fail("window " + m_label + " has been destroyed");
     return m_window;
 }
 
-int gtk_shell_window::scale() const {
-    return m_window != nullptr ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)))
-                               : 1;
+int GtkShellWindow::scale() const {
+    return m_window != nullptr ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window))) : 1;
 }
 
-GdkWindowState gtk_shell_window::gdk_state() const {
+GdkWindowState GtkShellWindow::gdk_state() const {
     GdkWindow* gdk = m_window != nullptr ? gtk_widget_get_window(GTK_WIDGET(m_window)) : nullptr;
     return gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
 }
 
-result<bool> gtk_shell_window::is_maximized() {
+Result<bool> GtkShellWindow::is_maximized() {
     auto w = alive();
     if (!w) return fail(w.error());
     return gtk_window_is_maximized(*w) != FALSE;
 }
 
-result<bool> gtk_shell_window::is_fullscreen() {
+Result<bool> GtkShellWindow::is_fullscreen() {
     auto w = alive();
     if (!w) return fail(w.error());
     return (gdk_state() & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
-result<bool> gtk_shell_window::is_minimized() {
+Result<bool> GtkShellWindow::is_minimized() {
     auto w = alive();
     if (!w) return fail(w.error());
     return (gdk_state() & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
-result<std::optional<monitor>> gtk_shell_window::current_monitor() {
+Result<std::optional<Monitor>> GtkShellWindow::current_monitor() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
-    if (gdk == nullptr) return std::optional<monitor>{};
+    if (gdk == nullptr) return std::optional<Monitor>{};
     GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(*w)), gdk);
-    if (m == nullptr) return std::optional<monitor>{};
-    return std::optional<monitor>(describe(m));
+    if (m == nullptr) return std::optional<Monitor>{};
+    return std::optional<Monitor>(describe(m));
 }
 
-result<std::optional<monitor>> gtk_shell_window::primary_monitor() {
+Result<std::optional<Monitor>> GtkShellWindow::primary_monitor() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
@@ -159,31 +164,31 @@ result<std::optional<monitor>> gtk_shell_window::primary_monitor() {
     if (m == nullptr && gdk_display_get_n_monitors(display) > 0) {
         m = gdk_display_get_monitor(display, 0);
     }
-    if (m == nullptr) return std::optional<monitor>{};
-    return std::optional<monitor>(describe(m));
+    if (m == nullptr) return std::optional<Monitor>{};
+    return std::optional<Monitor>(describe(m));
 }
 
-result<std::vector<monitor>> gtk_shell_window::available_monitors() {
+Result<std::vector<Monitor>> GtkShellWindow::available_monitors() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
-    std::vector<monitor> out;
+    std::vector<Monitor> out;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         out.push_back(describe(gdk_display_get_monitor(display, i)));
     }
     return out;
 }
 
-result<physical_size> gtk_shell_window::inner_size() {
+Result<PhysicalSize> GtkShellWindow::inner_size() {
     auto w = alive();
     if (!w) return fail(w.error());
     int width = 0;
     int height = 0;
     gtk_window_get_size(*w, &width, &height);
-    return physical_size{to_physical(width, scale()), to_physical(height, scale())};
+    return PhysicalSize{to_physical(width, scale()), to_physical(height, scale())};
 }
 
-result<physical_size> gtk_shell_window::outer_size() {
+Result<PhysicalSize> GtkShellWindow::outer_size() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
@@ -195,20 +200,20 @@ result<physical_size> gtk_shell_window::outer_size() {
     gdk_window_get_frame_extents(gdk, &frame);
     auto inner = inner_size();
     if (!inner) return inner;
-    return physical_size{std::max(inner->width, to_physical(frame.width, scale())),
-                         std::max(inner->height, to_physical(frame.height, scale()))};
+    return PhysicalSize{std::max(inner->width, to_physical(frame.width, scale())),
+                        std::max(inner->height, to_physical(frame.height, scale()))};
 }
 
-result<physical_position> gtk_shell_window::outer_position() {
+Result<PhysicalPosition> GtkShellWindow::outer_position() {
     auto w = alive();
     if (!w) return fail(w.error());
     int x = 0;
     int y = 0;
     gtk_window_get_position(*w, &x, &y);
-    return physical_position{x * scale(), y * scale()};
+    return PhysicalPosition{x * scale(), y * scale()};
 }
 
-result<physical_position> gtk_shell_window::inner_position() {
+Result<PhysicalPosition> GtkShellWindow::inner_position() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
@@ -216,16 +221,16 @@ result<physical_position> gtk_shell_window::inner_position() {
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gdk, &x, &y);
-    return physical_position{x * scale(), y * scale()};
+    return PhysicalPosition{x * scale(), y * scale()};
 }
 
-result<double> gtk_shell_window::scale_factor() {
+Result<double> GtkShellWindow::scale_factor() {
     auto w = alive();
     if (!w) return fail(w.error());
     return static_cast<double>(scale());
 }
 
-result<void> gtk_shell_window::set_min_size(physical_size size) {
+Result<void> GtkShellWindow::set_min_size(PhysicalSize size) {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkGeometry hints{};
@@ -235,74 +240,75 @@ result<void> gtk_shell_window::set_min_size(physical_size size) {
     return success();
 }
 
-result<void> gtk_shell_window::set_size(physical_size size) {
+Result<void> GtkShellWindow::set_size(PhysicalSize size) {
     auto w = alive();
     if (!w) return fail(w.error());
-    if (size.width == 0 || size.height == 0) return fail("a window cannot be 0 pixels wide or high");
+    if (size.width == 0 || size.height == 0)
+        return fail("a window cannot be 0 pixels wide or high");
     gtk_window_resize(*w, to_logical(size.width, scale()), to_logical(size.height, scale()));
     return success();
 }
 
-result<void> gtk_shell_window::set_outer_position(physical_position position) {
+Result<void> GtkShellWindow::set_outer_position(PhysicalPosition position) {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_move(*w, position.x / scale(), position.y / scale());
     return success();
 }
 
-result<void> gtk_shell_window::show() {
+Result<void> GtkShellWindow::show() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_widget_show(GTK_WIDGET(*w));
     return success();
 }
 
-result<void> gtk_shell_window::hide() {
+Result<void> GtkShellWindow::hide() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_widget_hide(GTK_WIDGET(*w));
     return success();
 }
 
-result<void> gtk_shell_window::unminimize() {
+Result<void> GtkShellWindow::unminimize() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_deiconify(*w);
     return success();
 }
 
-result<void> gtk_shell_window::minimize() {
+Result<void> GtkShellWindow::minimize() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_iconify(*w);
     return success();
 }
 
-result<void> gtk_shell_window::maximize() {
+Result<void> GtkShellWindow::maximize() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_maximize(*w);
     return success();
 }
 
-result<void> gtk_shell_window::unmaximize() {
+Result<void> GtkShellWindow::unmaximize() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_unmaximize(*w);
     return success();
 }
 
-result<void> gtk_shell_window::set_focus() {
+Result<void> GtkShellWindow::set_focus() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_present(*w);
     return success();
 }
 
-result<void> gtk_shell_window::center() {
+Result<void> GtkShellWindow::center() {
     auto m = current_monitor();
     if (!m) return fail(m.error());
-    auto area = *m ? std::optional<monitor>(*m) : std::optional<monitor>();
+    auto area = *m ? std::optional<Monitor>(*m) : std::optional<Monitor>();
     if (!area) {
         auto primary = primary_monitor();
         if (!primary) return fail(primary.error());
@@ -314,62 +320,63 @@ result<void> gtk_shell_window::center() {
     const auto& wa = area->work_area;
     return set_outer_position(
         {wa.x + (static_cast<std::int32_t>(wa.width) - static_cast<std::int32_t>(outer->width)) / 2,
-         wa.y + (static_cast<std::int32_t>(wa.height) - static_cast<std::int32_t>(outer->height)) / 2});
+         wa.y + (static_cast<std::int32_t>(wa.height) - static_cast<std::int32_t>(outer->height)) /
+                    2});
 }
 
-result<void> gtk_shell_window::close() {
+Result<void> GtkShellWindow::close() {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_close(*w);
     return success();
 }
 
-result<std::string> gtk_shell_window::title() {
+Result<std::string> GtkShellWindow::title() {
     auto w = alive();
     if (!w) return fail(w.error());
     const char* text = gtk_window_get_title(*w);
     return std::string(text != nullptr ? text : "");
 }
 
-result<void> gtk_shell_window::set_title(const std::string& text) {
+Result<void> GtkShellWindow::set_title(const std::string& text) {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_set_title(*w, text.c_str());
     return success();
 }
 
-result<bool> gtk_shell_window::is_visible() {
+Result<bool> GtkShellWindow::is_visible() {
     auto w = alive();
     if (!w) return fail(w.error());
     return gtk_widget_get_visible(GTK_WIDGET(*w)) != FALSE;
 }
 
-result<bool> gtk_shell_window::is_focused() {
+Result<bool> GtkShellWindow::is_focused() {
     auto w = alive();
     if (!w) return fail(w.error());
     return gtk_window_is_active(*w) != FALSE;
 }
 
-result<bool> gtk_shell_window::is_decorated() {
+Result<bool> GtkShellWindow::is_decorated() {
     auto w = alive();
     if (!w) return fail(w.error());
     return gtk_window_get_decorated(*w) != FALSE;
 }
 
-result<bool> gtk_shell_window::is_resizable() {
+Result<bool> GtkShellWindow::is_resizable() {
     auto w = alive();
     if (!w) return fail(w.error());
     return gtk_window_get_resizable(*w) != FALSE;
 }
 
-result<void> gtk_shell_window::set_decorations(bool decorated) {
+Result<void> GtkShellWindow::set_decorations(bool decorated) {
     auto w = alive();
     if (!w) return fail(w.error());
     gtk_window_set_decorated(*w, decorated ? TRUE : FALSE);
     return success();
 }
 
-result<void> gtk_shell_window::start_dragging() {
+Result<void> GtkShellWindow::start_dragging() {
     auto w = alive();
     if (!w) return fail(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
@@ -383,12 +390,14 @@ result<void> gtk_shell_window::start_dragging() {
     return success();
 }
 
-subscription_id gtk_shell_window::on_window_event(window_event_handler handler) {
-    const subscription_id id = m_next_handler++;
+SubscriptionId GtkShellWindow::on_window_event(WindowEventHandler handler) {
+    const SubscriptionId id = m_next_handler++;
     m_handlers.emplace(id, std::move(handler));
     return id;
 }
 
-void gtk_shell_window::remove_window_event_handler(subscription_id id) { m_handlers.erase(id); }
+void GtkShellWindow::remove_window_event_handler(SubscriptionId id) {
+    m_handlers.erase(id);
+}
 
 }  // namespace window_shell::gtk

@@ -7,8 +7,8 @@
 
 namespace window_shell {
 
-const embedded_asset* asset_table::find(std::string_view path) const {
-    for (const embedded_asset& entry : entries) {
+const EmbeddedAsset* AssetTable::find(std::string_view path) const {
+    for (const EmbeddedAsset& entry : entries) {
         if (entry.path == path) return &entry;
     }
     return nullptr;
@@ -16,29 +16,29 @@ const embedded_asset* asset_table::find(std::string_view path) const {
 
 namespace {
 
-struct content_type_entry {
+struct ContentTypeEntry {
     std::string_view extension;
     std::string_view content_type;
 };
 
 constexpr std::array content_types{
-    content_type_entry{".html", "text/html; charset=utf-8"},
-    content_type_entry{".js", "text/javascript; charset=utf-8"},
-    content_type_entry{".mjs", "text/javascript; charset=utf-8"},
-    content_type_entry{".css", "text/css; charset=utf-8"},
-    content_type_entry{".json", "application/json"},
-    content_type_entry{".png", "image/png"},
-    content_type_entry{".jpg", "image/jpeg"},
-    content_type_entry{".jpeg", "image/jpeg"},
-    content_type_entry{".gif", "image/gif"},
-    content_type_entry{".svg", "image/svg+xml"},
-    content_type_entry{".ico", "image/x-icon"},
-    content_type_entry{".webp", "image/webp"},
-    content_type_entry{".woff", "font/woff"},
-    content_type_entry{".woff2", "font/woff2"},
-    content_type_entry{".ttf", "font/ttf"},
-    content_type_entry{".txt", "text/plain; charset=utf-8"},
-    content_type_entry{".wasm", "application/wasm"},
+    ContentTypeEntry{".html", "text/html; charset=utf-8"},
+    ContentTypeEntry{".js", "text/javascript; charset=utf-8"},
+    ContentTypeEntry{".mjs", "text/javascript; charset=utf-8"},
+    ContentTypeEntry{".css", "text/css; charset=utf-8"},
+    ContentTypeEntry{".json", "application/json"},
+    ContentTypeEntry{".png", "image/png"},
+    ContentTypeEntry{".jpg", "image/jpeg"},
+    ContentTypeEntry{".jpeg", "image/jpeg"},
+    ContentTypeEntry{".gif", "image/gif"},
+    ContentTypeEntry{".svg", "image/svg+xml"},
+    ContentTypeEntry{".ico", "image/x-icon"},
+    ContentTypeEntry{".webp", "image/webp"},
+    ContentTypeEntry{".woff", "font/woff"},
+    ContentTypeEntry{".woff2", "font/woff2"},
+    ContentTypeEntry{".ttf", "font/ttf"},
+    ContentTypeEntry{".txt", "text/plain; charset=utf-8"},
+    ContentTypeEntry{".wasm", "application/wasm"},
 };
 
 std::string_view content_type_for(std::string_view path) {
@@ -51,7 +51,7 @@ std::string_view content_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-result<std::string> brotli_decompress(std::span<const std::uint8_t> input) {
+Result<std::string> brotli_decompress(std::span<const std::uint8_t> input) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
     if (!state) return fail("cannot create a Brotli decoder");
@@ -80,15 +80,15 @@ result<std::string> brotli_decompress(std::span<const std::uint8_t> input) {
 
 }  // namespace
 
-result<served_asset> serve_asset(const asset_table& table, std::string_view path) {
+Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view path) {
     // Query and fragment never take part in the lookup; "/" means the document.
     std::string_view clean = path.substr(0, path.find_first_of("?#"));
     if (clean.empty() || clean == "/") clean = "/index.html";
-    const embedded_asset* entry = table.find(clean);
+    const EmbeddedAsset* entry = table.find(clean);
     if (entry == nullptr) return fail("asset not found: " + std::string(clean));
     auto bytes = brotli_decompress(entry->brotli);
     if (!bytes) return fail(bytes.error() + " (" + std::string(clean) + ")");
-    return served_asset{std::move(*bytes), std::string(content_type_for(clean))};
+    return ServedAsset{std::move(*bytes), std::string(content_type_for(clean))};
 }
 
 }  // namespace window_shell

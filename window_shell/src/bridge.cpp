@@ -104,7 +104,7 @@ std::string bridge_key() {
     return key;
 }
 
-result<bridge_message> parse_bridge_message(std::string_view text) {
+Result<BridgeMessage> parse_bridge_message(std::string_view text) {
     json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!message.is_object()) return fail("malformed bridge message");
     const auto key = message.find("key");
@@ -115,10 +115,10 @@ result<bridge_message> parse_bridge_message(std::string_view text) {
     }
     json args = message.value("args", json::object());
     if (args.is_null()) args = json::object();
-    return bridge_message{key->get<std::string>(), command->get<std::string>(), std::move(args)};
+    return BridgeMessage{key->get<std::string>(), command->get<std::string>(), std::move(args)};
 }
 
-std::string bridge_reply(const command_result& answer) {
+std::string bridge_reply(const CommandResult& answer) {
     json reply = json::object();
     if (answer) {
         reply["ok"] = true;

@@ -2,42 +2,42 @@
 
 namespace window_shell {
 
-builder& builder::plugin_single_instance(second_launch_handler handler) {
+Builder& Builder::plugin_single_instance(SecondLaunchHandler handler) {
     m_spec.single_instance = std::move(handler);
-    m_spec.registrations.push_back({facility::single_instance, "single-instance"});
+    m_spec.registrations.push_back({Facility::single_instance, "single-instance"});
     return *this;
 }
 
-builder& builder::plugin_deep_link() {
+Builder& Builder::plugin_deep_link() {
     m_spec.deep_link = true;
-    m_spec.registrations.push_back({facility::deep_link, "deep-link"});
+    m_spec.registrations.push_back({Facility::deep_link, "deep-link"});
     return *this;
 }
 
-builder& builder::plugin_shell_open() {
+Builder& Builder::plugin_shell_open() {
     m_spec.shell_open = true;
-    m_spec.registrations.push_back({facility::shell_open, "shell-open"});
+    m_spec.registrations.push_back({Facility::shell_open, "shell-open"});
     return *this;
 }
 
-builder& builder::invoke_handler(command_table commands) {
+Builder& Builder::invoke_handler(CommandTable commands) {
     m_spec.commands = std::move(commands);
-    m_spec.registrations.push_back({facility::invoke_handler, "invoke-handler"});
+    m_spec.registrations.push_back({Facility::invoke_handler, "invoke-handler"});
     return *this;
 }
 
-builder& builder::setup(setup_hook hook) {
+Builder& Builder::setup(SetupHook hook) {
     m_spec.setup = std::move(hook);
-    m_spec.registrations.push_back({facility::setup, "setup"});
+    m_spec.registrations.push_back({Facility::setup, "setup"});
     return *this;
 }
 
-builder& builder::frontend(frontend_source source) {
+Builder& Builder::frontend(FrontendSource source) {
     m_spec.frontend = std::move(source);
     return *this;
 }
 
-result<int> builder::run(backend& target, const context& ctx) && {
+Result<int> Builder::run(Backend& target, const Context& ctx) && {
     return target.run(std::move(m_spec), ctx);
 }
 

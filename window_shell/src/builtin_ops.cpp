@@ -7,13 +7,17 @@
 namespace window_shell {
 namespace {
 
-json to_json(const physical_size& size) { return {{"width", size.width}, {"height", size.height}}; }
-json to_json(const physical_position& pos) { return {{"x", pos.x}, {"y", pos.y}}; }
-json to_json(const rect& area) {
-    return {{"position", to_json(physical_position{area.x, area.y})},
-            {"size", to_json(physical_size{area.width, area.height})}};
+json to_json(const PhysicalSize& size) {
+    return {{"width", size.width}, {"height", size.height}};
 }
-json to_json(const monitor& m) {
+json to_json(const PhysicalPosition& pos) {
+    return {{"x", pos.x}, {"y", pos.y}};
+}
+json to_json(const Rect& area) {
+    return {{"position", to_json(PhysicalPosition{area.x, area.y})},
+            {"size", to_json(PhysicalSize{area.width, area.height})}};
+}
+json to_json(const Monitor& m) {
     json bounds = to_json(m.bounds);
     return {{"name", m.name},
             {"position", bounds["position"]},
@@ -21,64 +25,91 @@ json to_json(const monitor& m) {
             {"workArea", to_json(m.work_area)},
             {"scaleFactor", m.scale_factor}};
 }
-json to_json(const std::optional<monitor>& m) { return m ? to_json(*m) : json(nullptr); }
-json to_json(bool value) { return value; }
-json to_json(double value) { return value; }
-json to_json(const std::string& value) { return value; }
-json to_json(const std::vector<monitor>& list) {
+json to_json(const std::optional<Monitor>& m) {
+    return m ? to_json(*m) : json(nullptr);
+}
+json to_json(bool value) {
+    return value;
+}
+json to_json(double value) {
+    return value;
+}
+json to_json(const std::string& value) {
+    return value;
+}
+json to_json(const std::vector<Monitor>& list) {
     json out = json::array();
     for (const auto& m : list) out.push_back(to_json(m));
     return out;
 }
 
 template <class T>
-command_result answer(result<T> value) {
+CommandResult answer(Result<T> value) {
     if (!value) return fail(value.error());
     return to_json(*value);
 }
-command_result answer(result<void> value) {
+CommandResult answer(Result<void> value) {
     if (!value) return fail(value.error());
     return json(nullptr);
 }
 
-using window_op = std::function<command_result(window&, const command_args&)>;
+using WindowOp = std::function<CommandResult(Window&, const CommandArgs&)>;
 
-const std::unordered_map<std::string_view, window_op>& window_ops() {
-    static const std::unordered_map<std::string_view, window_op> table{
-        {ops::window_current_monitor, [](window& w, const command_args&) { return answer(w.current_monitor()); }},
-        {ops::window_primary_monitor, [](window& w, const command_args&) { return answer(w.primary_monitor()); }},
-        {ops::window_available_monitors, [](window& w, const command_args&) { return answer(w.available_monitors()); }},
-        {ops::window_inner_position, [](window& w, const command_args&) { return answer(w.inner_position()); }},
-        {ops::window_outer_position, [](window& w, const command_args&) { return answer(w.outer_position()); }},
-        {ops::window_inner_size, [](window& w, const command_args&) { return answer(w.inner_size()); }},
-        {ops::window_outer_size, [](window& w, const command_args&) { return answer(w.outer_size()); }},
-        {ops::window_scale_factor, [](window& w, const command_args&) { return answer(w.scale_factor()); }},
-        {ops::window_title, [](window& w, const command_args&) { return answer(w.title()); }},
-        {ops::window_is_fullscreen, [](window& w, const command_args&) { return answer(w.is_fullscreen()); }},
-        {ops::window_is_maximized, [](window& w, const command_args&) { return answer(w.is_maximized()); }},
-        {ops::window_is_minimized, [](window& w, const command_args&) { return answer(w.is_minimized()); }},
-        {ops::window_is_visible, [](window& w, const command_args&) { return answer(w.is_visible()); }},
-        {ops::window_is_focused, [](window& w, const command_args&) { return answer(w.is_focused()); }},
-        {ops::window_is_decorated, [](window& w, const command_args&) { return answer(w.is_decorated()); }},
-        {ops::window_is_resizable, [](window& w, const command_args&) { return answer(w.is_resizable()); }},
-        {ops::window_show, [](window& w, const command_args&) { return answer(w.show()); }},
-        {ops::window_hide, [](window& w, const command_args&) { return answer(w.hide()); }},
-        {ops::window_minimize, [](window& w, const command_args&) { return answer(w.minimize()); }},
-        {ops::window_unminimize, [](window& w, const command_args&) { return answer(w.unminimize()); }},
-        {ops::window_set_focus, [](window& w, const command_args&) { return answer(w.set_focus()); }},
-        {ops::window_center, [](window& w, const command_args&) { return answer(w.center()); }},
-        {ops::window_close, [](window& w, const command_args&) { return answer(w.close()); }},
-        {ops::window_start_dragging, [](window& w, const command_args&) { return answer(w.start_dragging()); }},
-        {ops::window_maximize, [](window& w, const command_args&) { return answer(w.maximize()); }},
-        {ops::window_unmaximize, [](window& w, const command_args&) { return answer(w.unmaximize()); }},
+const std::unordered_map<std::string_view, WindowOp>& window_ops() {
+    static const std::unordered_map<std::string_view, WindowOp> table{
+        {ops::window_current_monitor,
+         [](Window& w, const CommandArgs&) { return answer(w.current_monitor()); }},
+        {ops::window_primary_monitor,
+         [](Window& w, const CommandArgs&) { return answer(w.primary_monitor()); }},
+        {ops::window_available_monitors,
+         [](Window& w, const CommandArgs&) { return answer(w.available_monitors()); }},
+        {ops::window_inner_position,
+         [](Window& w, const CommandArgs&) { return answer(w.inner_position()); }},
+        {ops::window_outer_position,
+         [](Window& w, const CommandArgs&) { return answer(w.outer_position()); }},
+        {ops::window_inner_size,
+         [](Window& w, const CommandArgs&) { return answer(w.inner_size()); }},
+        {ops::window_outer_size,
+         [](Window& w, const CommandArgs&) { return answer(w.outer_size()); }},
+        {ops::window_scale_factor,
+         [](Window& w, const CommandArgs&) { return answer(w.scale_factor()); }},
+        {ops::window_title, [](Window& w, const CommandArgs&) { return answer(w.title()); }},
+        {ops::window_is_fullscreen,
+         [](Window& w, const CommandArgs&) { return answer(w.is_fullscreen()); }},
+        {ops::window_is_maximized,
+         [](Window& w, const CommandArgs&) { return answer(w.is_maximized()); }},
+        {ops::window_is_minimized,
+         [](Window& w, const CommandArgs&) { return answer(w.is_minimized()); }},
+        {ops::window_is_visible,
+         [](Window& w, const CommandArgs&) { return answer(w.is_visible()); }},
+        {ops::window_is_focused,
+         [](Window& w, const CommandArgs&) { return answer(w.is_focused()); }},
+        {ops::window_is_decorated,
+         [](Window& w, const CommandArgs&) { return answer(w.is_decorated()); }},
+        {ops::window_is_resizable,
+         [](Window& w, const CommandArgs&) { return answer(w.is_resizable()); }},
+        {ops::window_show, [](Window& w, const CommandArgs&) { return answer(w.show()); }},
+        {ops::window_hide, [](Window& w, const CommandArgs&) { return answer(w.hide()); }},
+        {ops::window_minimize, [](Window& w, const CommandArgs&) { return answer(w.minimize()); }},
+        {ops::window_unminimize,
+         [](Window& w, const CommandArgs&) { return answer(w.unminimize()); }},
+        {ops::window_set_focus,
+         [](Window& w, const CommandArgs&) { return answer(w.set_focus()); }},
+        {ops::window_center, [](Window& w, const CommandArgs&) { return answer(w.center()); }},
+        {ops::window_close, [](Window& w, const CommandArgs&) { return answer(w.close()); }},
+        {ops::window_start_dragging,
+         [](Window& w, const CommandArgs&) { return answer(w.start_dragging()); }},
+        {ops::window_maximize, [](Window& w, const CommandArgs&) { return answer(w.maximize()); }},
+        {ops::window_unmaximize,
+         [](Window& w, const CommandArgs&) { return answer(w.unmaximize()); }},
         {ops::window_toggle_maximize,
-         [](window& w, const command_args&) -> command_result {
+         [](Window& w, const CommandArgs&) -> CommandResult {
              auto maximized = w.is_maximized();
              if (!maximized) return fail(maximized.error());
              return answer(*maximized ? w.unmaximize() : w.maximize());
          }},
         {ops::window_set_size,
-         [](window& w, const command_args& args) -> command_result {
+         [](Window& w, const CommandArgs& args) -> CommandResult {
              auto width = args.required_int64("width");
              if (!width) return fail(width.error());
              auto height = args.required_int64("height");
@@ -87,17 +118,17 @@ const std::unordered_map<std::string_view, window_op>& window_ops() {
                  return fail("invalid window size " + std::to_string(*width) + "x" +
                              std::to_string(*height));
              }
-             return answer(w.set_size({static_cast<std::uint32_t>(*width),
-                                       static_cast<std::uint32_t>(*height)}));
+             return answer(w.set_size(
+                 {static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)}));
          }},
         {ops::window_set_title,
-         [](window& w, const command_args& args) -> command_result {
+         [](Window& w, const CommandArgs& args) -> CommandResult {
              auto title = args.required_string("title");
              if (!title) return fail(title.error());
              return answer(w.set_title(*title));
          }},
         {ops::window_set_decorations,
-         [](window& w, const command_args& args) -> command_result {
+         [](Window& w, const CommandArgs& args) -> CommandResult {
              auto decorated = args.required_bool("decorations");
              if (!decorated) return fail(decorated.error());
              return answer(w.set_decorations(*decorated));
@@ -108,9 +139,9 @@ const std::unordered_map<std::string_view, window_op>& window_ops() {
 
 }  // namespace
 
-command_result app_core::invoke_builtin(std::string_view label, const std::string& name,
-                                        const command_args& args) {
-    const app_identity& id = m_context.identity;
+CommandResult AppCore::invoke_builtin(std::string_view label, const std::string& name,
+                                      const CommandArgs& args) {
+    const AppIdentity& id = m_context.identity;
     if (name == ops::app_name) return json(id.product_name);
     if (name == ops::app_version) return json(id.version);
     if (name == ops::app_identifier) return json(id.identifier);

@@ -4,15 +4,15 @@
 
 namespace window_shell {
 
-command_args::command_args(std::string command, json args)
+CommandArgs::CommandArgs(std::string command, json args)
     : m_command(std::move(command)), m_args(std::move(args)) {}
 
-failure command_args::missing(std::string_view key) const {
+Failure CommandArgs::missing(std::string_view key) const {
     return fail("invalid args `" + std::string(key) + "` for command `" + m_command +
                 "`: command " + m_command + " missing required key " + std::string(key));
 }
 
-failure command_args::mistyped(std::string_view key, std::string_view expected) const {
+Failure CommandArgs::mistyped(std::string_view key, std::string_view expected) const {
     return fail("invalid args `" + std::string(key) + "` for command `" + m_command +
                 "`: expected " + std::string(expected));
 }
@@ -25,21 +25,21 @@ const json* member(const json& args, std::string_view key) {
 }
 }  // namespace
 
-result<std::string> command_args::required_string(std::string_view key) const {
+Result<std::string> CommandArgs::required_string(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return missing(key);
     if (!value->is_string()) return mistyped(key, "a string");
     return value->get<std::string>();
 }
 
-result<std::optional<std::string>> command_args::optional_string(std::string_view key) const {
+Result<std::optional<std::string>> CommandArgs::optional_string(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
     if (!value->is_string()) return mistyped(key, "a string or null");
     return std::optional<std::string>(value->get<std::string>());
 }
 
-result<std::int64_t> command_args::required_int64(std::string_view key) const {
+Result<std::int64_t> CommandArgs::required_int64(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return missing(key);
     if (value->is_number_integer() && !value->is_number_unsigned()) {
@@ -53,21 +53,21 @@ result<std::int64_t> command_args::required_int64(std::string_view key) const {
     return mistyped(key, "an integer that fits 64 signed bits");
 }
 
-result<bool> command_args::required_bool(std::string_view key) const {
+Result<bool> CommandArgs::required_bool(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return missing(key);
     if (!value->is_boolean()) return mistyped(key, "a boolean");
     return value->get<bool>();
 }
 
-result<double> command_args::required_number(std::string_view key) const {
+Result<double> CommandArgs::required_number(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return missing(key);
     if (!value->is_number()) return mistyped(key, "a number");
     return value->get<double>();
 }
 
-result<std::vector<std::string>> command_args::required_string_array(std::string_view key) const {
+Result<std::vector<std::string>> CommandArgs::required_string_array(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return missing(key);
     if (!value->is_array()) return mistyped(key, "an array of strings");
@@ -80,33 +80,40 @@ result<std::vector<std::string>> command_args::required_string_array(std::string
     return out;
 }
 
-result<std::optional<json>> command_args::optional_object(std::string_view key) const {
+Result<std::optional<json>> CommandArgs::optional_object(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr || value->is_null()) return std::optional<json>{};
     if (!value->is_object()) return mistyped(key, "an object or null");
     return std::optional<json>(*value);
 }
 
-result<json> command_args::required_any(std::string_view key) const {
+Result<json> CommandArgs::required_any(std::string_view key) const {
     const json* value = member(m_args, key);
     if (value == nullptr) return missing(key);
     return *value;
 }
 
-command_table& command_table::add(std::string name, command_handler handler) {
-    m_handlers.insert_or_assign(std::move(name), std::move(handler));
+CommandTable& CommandTable::add(std::string name, CommandHandler handler,
+                                  CommandThread thread) {
+    m_handlers.insert_or_assign(std::move(name), entry{std::move(handler), thread});
     return *this;
 }
 
-bool command_table::contains(std::string_view name) const {
+bool CommandTable::contains(std::string_view name) const {
     return m_handlers.contains(std::string(name));
 }
 
-std::optional<command_result> command_table::dispatch(app_handle& app, const std::string& name,
-                                                      const json& args) const {
+std::optional<CommandThread> CommandTable::thread_of(std::string_view name) const {
+    auto it = m_handlers.find(std::string(name));
+    if (it == m_handlers.end()) return std::nullopt;
+    return it->second.thread;
+}
+
+std::optional<CommandResult> CommandTable::dispatch(AppHandle& app, const std::string& name,
+                                                    const json& args) const {
     auto it = m_handlers.find(name);
     if (it == m_handlers.end()) return std::nullopt;
-    return it->second(app, command_args(name, args.is_null() ? json::object() : args));
+    return it->second.handler(app, CommandArgs(name, args.is_null() ? json::object() : args));
 }
 
 std::string command_not_found(std::string_view name) {

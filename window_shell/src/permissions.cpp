@@ -30,9 +30,9 @@ bool operation_matches(std::string_view granted, std::string_view operation) {
 }
 }  // namespace
 
-bool is_granted(const std::vector<permission_grant>& grants, std::string_view label,
+bool is_granted(const std::vector<PermissionGrant>& grants, std::string_view label,
                 std::string_view operation) {
-    return std::any_of(grants.begin(), grants.end(), [&](const permission_grant& grant) {
+    return std::any_of(grants.begin(), grants.end(), [&](const PermissionGrant& grant) {
         const bool window_listed =
             std::find(grant.windows.begin(), grant.windows.end(), label) != grant.windows.end();
         return window_listed &&

@@ -28,15 +28,15 @@ std::string system_error(std::string_view what) {
 }
 
 // Owns a file descriptor for the length of a scope.
-struct fd_owner {
+struct FdOwner {
     int fd;
-    ~fd_owner() {
+    ~FdOwner() {
         if (fd >= 0) ::close(fd);
     }
     int release() { return std::exchange(fd, -1); }
 };
 
-result<sockaddr_un> socket_address(const std::filesystem::path& path) {
+Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string text = path.string();
@@ -77,7 +77,7 @@ std::optional<std::string> read_message(int fd) {
 
 }  // namespace
 
-result<std::filesystem::path> runtime_directory() {
+Result<std::filesystem::path> runtime_directory() {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/') {
         return std::filesystem::path(xdg);
     }
@@ -87,19 +87,20 @@ result<std::filesystem::path> runtime_directory() {
         return fail(system_error("cannot create " + dir.string()));
     }
     struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0) return fail(system_error("cannot inspect " + dir.string()));
+    if (::lstat(dir.c_str(), &info) != 0)
+        return fail(system_error("cannot inspect " + dir.string()));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
         return fail(dir.string() + " is not a private directory of this user");
     }
     return dir;
 }
 
-std::string encode_launch_message(const launch_message& message) {
+std::string encode_launch_message(const LaunchMessage& message) {
     nlohmann::json out = {{"args", message.args}, {"cwd", message.working_directory}};
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-result<launch_message> decode_launch_message(std::string_view text) {
+Result<LaunchMessage> decode_launch_message(std::string_view text) {
     const auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) return fail("launch message is not a JSON object");
     const auto args = parsed.find("args");
@@ -107,7 +108,7 @@ result<launch_message> decode_launch_message(std::string_view text) {
     if (args == parsed.end() || !args->is_array() || cwd == parsed.end() || !cwd->is_string()) {
         return fail("launch message lacks args or cwd");
     }
-    launch_message message;
+    LaunchMessage message;
     for (const auto& arg : *args) {
         if (!arg.is_string()) return fail("launch message argument is not a string");
         message.args.push_back(arg.get<std::string>());
@@ -116,7 +117,7 @@ result<launch_message> decode_launch_message(std::string_view text) {
     return message;
 }
 
-single_instance::~single_instance() {
+SingleInstance::~SingleInstance() {
     if (m_thread.joinable()) {
         const char wake = 1;
         (void)!::write(m_wake_pipe[1], &wake, 1);
@@ -125,31 +126,31 @@ single_instance::~single_instance() {
     for (int fd : {m_listen_fd, m_wake_pipe[0], m_wake_pipe[1]}) {
         if (fd >= 0) ::close(fd);
     }
-    if (m_role == role::primary) ::unlink(m_socket_path.c_str());
+    if (m_role == Role::primary) ::unlink(m_socket_path.c_str());
     if (m_lock_fd >= 0) ::close(m_lock_fd);  // closing releases the lock
 }
 
-result<std::unique_ptr<single_instance>> single_instance::claim(
+Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(
     const std::filesystem::path& directory, const std::string& identifier) {
-    std::unique_ptr<single_instance> self(new single_instance());
+    std::unique_ptr<SingleInstance> self(new SingleInstance());
     self->m_socket_path = directory / (identifier + ".sock");
     const std::filesystem::path lock_path = directory / (identifier + ".lock");
 
-    fd_owner lock{::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+    FdOwner lock{::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
     if (lock.fd < 0) return fail(system_error("cannot open " + lock_path.string()));
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return fail(system_error("cannot lock " + lock_path.string()));
-        self->m_role = role::secondary;
+        self->m_role = Role::secondary;
         return self;
     }
-    self->m_role = role::primary;
+    self->m_role = Role::primary;
     self->m_lock_fd = lock.release();
 
     auto address = socket_address(self->m_socket_path);
     if (!address) return fail(address.error());
     // We hold the lock, so a socket file left here belongs to a process that has ended.
     ::unlink(self->m_socket_path.c_str());
-    fd_owner listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    FdOwner listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     if (listener.fd < 0) return fail(system_error("cannot create the single-instance socket"));
     if (::bind(listener.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
         ::listen(listener.fd, 8) != 0) {
@@ -160,14 +161,14 @@ result<std::unique_ptr<single_instance>> single_instance::claim(
     return self;
 }
 
-result<void> single_instance::forward(const launch_message& message) const {
+Result<void> SingleInstance::forward(const LaunchMessage& message) const {
     auto address = socket_address(m_socket_path);
     if (!address) return fail(address.error());
     const std::string payload = encode_launch_message(message);
     // The primary may hold the lock but not be listening yet; give it a moment.
     const auto deadline = std::chrono::steady_clock::now() + forward_patience;
     for (;;) {
-        fd_owner connection{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+        FdOwner connection{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
         if (connection.fd < 0) return fail(system_error("cannot create a socket"));
         if (::connect(connection.fd, reinterpret_cast<const sockaddr*>(&*address),
                       sizeof(*address)) == 0) {
@@ -177,15 +178,15 @@ result<void> single_instance::forward(const launch_message& message) const {
             return success();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return fail(system_error("the running instance does not answer on " +
-                                     m_socket_path.string()));
+            return fail(
+                system_error("the running instance does not answer on " + m_socket_path.string()));
         }
         std::this_thread::sleep_for(forward_step);
     }
 }
 
-result<void> single_instance::listen(std::function<void(launch_message)> on_launch) {
-    if (m_role != role::primary) return fail("only the first instance listens");
+Result<void> SingleInstance::listen(std::function<void(LaunchMessage)> on_launch) {
+    if (m_role != Role::primary) return fail("only the first instance listens");
     if (m_thread.joinable()) return fail("already listening");
     if (::pipe2(m_wake_pipe, O_CLOEXEC) != 0) return fail(system_error("cannot create a pipe"));
     m_on_launch = std::move(on_launch);
@@ -193,7 +194,7 @@ result<void> single_instance::listen(std::function<void(launch_message)> on_laun
     return success();
 }
 
-void single_instance::serve() {
+void SingleInstance::serve() {
     for (;;) {
         pollfd fds[2] = {{m_listen_fd, POLLIN, 0}, {m_wake_pipe[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -202,7 +203,7 @@ void single_instance::serve() {
         }
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & POLLIN) == 0) continue;
-        fd_owner connection{::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC)};
+        FdOwner connection{::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC)};
         if (connection.fd < 0) continue;
         // Only processes of this user may hand over launches.
         ucred peer{};

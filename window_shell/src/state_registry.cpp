@@ -1,6 +1,7 @@
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 
 #include "window_shell/shell.hpp"
 
@@ -13,7 +14,7 @@ std::string demangle(const char* mangled_name) {
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled_name);
 }
 
-void* state_registry::find(std::type_index type) const {
+void* StateRegistry::find(std::type_index type) const {
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_states.find(type); it != m_states.end()) return it->second.get();

@@ -1,7 +1,8 @@
+#include "window_shell/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include "window_shell/app_core.hpp"
-#include "window_shell/bridge.hpp"
 
 namespace {
 using namespace window_shell;
@@ -10,7 +11,8 @@ TEST(Bridge, ScriptCarriesTheKeyAndDefinesTheApi) {
     const std::string key = bridge_key();
     EXPECT_EQ(key.size(), 32u);
     EXPECT_NE(key, bridge_key());
-    const std::string script = bridge_script(key, {"tavrin-app://localhost", "http://127.0.0.1:5110"});
+    const std::string script =
+        bridge_script(key, {"tavrin-app://localhost", "http://127.0.0.1:5110"});
     EXPECT_NE(script.find(R"(["tavrin-app://localhost","http://127.0.0.1:5110"].indexOf)"),
               std::string::npos);
     EXPECT_NE(script.find("'" + key + "'"), std::string::npos);
@@ -22,11 +24,11 @@ TEST(Bridge, ScriptCarriesTheKeyAndDefinesTheApi) {
 }
 
 TEST(Bridge, MessagesParseOrAnswerAFailure) {
-    struct row {
+    struct Row {
         std::string text;
         bool ok;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"({"key":"k","command":"read_session_credential","args":{}})", true},
         {R"({"key":"k","command":"take_pending_sso_results"})", true},
         {R"({"key":"k","command":"x","args":null})", true},
@@ -48,12 +50,12 @@ TEST(Bridge, MessagesParseOrAnswerAFailure) {
 }
 
 TEST(Bridge, RepliesWrapValuesAndPlainStringErrors) {
-    EXPECT_EQ(bridge_reply(command_result(json::array({"a"}))), R"({"ok":true,"value":["a"]})");
-    EXPECT_EQ(bridge_reply(command_result(json(nullptr))), R"({"ok":true,"value":null})");
-    EXPECT_EQ(bridge_reply(command_result(fail("session changed"))),
+    EXPECT_EQ(bridge_reply(CommandResult(json::array({"a"}))), R"({"ok":true,"value":["a"]})");
+    EXPECT_EQ(bridge_reply(CommandResult(json(nullptr))), R"({"ok":true,"value":null})");
+    EXPECT_EQ(bridge_reply(CommandResult(fail("session changed"))),
               R"({"ok":false,"error":"session changed"})");
     // Invalid UTF-8 from a system message must not break the reply.
-    EXPECT_NO_THROW(bridge_reply(command_result(fail("session io: \xff"))));
+    EXPECT_NO_THROW(bridge_reply(CommandResult(fail("session io: \xff"))));
 }
 
 TEST(Bridge, EmitScriptQuotesEventAndPayload) {

@@ -3,15 +3,15 @@
 #include "window_shell/shell.hpp"
 
 namespace {
-using window_shell::command_args;
+using window_shell::CommandArgs;
 using window_shell::json;
 
 TEST(CommandArgs, Int64AcceptsOnlyWholeNumbersThatFit) {
-    struct row {
+    struct Row {
         json value;
         bool accepted;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {json(1700000000000LL), true},
         {json(-5), true},
         {json(1.5), false},
@@ -20,7 +20,7 @@ TEST(CommandArgs, Int64AcceptsOnlyWholeNumbersThatFit) {
         {json(true), false},
     };
     for (const auto& r : rows) {
-        const command_args args("write_session_credential", json{{"expiresAt", r.value}});
+        const CommandArgs args("write_session_credential", json{{"expiresAt", r.value}});
         EXPECT_EQ(args.required_int64("expiresAt").ok(), r.accepted) << r.value.dump();
     }
 }

@@ -1,3 +1,5 @@
+#include "window_shell/single_instance.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,31 +12,29 @@
 #include <fstream>
 #include <mutex>
 
-#include "window_shell/single_instance.hpp"
-
 namespace {
 using namespace window_shell;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct temp_dir {
+struct TempDir {
     fs::path path;
-    temp_dir() {
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "tavrin-si-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
-    ~temp_dir() {
+    ~TempDir() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
 };
 
-struct inbox {
+struct Inbox {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<launch_message> messages;
+    std::vector<LaunchMessage> messages;
 
-    void add(launch_message m) {
+    void add(LaunchMessage m) {
         std::lock_guard lock(mutex);
         messages.push_back(std::move(m));
         changed.notify_all();
@@ -56,17 +56,17 @@ void send_raw(const fs::path& socket_path, const std::string& bytes) {
 }
 
 TEST(SingleInstance, SecondClaimHandsItsLaunchToTheFirst) {
-    temp_dir dir;
-    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    TempDir dir;
+    auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_EQ((*first)->current_role(), single_instance::role::primary);
-    inbox received;
-    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
+    ASSERT_EQ((*first)->current_role(), SingleInstance::Role::primary);
+    Inbox received;
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
 
-    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE(second.ok()) << second.error();
-    ASSERT_EQ((*second)->current_role(), single_instance::role::secondary);
-    const launch_message sent{{"tavrin-ads", "--handoff=abc", "ünïcode arg", ""}, "/home/u"};
+    ASSERT_EQ((*second)->current_role(), SingleInstance::Role::secondary);
+    const LaunchMessage sent{{"tavrin-ads", "--handoff=abc", "ünïcode arg", ""}, "/home/u"};
     ASSERT_TRUE((*second)->forward(sent).ok());
 
     ASSERT_TRUE(received.wait_for(1));
@@ -75,18 +75,19 @@ TEST(SingleInstance, SecondClaimHandsItsLaunchToTheFirst) {
 }
 
 TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
-    temp_dir dir;
-    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    TempDir dir;
+    auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE(first.ok()) << first.error();
-    inbox received;
-    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
+    Inbox received;
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
 
-    for (const std::string& junk : {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
-                                   std::string("{\"args\":[\"a\"]}"), std::string("\0\1\2", 3),
-                                   std::string(3 << 20, 'x'), std::string()}) {
+    for (const std::string& junk :
+         {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
+          std::string("{\"args\":[\"a\"]}"), std::string("\0\1\2", 3), std::string(3 << 20, 'x'),
+          std::string()}) {
         send_raw((*first)->socket_path(), junk);
     }
-    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE(second.ok());
     ASSERT_TRUE((*second)->forward({{"tavrin-ads"}, "/"}).ok());
     ASSERT_TRUE(received.wait_for(1));
@@ -97,21 +98,21 @@ TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
 }
 
 TEST(SingleInstance, ALeftoverSocketOfAnEndedProcessIsReplaced) {
-    temp_dir dir;
+    TempDir dir;
     // What a crashed first process leaves behind: the socket file, but no lock holder.
     { std::ofstream(dir.path / "com.tavrin.test.sock") << "stale"; }
-    auto first = single_instance::claim(dir.path, "com.tavrin.test");
+    auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_EQ((*first)->current_role(), single_instance::role::primary);
-    inbox received;
-    ASSERT_TRUE((*first)->listen([&](launch_message m) { received.add(std::move(m)); }).ok());
-    auto second = single_instance::claim(dir.path, "com.tavrin.test");
+    ASSERT_EQ((*first)->current_role(), SingleInstance::Role::primary);
+    Inbox received;
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
+    auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
     ASSERT_TRUE((*second)->forward({{"tavrin-ads", "x"}, "/"}).ok());
     EXPECT_TRUE(received.wait_for(1));
 }
 
 TEST(SingleInstance, LaunchMessagesRoundTrip) {
-    const launch_message m{{"a", "b c", "--handoff=x"}, "/tmp"};
+    const LaunchMessage m{{"a", "b c", "--handoff=x"}, "/tmp"};
     auto back = decode_launch_message(encode_launch_message(m));
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->args, m.args);

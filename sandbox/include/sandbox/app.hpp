@@ -14,6 +14,7 @@
 #include "sandbox/faults.hpp"
 #include "sandbox/notification_hub.hpp"
 #include "sandbox/options.hpp"
+#include "sandbox/platform_script.hpp"
 
 namespace sandbox {
 
@@ -24,6 +25,8 @@ struct App {
   std::unique_ptr<Database> db;
   NotificationHub hub;
   FaultInjector faults;
+  // What the simulated Amazon side answers to the next advertising changes.
+  PlatformScript platform;
   std::string token_secret;
   std::atomic<bool> stopping{false};
   std::atomic<std::int64_t> clock_offset_ms{0};

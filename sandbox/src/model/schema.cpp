@@ -1,5 +1,7 @@
 #include "sandbox/schema.hpp"
 
+#include "sandbox/ads_schema.hpp"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@ namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 1> k_migrations = {
+constexpr std::array<const char*, 2> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -188,6 +190,7 @@ CREATE TABLE audit_log (
   detail TEXT NOT NULL
 );
 )sql",
+    k_ads_schema,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "sandbox/ads_seed.hpp"
 #include "sandbox/crypto.hpp"
 #include "sandbox/http.hpp"
 #include "sandbox/schema.hpp"
@@ -58,7 +59,7 @@ struct ShopSeed {
 
 // The demo organisation's shops: three brands selling in several marketplaces, connected in
 // every state the accounts page distinguishes.
-constexpr std::array<ShopSeed, 8> k_demo_shops = {{
+constexpr std::array<ShopSeed, 9> k_demo_shops = {{
     {"Northwind Home", "A2NWHOME7Q1US", 0, true, AccountState::active},
     {"Northwind Home CA", "A2NWHOME7Q1US", 1, true, AccountState::expired_authorization},
     {"Northwind Home UK", "A3NWHOMEEU9UK", 2, true, AccountState::active},
@@ -67,6 +68,7 @@ constexpr std::array<ShopSeed, 8> k_demo_shops = {{
     {"Maple & Pine Kitchen JP", "A7MAPLEJP22FE", 4, true, AccountState::none},
     {"Cedar Trail Outdoor MX", "", 5, false, AccountState::none},
     {"Cedar Trail Outdoor", "A9CEDARTRL5US", 0, true, AccountState::active},
+    {"Cedar Trail Outdoor JP", "A5CEDARJP81TK", 4, true, AccountState::active},
 }};
 
 class Seeder {
@@ -82,7 +84,13 @@ class Seeder {
       const auto& s = k_demo_shops[i];
       TAVRIN_TRY(shop(s.name, s.seller_id, s.market, s.browser, s.state));
     }
+    // Every demo account has campaigns and history, whatever its authorization state.
+    for (int a = 1; a <= m_accounts; ++a) {
+      if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r) return r;
+    }
     if (seed == SeedKind::large) {
+      if (auto r = shop("Atlas Outfitters Mega", "A4ATLASMEGA9US", 0, true, AccountState::active); !r) return r;
+      if (auto r = seed_ad_account(m_db, numbered("acct", m_accounts), AdSeedSize::large, m_now); !r) return r;
       static constexpr std::array<const char*, 10> brands = {"Harbor", "Summit", "Willow", "Granite", "Lumen",
                                                              "Bramble", "Pioneer", "Coral", "Juniper", "Atlas"};
       static constexpr std::array<const char*, 6> lines = {"Home", "Kitchen", "Outdoor", "Pets", "Office", "Beauty"};

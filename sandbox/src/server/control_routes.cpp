@@ -50,6 +50,7 @@ Outcome reset(RequestContext& ctx) {
   }
   TAVRIN_TRY(apply_seed(*ctx.svc.db, seed, ctx.svc.now_ms()));
   ctx.svc.faults.clear();
+  ctx.svc.platform.clear();
   ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
   ctx.svc.amazon_configured = true;
   ctx.svc.clock_offset_ms = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "sandbox/ads_routes.hpp"
 #include "sandbox/cors.hpp"
 #include "sandbox/directory.hpp"
 #include "sandbox/http.hpp"
@@ -144,9 +145,15 @@ void Service::install_routes() {
   register_authorization_routes(api);
   Router root(m_server, a, "");
   register_preset_avatar_routes(root);
+  register_campaign_routes(api);
+  register_ad_group_routes(api);
+  register_keyword_routes(api);
+  register_product_target_routes(api);
+  register_product_ad_routes(api);
   if (a.options.control == ControlMode::enabled) {
     Router control(m_server, a, k_control_prefix);
     register_control_routes(control);
+    register_ads_control_routes(control);
   }
 }
 

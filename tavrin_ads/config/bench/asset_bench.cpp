@@ -9,7 +9,7 @@
 
 namespace {
 
-const window_shell::embedded_asset& largest() {
+const window_shell::EmbeddedAsset& largest() {
     const auto& entries = tavrin::config::embedded_assets().entries;
     return *std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.brotli.size() < b.brotli.size();

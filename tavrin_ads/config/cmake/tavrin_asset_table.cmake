@@ -2,7 +2,7 @@
 #
 # Makes a static library <target> that embeds every file under <dir>, Brotli-compressed, keyed by
 # the request path "/<path relative to dir>". Include "tavrin_assets/<target>.hpp" and call
-# `tavrin::assets::<target>()` for the `window_shell::asset_table`. The table is regenerated when
+# `tavrin::assets::<target>()` for the `window_shell::AssetTable`. The table is regenerated when
 # a file under <dir> changes, appears or disappears (the glob is re-checked on every build).
 # The target's property TAVRIN_ASSET_MANIFEST names a file listing each key with the size and
 # FNV-1a 64 hash of the bytes that were embedded.
@@ -26,7 +26,7 @@ function(tavrin_asset_table target dir)
 #include \"window_shell/shell.hpp\"
 
 namespace tavrin::assets {
-const window_shell::asset_table& ${target}();
+const window_shell::AssetTable& ${target}();
 }
 ")
 

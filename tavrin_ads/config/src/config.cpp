@@ -9,7 +9,7 @@ namespace tavrin::config {
 
 namespace ops = window_shell::ops;
 
-window_shell::app_identity identity() {
+window_shell::AppIdentity identity() {
     return {
         .product_name = "Tavrin Ads",
         .version = "0.1.4",
@@ -20,8 +20,8 @@ window_shell::app_identity identity() {
     };
 }
 
-window_shell::window_config main_window() {
-    window_shell::window_config w;
+window_shell::WindowConfig main_window() {
+    window_shell::WindowConfig w;
     w.label = std::string(main_window_label);
     w.title = "Tavrin Ads — 广告投放与优化";
     w.url = "index.html";
@@ -45,60 +45,101 @@ window_shell::window_config main_window() {
     w.always_on_top = false;
     w.always_on_bottom = false;
     w.drag_drop_enabled = true;
-    w.theme = window_shell::window_theme::system;
+    w.theme = window_shell::WindowTheme::system;
     return w;
 }
 
-window_shell::permission_grant permission_grant() {
+window_shell::PermissionGrant PermissionGrant() {
     constexpr std::string_view granted[] = {
         // application
-        ops::app_name, ops::app_version, ops::app_identifier, ops::app_bundle_type,
-        ops::app_shell_version, ops::app_register_listener, ops::app_remove_listener,
+        ops::app_name,
+        ops::app_version,
+        ops::app_identifier,
+        ops::app_bundle_type,
+        ops::app_shell_version,
+        ops::app_register_listener,
+        ops::app_remove_listener,
         // launch links
         ops::deep_link_get_current,
         // events
-        ops::event_emit, ops::event_emit_to, ops::event_listen, ops::event_unlisten,
+        ops::event_emit,
+        ops::event_emit_to,
+        ops::event_listen,
+        ops::event_unlisten,
         // images, menus, paths, resources, tray
-        ops::image_all, ops::menu_all, ops::path_all, ops::resources_close, ops::tray_all,
+        ops::image_all,
+        ops::menu_all,
+        ops::path_all,
+        ops::resources_close,
+        ops::tray_all,
         // shell: opening only, limited by the open scope
         ops::shell_open,
         // web views
-        ops::webview_get_all, ops::webview_position, ops::webview_size,
+        ops::webview_get_all,
+        ops::webview_position,
+        ops::webview_size,
         ops::webview_toggle_devtools,
         // windows: queries
-        ops::window_get_all, ops::window_available_monitors, ops::window_current_monitor,
-        ops::window_primary_monitor, ops::window_monitor_from_point, ops::window_cursor_position,
-        ops::window_inner_position, ops::window_outer_position, ops::window_inner_size,
-        ops::window_outer_size, ops::window_scale_factor, ops::window_theme, ops::window_title,
-        ops::window_is_always_on_top, ops::window_is_closable, ops::window_is_decorated,
-        ops::window_is_enabled, ops::window_is_focused, ops::window_is_fullscreen,
-        ops::window_is_maximizable, ops::window_is_maximized, ops::window_is_minimizable,
-        ops::window_is_minimized, ops::window_is_resizable, ops::window_is_visible,
+        ops::window_get_all,
+        ops::window_available_monitors,
+        ops::window_current_monitor,
+        ops::window_primary_monitor,
+        ops::window_monitor_from_point,
+        ops::window_cursor_position,
+        ops::window_inner_position,
+        ops::window_outer_position,
+        ops::window_inner_size,
+        ops::window_outer_size,
+        ops::window_scale_factor,
+        ops::window_theme,
+        ops::window_title,
+        ops::window_is_always_on_top,
+        ops::window_is_closable,
+        ops::window_is_decorated,
+        ops::window_is_enabled,
+        ops::window_is_focused,
+        ops::window_is_fullscreen,
+        ops::window_is_maximizable,
+        ops::window_is_maximized,
+        ops::window_is_minimizable,
+        ops::window_is_minimized,
+        ops::window_is_resizable,
+        ops::window_is_visible,
         // windows: actions
-        ops::window_center, ops::window_close, ops::window_hide, ops::window_show,
-        ops::window_minimize, ops::window_unminimize, ops::window_set_focus, ops::window_set_size,
-        ops::window_set_decorations, ops::window_start_dragging, ops::window_toggle_maximize,
+        ops::window_center,
+        ops::window_close,
+        ops::window_hide,
+        ops::window_show,
+        ops::window_minimize,
+        ops::window_unminimize,
+        ops::window_set_focus,
+        ops::window_set_size,
+        ops::window_set_decorations,
+        ops::window_start_dragging,
+        ops::window_toggle_maximize,
     };
-    window_shell::permission_grant grant;
+    window_shell::PermissionGrant grant;
     grant.windows.emplace_back(main_window_label);
     for (std::string_view op : granted) grant.operations.emplace_back(op);
     return grant;
 }
 
-const window_shell::asset_table& embedded_assets() { return tavrin::assets::tavrin_ui_assets(); }
+const window_shell::AssetTable& embedded_assets() {
+    return tavrin::assets::tavrin_ui_assets();
+}
 
-window_shell::result<window_shell::served_asset> find_asset(std::string_view path) {
+window_shell::Result<window_shell::ServedAsset> find_asset(std::string_view path) {
     return window_shell::serve_asset(embedded_assets(), path);
 }
 
-window_shell::result<window_shell::context> make_context(const window_shell::asset_table& assets) {
+window_shell::Result<window_shell::Context> make_context(const window_shell::AssetTable& assets) {
     try {
         const std::regex compiled{std::string(open_scope), std::regex::ECMAScript};
         static_cast<void>(compiled);
     } catch (const std::regex_error& e) {
         return window_shell::fail(std::string("the open scope does not compile: ") + e.what());
     }
-    window_shell::context ctx;
+    window_shell::Context ctx;
     ctx.identity = identity();
     ctx.windows.push_back(main_window());
     const std::string document = "/" + ctx.windows.front().url;
@@ -108,12 +149,12 @@ window_shell::result<window_shell::context> make_context(const window_shell::ass
     ctx.deep_link_schemes.emplace_back(launch_link_scheme);
     ctx.sibling_schemes.emplace_back("tavrin-launcher");
     ctx.open_scope = std::string(open_scope);
-    ctx.grants.push_back(permission_grant());
+    ctx.grants.push_back(PermissionGrant());
     ctx.assets = assets;
     return ctx;
 }
 
-window_shell::result<window_shell::context> make_context() {
+window_shell::Result<window_shell::Context> make_context() {
     return make_context(embedded_assets());
 }
 

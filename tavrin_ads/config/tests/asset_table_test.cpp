@@ -26,7 +26,7 @@ std::string read_file(const fs::path& path) {
 
 // Every file under `dir` is in `table` under "/<relative path>" and is served decompressed
 // with exactly its bytes; the table holds nothing else.
-void expect_round_trip(const window_shell::asset_table& table, const fs::path& dir) {
+void expect_round_trip(const window_shell::AssetTable& table, const fs::path& dir) {
     std::set<std::string> on_disk;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file()) {
@@ -34,7 +34,7 @@ void expect_round_trip(const window_shell::asset_table& table, const fs::path& d
         }
     }
     std::set<std::string> in_table;
-    for (const window_shell::embedded_asset& asset : table.entries) {
+    for (const window_shell::EmbeddedAsset& asset : table.entries) {
         in_table.emplace(asset.path);
         const auto served = window_shell::serve_asset(table, asset.path);
         ASSERT_TRUE(served) << served.error();
@@ -72,7 +72,7 @@ TEST(EmbeddedAssets, EveryUiFileIsServedDecompressed) {
         EXPECT_EQ(fnv1a64(served->bytes), hash) << key;
     }
     std::set<std::string> in_table;
-    for (const window_shell::embedded_asset& asset : embedded_assets().entries) {
+    for (const window_shell::EmbeddedAsset& asset : embedded_assets().entries) {
         in_table.emplace(asset.path);
     }
     EXPECT_EQ(in_table, recorded);

@@ -13,7 +13,8 @@ const std::string token43 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234";
 
 std::string seller_link(const std::string& shop, const std::string& token,
                         const std::string& provider = "amazon-ads") {
-    return "tavrin-seller://shops/" + shop + "/authorize?request=" + token + "&provider=" + provider;
+    return "tavrin-seller://shops/" + shop + "/authorize?request=" + token +
+           "&provider=" + provider;
 }
 
 TEST(OpenScope, CaseTable) {
@@ -55,23 +56,40 @@ TEST(OpenScope, CaseTable) {
 }
 
 TEST(PermissionGrant, GrantsTheListedOperationsToMainOnly) {
-    const std::vector<window_shell::permission_grant> grants{permission_grant()};
+    const std::vector<window_shell::PermissionGrant> grants{PermissionGrant()};
     const std::string_view allowed[] = {
-        ops::window_show,        ops::window_unminimize, ops::window_set_focus,
-        ops::window_set_size,    ops::window_toggle_maximize, ops::window_start_dragging,
-        ops::window_is_maximized, ops::window_current_monitor, ops::shell_open,
-        ops::deep_link_get_current, ops::app_version, ops::event_listen,
-        ops::webview_toggle_devtools, "plugin:menu|popup", "plugin:tray|set_tooltip",
-        "plugin:path|join", "plugin:image|from_bytes",
+        ops::window_show,
+        ops::window_unminimize,
+        ops::window_set_focus,
+        ops::window_set_size,
+        ops::window_toggle_maximize,
+        ops::window_start_dragging,
+        ops::window_is_maximized,
+        ops::window_current_monitor,
+        ops::shell_open,
+        ops::deep_link_get_current,
+        ops::app_version,
+        ops::event_listen,
+        ops::webview_toggle_devtools,
+        "plugin:menu|popup",
+        "plugin:tray|set_tooltip",
+        "plugin:path|join",
+        "plugin:image|from_bytes",
     };
     for (std::string_view op : allowed) {
         EXPECT_TRUE(window_shell::is_granted(grants, "main", op)) << op;
         EXPECT_FALSE(window_shell::is_granted(grants, "other", op)) << op;
     }
     const std::string_view refused[] = {
-        ops::window_set_title,   ops::window_maximize,       ops::window_unmaximize,
-        ops::window_set_position, ops::window_set_fullscreen, ops::shell_execute,
-        "plugin:window|set_always_on_top", "plugin:fs|read_file", "plugin:shell|*",
+        ops::window_set_title,
+        ops::window_maximize,
+        ops::window_unmaximize,
+        ops::window_set_position,
+        ops::window_set_fullscreen,
+        ops::shell_execute,
+        "plugin:window|set_always_on_top",
+        "plugin:fs|read_file",
+        "plugin:shell|*",
     };
     for (std::string_view op : refused) {
         EXPECT_FALSE(window_shell::is_granted(grants, "main", op)) << op;
@@ -85,7 +103,7 @@ TEST(Context, CarriesIdentityWindowSchemeScopeAndAssets) {
     EXPECT_EQ(ctx->identity.version, "0.1.4");
     EXPECT_EQ(ctx->identity.identifier, "com.tavrin.ads");
     ASSERT_EQ(ctx->windows.size(), 1u);
-    const window_shell::window_config& w = ctx->windows.front();
+    const window_shell::WindowConfig& w = ctx->windows.front();
     EXPECT_EQ(w.label, "main");
     EXPECT_EQ(w.title, "Tavrin Ads — 广告投放与优化");
     EXPECT_EQ(w.width, 1280);
@@ -101,7 +119,7 @@ TEST(Context, CarriesIdentityWindowSchemeScopeAndAssets) {
 }
 
 TEST(Context, FailsWithoutTheDocument) {
-    const auto ctx = make_context(window_shell::asset_table{});
+    const auto ctx = make_context(window_shell::AssetTable{});
     ASSERT_FALSE(ctx);
     EXPECT_EQ(ctx.error(), "the embedded UI files lack the document /index.html");
 }

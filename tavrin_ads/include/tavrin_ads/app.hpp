@@ -20,23 +20,23 @@ inline constexpr int startup_failure_status = 101;
 inline constexpr std::size_t context_thread_stack_bytes = 8 * 1024 * 1024;
 inline constexpr std::chrono::milliseconds session_watch_interval{2000};
 
-enum class ui_source { embedded, dev_server };
+enum class UiSource { embedded, dev_server };
 
-struct host_options {
-    ui_source source = ui_source::embedded;
+struct HostOptions {
+    UiSource source = UiSource::embedded;
 };
 
 // Parses the host's own switches ("--dev-server"); every other argument is left for the
 // launch-link doors.
-host_options parse_host_options(int argc, char** argv);
+HostOptions parse_host_options(int argc, char** argv);
 
-using context_factory = std::function<window_shell::result<window_shell::context>()>;
+using ContextFactory = std::function<window_shell::Result<window_shell::Context>()>;
 
 // The parts of the setup step that reach outside the shell, replaceable in tests.
-struct host_services {
-    session_service session = default_session_service();
+struct HostServices {
+    SessionService session = default_session_service();
     // Installs window fitting on the main web-view window; a failure fails the start.
-    std::function<window_shell::result<void>(window_shell::window&)> install_window_fit;
+    std::function<window_shell::Result<void>(window_shell::Window&)> install_window_fit;
     // Starts the session watcher; the callback receives each event (name, payload) to emit.
     // Answers an owner that keeps the watcher running, or null when it could not start.
     std::function<std::shared_ptr<void>(
@@ -44,25 +44,27 @@ struct host_services {
         std::function<void(std::string event, window_shell::json payload)> emit)>
         spawn_session_watcher;
     // Adds commands to the table (test hosts only; the product's table is fixed).
-    std::function<void(window_shell::command_table&)> extend_commands;
+    std::function<void(window_shell::CommandTable&)> extend_commands;
+    // Runs last in the setup step (test hosts only: native listeners that log what a page did).
+    std::function<void(window_shell::AppHandle&)> extend_setup;
 };
 
-host_services default_host_services();
+HostServices default_host_services();
 
 // Builds the context on a dedicated thread with an 8 MiB stack and waits for it.
-enum class context_failure { thread_not_created, build_failed };
-struct context_outcome {
-    std::optional<window_shell::context> context;
-    context_failure failure = context_failure::build_failed;
+enum class ContextFailure { thread_not_created, build_failed };
+struct ContextOutcome {
+    std::optional<window_shell::Context> context;
+    ContextFailure failure = ContextFailure::build_failed;
     std::string message;
 };
-context_outcome build_context_on_thread(const context_factory& make_context);
+ContextOutcome build_context_on_thread(const ContextFactory& make_context);
 
 // The whole start: registration in order, context, build and run. Answers the exit status.
-int run_host(window_shell::backend& backend, const host_options& options,
-             const context_factory& make_context, host_services services);
+int run_host(window_shell::Backend& backend, const HostOptions& options,
+             const ContextFactory& make_context, HostServices services);
 
 // The setup step alone (window fitting, session watcher, launch-link subscriptions).
-window_shell::result<void> setup_step(window_shell::app_handle& app, const host_services& services);
+window_shell::Result<void> setup_step(window_shell::AppHandle& app, const HostServices& services);
 
 }  // namespace tavrin_ads

@@ -5,12 +5,12 @@
 
 namespace tavrin_ads {
 
-struct desktop_extras {
+struct DesktopExtras {
     // Test hosts only: every page title is appended to this file (see the GTK backend).
     std::string title_log_path;
 };
 
-int desktop_main(int argc, char** argv, const context_factory& make_context,
-                 host_services services, const desktop_extras& extras = {});
+int desktop_main(int argc, char** argv, const ContextFactory& make_context, HostServices services,
+                 const DesktopExtras& extras = {});
 
 }  // namespace tavrin_ads

@@ -7,9 +7,9 @@
 
 namespace tavrin_ads {
 
-class shell_link_target final : public tavrin::launch_links::LinkTarget {
-public:
-    explicit shell_link_target(window_shell::app_handle& app) : m_app(app) {}
+class ShellLinkTarget final : public tavrin::launch_links::LinkTarget {
+  public:
+    explicit ShellLinkTarget(window_shell::AppHandle& app) : m_app(app) {}
 
     tavrin::launch_links::StepOutcome emit_event(std::string_view event,
                                                  const nlohmann::json& payload) override;
@@ -18,8 +18,8 @@ public:
     tavrin::launch_links::StepOutcome unminimize_main() override;
     tavrin::launch_links::StepOutcome focus_main() override;
 
-private:
-    window_shell::app_handle& m_app;
+  private:
+    window_shell::AppHandle& m_app;
 };
 
 }  // namespace tavrin_ads

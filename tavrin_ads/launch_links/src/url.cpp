@@ -6,11 +6,21 @@
 namespace tavrin::launch_links {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_c0_or_space(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+bool is_tab_or_newline(char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
+char to_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -167,7 +177,9 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_single_dot(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
+bool is_single_dot(std::string_view s) {
+    return s == "." || equals_ignoring_case(s, "%2e");
+}
 
 bool is_double_dot(std::string_view s) {
     return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
@@ -244,8 +256,9 @@ std::optional<Url> parse_absolute_url(std::string_view input) {
 
     auto is_slash = [special](char c) { return c == '/' || (special && c == '\\'); };
     const bool has_authority =
-        special ? url.scheme != "file" || (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1]))
-                : rest.size() >= 2 && rest[0] == '/' && rest[1] == '/';
+        special
+            ? url.scheme != "file" || (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1]))
+            : rest.size() >= 2 && rest[0] == '/' && rest[1] == '/';
     if (has_authority) {
         // Special schemes tolerate any number of slashes before the authority.
         std::size_t start = 0;

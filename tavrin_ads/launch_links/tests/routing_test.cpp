@@ -24,7 +24,7 @@ enum class Behaviour { works, fails, throws };
 
 // Records what routing asked of the application, in order.
 class RecordingTarget : public LinkTarget {
-public:
+  public:
     explicit RecordingTarget(Behaviour behaviour = Behaviour::works, bool has_main = true)
         : m_behaviour(behaviour), m_has_main(has_main) {}
 
@@ -41,7 +41,7 @@ public:
         return m_calls;
     }
 
-private:
+  private:
     StepOutcome record(std::string call) {
         {
             const std::scoped_lock lock(m_mutex);
@@ -66,56 +66,59 @@ Strings concat(std::initializer_list<Strings> parts) {
 }
 
 class Routing : public ::testing::Test {
-protected:
-    RecordingTarget target;
-    LaunchLinks links{target, {}, {}};
+  protected:
+    RecordingTarget m_target;
+    LaunchLinks m_links{m_target, {}, {}};
 
-    Strings take_sso() { return take_pending_sso_results(links.sso_results); }
-    Strings take_tickets() { return take_pending_launcher_handoffs(links.handoff_tickets); }
+    Strings take_sso() { return take_pending_sso_results(m_links.sso_results); }
+    Strings take_tickets() { return take_pending_launcher_handoffs(m_links.handoff_tickets); }
 };
 
 TEST_F(Routing, SecondStartWithTicketQueuesAnnouncesAndBringsForwardTwice) {
-    route_second_start(links, Strings{program, "--handoff=" + hex40});
-    EXPECT_EQ(target.calls(),
-              concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
+    route_second_start(m_links, Strings{program, "--handoff=" + hex40});
+    EXPECT_EQ(m_target.calls(), concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
     EXPECT_EQ(take_tickets(), Strings{hex40});
     EXPECT_EQ(take_tickets(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, SecondStartWithOnlyTheProgramPathStillBringsForward) {
-    route_second_start(links, Strings{program});
-    EXPECT_EQ(target.calls(), forward);
+    route_second_start(m_links, Strings{program});
+    EXPECT_EQ(m_target.calls(), forward);
     EXPECT_EQ(take_tickets(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, ThreeResultLinksInOneNotificationAreAnnouncedAndQueuedInOrder) {
-    route_url_open_notification(links, nlohmann::json::array({"tavrin-ads://sso/result?n=1",
-                                                    "tavrin-ads://sso/result?n=2",
-                                                    "tavrin-ads://sso/result?n=3"}));
-    EXPECT_EQ(target.calls(), concat({{"sso-result \"n=1\""}, forward, {"sso-result \"n=2\""},
-                                      forward, {"sso-result \"n=3\""}, forward}));
+    route_url_open_notification(m_links, nlohmann::json::array({"tavrin-ads://sso/result?n=1",
+                                                                "tavrin-ads://sso/result?n=2",
+                                                                "tavrin-ads://sso/result?n=3"}));
+    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"n=1\""},
+                                        forward,
+                                        {"sso-result \"n=2\""},
+                                        forward,
+                                        {"sso-result \"n=3\""},
+                                        forward}));
     EXPECT_EQ(take_sso(), (Strings{"n=1", "n=2", "n=3"}));
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, EmptyResultQueryIsAnnouncedButNotQueued) {
-    route_opened_urls(links, Strings{"tavrin-ads://sso/result?"});
-    EXPECT_EQ(target.calls(), concat({{"sso-result \"\""}, forward}));
+    route_opened_urls(m_links, Strings{"tavrin-ads://sso/result?"});
+    EXPECT_EQ(m_target.calls(), concat({{"sso-result \"\""}, forward}));
     EXPECT_EQ(take_sso(), Strings{});
 }
 
 TEST_F(Routing, StartUrlsAreQueuedWithoutAnnouncing) {
-    route_start_urls(links, Strings{"tavrin-ads://sso/result?code=9",
-                                    "tavrin-ads://handoff?ticket=" + hex40, "not a link"});
-    EXPECT_EQ(target.calls(), concat({forward, forward}));
+    route_start_urls(m_links, Strings{"tavrin-ads://sso/result?code=9",
+                                      "tavrin-ads://handoff?ticket=" + hex40, "not a link"});
+    EXPECT_EQ(m_target.calls(), concat({forward, forward}));
     EXPECT_EQ(take_sso(), Strings{"code=9"});
     EXPECT_EQ(take_tickets(), Strings{hex40});
 }
 
 TEST_F(Routing, ResultLinkCarryingATicketIsAResult) {
-    EXPECT_EQ(route_launch_string(links, "tavrin-ads://sso/result?ticket=" + hex40, Announce::on),
+    EXPECT_EQ(route_launch_string(m_links, "tavrin-ads://sso/result?ticket=" + hex40, Announce::on),
               RouteOutcome::sso_result);
     EXPECT_EQ(take_sso(), Strings{"ticket=" + hex40});
     EXPECT_EQ(take_tickets(), Strings{});
@@ -126,9 +129,9 @@ TEST_F(Routing, NotificationThatIsNotAListOfUrlsIsIgnored) {
          {nlohmann::json("tavrin-ads://sso/result?x=1"), nlohmann::json(nullptr),
           nlohmann::json::object({{"url", "tavrin-ads://sso/result?x=1"}}),
           nlohmann::json::array({"tavrin-ads://sso/result?x=1", 5})}) {
-        route_url_open_notification(links, payload);
+        route_url_open_notification(m_links, payload);
     }
-    EXPECT_EQ(target.calls(), Strings{});
+    EXPECT_EQ(m_target.calls(), Strings{});
     EXPECT_EQ(take_sso(), Strings{});
 }
 
@@ -139,7 +142,8 @@ TEST(RoutingTarget, WindowFailuresAndMissingWindowNeverStopTheRouting) {
         LaunchLinks links{target, {}, {}};
         route_second_start(links, args);
         // Every step is still attempted after the one before failed.
-        EXPECT_EQ(target.calls(), concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
+        EXPECT_EQ(target.calls(),
+                  concat({{"launcher-handoff \"" + hex40 + "\""}, forward, forward}));
         EXPECT_EQ(take_pending_launcher_handoffs(links.handoff_tickets), Strings{hex40});
     }
     RecordingTarget windowless(Behaviour::works, false);
@@ -174,7 +178,7 @@ TEST_F(Routing, ConcurrentDoorsLoseNothingAndKeepEachSendersOrder) {
         workers.emplace_back([this, t] {
             for (int i = 0; i < per_thread; ++i) {
                 const std::string query = "t=" + std::to_string(t) + "&i=" + std::to_string(i);
-                route_opened_urls(links, Strings{"tavrin-ads://sso/result?" + query});
+                route_opened_urls(m_links, Strings{"tavrin-ads://sso/result?" + query});
             }
         });
     }
@@ -207,10 +211,12 @@ TEST(RoutingBadInput, RandomAndHostileStringsAreIgnoredOrValid) {
     };
     const Strings seeds{"tavrin-ads://sso/result?code=1", "tavrin-ads://handoff?ticket=" + hex40,
                         "--handoff=" + hex40, hex40, "https://example.com/?ticket=" + hex40};
-    Strings inputs{std::string(1 << 20, 'a'), "tavrin-ads://sso/result?" + std::string(1 << 20, '%'),
+    Strings inputs{std::string(1 << 20, 'a'),
+                   "tavrin-ads://sso/result?" + std::string(1 << 20, '%'),
                    "tavrin-ads://" + std::string(1 << 18, '/') + "?ticket=" + hex40,
                    std::string("tavrin-ads://sso/result?\0\x01\x7f\xff", 28),
-                   "\xc3\x28\xa0\xa1://sso/result?x", std::string(50, '\0')};
+                   "\xc3\x28\xa0\xa1://sso/result?x",
+                   std::string(50, '\0')};
     for (int i = 0; i < 3000; ++i) {
         std::string s = (i % 2 == 0) ? random_bytes(rng() % 200) : seeds[rng() % seeds.size()];
         if (i % 2 == 1) {  // flip, insert and cut bytes of a valid link

@@ -33,8 +33,8 @@ inline Failure<std::string> failure(const char* message) {
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
   public:
-    using value_type = T;
-    using error_type = E;
+    using value_type = T;  // NOLINT(readability-identifier-naming): standard member name
+    using error_type = E;  // NOLINT(readability-identifier-naming): standard member name
 
     template <class U = T>
     requires std::constructible_from<T, U&&> &&
@@ -74,8 +74,8 @@ class [[nodiscard]] Result {
 template <class E>
 class [[nodiscard]] Result<void, E> {
   public:
-    using value_type = void;
-    using error_type = E;
+    using value_type = void;  // NOLINT(readability-identifier-naming): standard member name
+    using error_type = E;     // NOLINT(readability-identifier-naming): standard member name
 
     Result() = default;
 

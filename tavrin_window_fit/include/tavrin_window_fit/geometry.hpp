@@ -31,8 +31,8 @@ struct PhysicalPosition {
 };
 
 struct FitResult {
-    PhysicalSize size;      // new inner size
-    PhysicalSize min_size;  // new minimum inner size
+    PhysicalSize size;          // new inner size
+    PhysicalSize min_size;      // new minimum inner size
     PhysicalPosition position;  // new outer position (top-left corner of the frame)
 
     bool operator==(const FitResult&) const = default;
@@ -44,7 +44,6 @@ double effective_scale(double scale);
 // Shrinks (never grows) the window to at most 90 % of the work area with a 16 logical pixel
 // margin on each side, lowers the minimum to 900 x 560 logical pixels or the fitted size, and
 // centres the frame in the work area. Cannot fail: every subtraction stops at zero.
-FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer,
-                       double scale);
+FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer, double scale);
 
 }  // namespace tavrin::window_fit

@@ -19,17 +19,17 @@ struct MonitorKey {
 
 // The key of the window's current monitor, else of the primary monitor, else none. A failing
 // query counts as no monitor.
-std::optional<MonitorKey> monitor_key(window_shell::window& window);
+std::optional<MonitorKey> monitor_key(window_shell::Window& window);
 
 // Fits the window now. Maximized and fullscreen windows, and windows without any monitor, are
 // left alone. A failing query or update ends the fit with the shell's error; updates already
 // made stay.
-window_shell::result<void> fit_window(window_shell::window& window);
+window_shell::Result<void> fit_window(window_shell::Window& window);
 
 // First fit, remember the monitor, subscribe to the window's events, show the window. Fails if
 // the first fit or the show fails. Later fits that fail are written to `errors` as one line
 // "[window-fit] <error>". The window must outlive its own event handlers, which it does: they
 // are destroyed with it.
-window_shell::result<void> install(window_shell::window& window, std::ostream& errors = std::cerr);
+window_shell::Result<void> install(window_shell::Window& window, std::ostream& errors = std::cerr);
 
 }  // namespace tavrin::window_fit

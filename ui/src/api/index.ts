@@ -17,3 +17,14 @@ export {
 } from './request';
 export { apiRequest, apiRequestWithoutOrg, installRequestAuth } from './request_auth';
 export { createQueryClient } from './query_client';
+export { path, withQuery, type PathValue, type QueryValue } from './path';
+export {
+  readAllPages,
+  readList,
+  readPage,
+  type Page,
+  type PagedRead,
+  type PagedReadOptions,
+} from './list_envelope';
+export { sessionRecord, type SessionRecord } from './session_record';
+export { expectedVersions, newRequestKey, submissionText, useRequestKey } from './request_key';

@@ -13,7 +13,14 @@ export function assertProductAccess(
   throw new Error(AUTH_MESSAGES.accessDenied);
 }
 
-export type AccessResult = { kind: 'approved' } | { kind: 'refused'; message: string };
+/**
+ * `refused` is the platform's own no (403, or an answer that does not grant this product);
+ * `unavailable` means the question could not be answered (network, time-out, other statuses).
+ */
+export type AccessResult =
+  | { kind: 'approved' }
+  | { kind: 'refused'; message: string }
+  | { kind: 'unavailable'; message: string };
 
 /** Asks the platform whether the signed-in user may use this product. */
 export async function fetchAppAccess(options: {
@@ -29,7 +36,7 @@ export async function fetchAppAccess(options: {
   const url = `${options.apiBase}/platform/products/${encodeURIComponent(options.productId)}/access`;
   const response = await fetch(url, { headers, credentials: 'include', signal: options.signal });
   if (response.status === 403) return { kind: 'refused', message: AUTH_MESSAGES.accessDenied };
-  if (!response.ok) return { kind: 'refused', message: AUTH_MESSAGES.accessUnavailable };
+  if (!response.ok) return { kind: 'unavailable', message: AUTH_MESSAGES.accessUnavailable };
   const body: unknown = await response.json().catch(() => null);
   const answer = (body ?? {}) as { productId?: unknown; authorized?: unknown };
   if (answer.productId !== options.productId || answer.authorized !== true) {

@@ -1,13 +1,24 @@
-import { useCallback, useEffect, useState, type CSSProperties, type ReactNode } from 'react';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  type CSSProperties,
+  type ReactNode,
+} from 'react';
 import { fetchAppAccess, PRODUCT_ID, type AccessResult } from './access';
 import { tokenStore } from './default_store';
 import { listenToSessionEvents } from './host_events';
 import { AUTH_MESSAGES } from './messages';
-import type { TokenStore } from './token_store';
+import { SIGN_IN_ADDRESS, type TokenStore } from './token_store';
 
 /** A check without an answer in this time counts as refused. */
 export const ACCESS_CHECK_TIMEOUT_MS = 10_000;
 export const ACCESS_RECHECK_INTERVAL_MS = 60_000;
+/** A re-check that could not be made is tried again this soon, not only on the next tick. */
+export const ACCESS_RETRY_MS = 15_000;
 
 export const GATE_TEXTS = {
   checkingTitle: '正在验证应用授权',
@@ -20,6 +31,24 @@ export const GATE_TEXTS = {
 interface Recorded {
   key: string;
   result: AccessResult;
+}
+
+/**
+ * What the workspace learns about the re-checks: `unconfirmed` while the last re-check could
+ * not be made (the workspace stays, the gate retries); `retry` checks again at once.
+ */
+export interface AccessRecheckState {
+  unconfirmed: boolean;
+  retry: () => void;
+}
+
+const AccessRecheckContext = createContext<AccessRecheckState>({
+  unconfirmed: false,
+  retry: () => {},
+});
+
+export function useAccessRecheck(): AccessRecheckState {
+  return useContext(AccessRecheckContext);
 }
 
 function checkKey(store: TokenStore, productId: string): string {
@@ -88,10 +117,17 @@ export function AppAccessGate({
   const [tokenVersion, setTokenVersion] = useState(0);
   const [recorded, setRecorded] = useState<Recorded[]>([]);
   const [signOutError, setSignOutError] = useState<string | null>(null);
+  // The user the gate has let in. Until another user signs in or the user signs out, only an
+  // explicit refusal closes the app again: a check that could not be made, or one still running
+  // after the scopes changed, must not throw away open tabs and unsaved edits.
+  const [admitted, setAdmitted] = useState<string | null>(null);
 
   useEffect(() => {
     let mounted = true;
-    const stopTokens = store.onTokensChanged(() => setTokenVersion((v) => v + 1));
+    const stopTokens = store.onTokensChanged((record) => {
+      setTokenVersion((v) => v + 1);
+      if (record === null) setAdmitted(null);
+    });
     const stopEvents = listenToSessionEvents(() => void store.synchronise());
     void store.synchronise().finally(() => mounted && setInitialised(true));
     return () => {
@@ -118,13 +154,15 @@ export function AppAccessGate({
     if (!initialised || !authenticated) return;
     let settled = false;
     const controller = new AbortController();
+    const user = store.userKey();
     const record = (result: AccessResult) => {
       if (settled) return;
       settled = true;
       setRecorded((list) => [...list.filter((r) => r.key !== key), { key, result }]);
+      if (result.kind === 'approved') setAdmitted(user);
     };
     const timer = setTimeout(() => {
-      record({ kind: 'refused', message: AUTH_MESSAGES.accessTimeout });
+      record({ kind: 'unavailable', message: AUTH_MESSAGES.accessTimeout });
       controller.abort();
     }, ACCESS_CHECK_TIMEOUT_MS);
     fetchAppAccess({
@@ -140,7 +178,7 @@ export function AppAccessGate({
       (error: unknown) => {
         if (controller.signal.aborted) return;
         record({
-          kind: 'refused',
+          kind: 'unavailable',
           message: error instanceof Error ? error.message : String(error),
         });
       },
@@ -152,6 +190,20 @@ export function AppAccessGate({
     };
   }, [initialised, authenticated, key, trigger, tokenVersion, store, productId]);
 
+  const userKey = store.userKey();
+  const result = recorded.find((r) => r.key === key)?.result ?? null;
+  const approved = result?.kind === 'approved';
+  const kept = authenticated && admitted !== null && admitted === userKey;
+  const unconfirmed = kept && result?.kind === 'unavailable';
+
+  const retry = useCallback(() => setTrigger((t) => t + 1), []);
+  useEffect(() => {
+    if (!unconfirmed) return undefined;
+    const timer = setTimeout(retry, ACCESS_RETRY_MS);
+    return () => clearTimeout(timer);
+  }, [unconfirmed, retry, recorded]);
+  const recheckState = useMemo(() => ({ unconfirmed, retry }), [unconfirmed, retry]);
+
   const onRecheck = useCallback(() => {
     setSignOutError(null);
     // The refusal gives way to "checking" while the new check runs.
@@ -159,14 +211,19 @@ export function AppAccessGate({
     setTrigger((t) => t + 1);
   }, [key]);
   const onSignOut = useCallback(() => {
-    store.signOut({ destination: '/login' }).catch((error: unknown) => {
+    store.signOut({ destination: SIGN_IN_ADDRESS }).catch((error: unknown) => {
       setSignOutError(error instanceof Error ? error.message : String(error));
     });
   }, [store]);
 
-  const result = recorded.find((r) => r.key === key)?.result ?? null;
-  if (initialised && (!authenticated || result?.kind === 'approved')) return <>{children}</>;
+  const open = initialised && (!authenticated || approved || (kept && result?.kind !== 'refused'));
+  if (open) {
+    return (
+      <AccessRecheckContext.Provider value={recheckState}>{children}</AccessRecheckContext.Provider>
+    );
+  }
   const refusal =
-    signOutError ?? (initialised && result?.kind === 'refused' ? result.message : null);
+    signOutError ??
+    (initialised && result !== null && result.kind !== 'approved' ? result.message : null);
   return <StatusScreen refusal={refusal} onRecheck={onRecheck} onSignOut={onSignOut} />;
 }

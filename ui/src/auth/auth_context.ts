@@ -16,7 +16,7 @@ export interface AuthState {
   login(credentials: Credentials): Promise<void>;
   /** Re-reads the storage into this state. */
   sync(): void;
-  /** Signs out; destination "/login" unless given (null: stay). */
+  /** Signs out; to the sign-in screen unless a destination is given (null: stay). */
   logout(options?: SignOutOptions): Promise<void>;
 }
 

@@ -22,6 +22,7 @@ export {
 export {
   KEEP_ALIVE_INTERVAL_MS,
   RENEW_AHEAD_MS,
+  SIGN_IN_ADDRESS,
   TokenStore,
   type HostWrite,
   type SignOutOptions,
@@ -33,8 +34,11 @@ export {
 export {
   ACCESS_CHECK_TIMEOUT_MS,
   ACCESS_RECHECK_INTERVAL_MS,
+  ACCESS_RETRY_MS,
   AppAccessGate,
   GATE_TEXTS,
+  useAccessRecheck,
+  type AccessRecheckState,
 } from './app_access_gate';
 export { useAuth, type AuthState } from './auth_context';
 export { AuthProvider } from './auth_provider';

@@ -4,6 +4,7 @@ export const AUTH_MESSAGES = {
   staleResponse: '会话已变更，忽略旧续期响应',
   expired: '会话已过期，请重新登录',
   temporaryFailure: (status: number) => `会话续期暂时失败（HTTP ${status}），请稍后重试`,
+  incompleteRenewal: '会话续期应答缺少令牌或有效期，请稍后重试',
   sessionChanged: 'session changed',
   accessDenied: '当前账号未获授权使用此应用，请联系管理员单独授权。',
   accessTimeout: '应用授权验证超时，请重试。',

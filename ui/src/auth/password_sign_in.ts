@@ -22,7 +22,7 @@ async function failureMessage(response: Response): Promise<string> {
 }
 
 /**
- * Signs in with company, user name and password and stores the tokens with rollback. Rejects
+ * Signs in with company, user name and password and stores the tokens once the host holds them. Rejects
  * with the message to show; on success the user key changed and the UI remounts.
  */
 export async function passwordSignIn(store: TokenStore, credentials: Credentials): Promise<void> {
@@ -57,7 +57,7 @@ export async function passwordSignIn(store: TokenStore, credentials: Credentials
   }
   if (store.epoch !== epoch) throw new Error(AUTH_MESSAGES.sessionChanged);
   assertProductAccess(answerScopes(answer), store.productId);
-  await store.storeWithRollback(recordFromSignInAnswer(answer), `${companyName} · ${username}`);
+  await store.storeAfterHostWrite(recordFromSignInAnswer(answer), `${companyName} · ${username}`);
   writeItem('session', STORAGE_KEYS.authSource, 'login');
   if (!store.isAuthenticated()) throw new Error(AUTH_MESSAGES.sessionChanged);
 }

@@ -20,7 +20,7 @@ import {
   STORAGE_KEYS,
   type TokenRecord,
 } from './token_record';
-import { readItem, removeItem, restoreItem, writeItem } from './web_storage';
+import { readItem, removeItem, writeItem } from './web_storage';
 
 export type TokenHandler = (record: TokenRecord | null) => void;
 export type UserHandler = (next: string | null, previous: string | null) => void;
@@ -32,8 +32,14 @@ export interface StoreOptions {
   write?: HostWrite;
 }
 
+/**
+ * Where a sign-out sends the window: the document itself, which starts on the sign-in screen.
+ * The desktop window serves only its own files, so an address like "/login" would leave it blank.
+ */
+export const SIGN_IN_ADDRESS = '/';
+
 export interface SignOutOptions {
-  /** Address loaded afterwards; "/login" by default, none for null. */
+  /** Address loaded afterwards; the sign-in screen's by default, none for null. */
   destination?: string | null;
   afterClear?: () => void;
 }
@@ -62,6 +68,10 @@ interface RefreshAnswer {
 }
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
+
+/** Only a record the host can keep is written there. */
+const isComplete = (record: TokenRecord): boolean =>
+  record.accessToken !== '' && record.refreshToken !== '' && Number.isFinite(record.expiresAt);
 
 function recordFromView(view: HostSessionView, keepIdToken = ''): TokenRecord {
   return {
@@ -210,33 +220,26 @@ export class TokenStore {
     if (record.refreshToken) writeItem('local', STORAGE_KEYS.refreshToken, record.refreshToken);
     writeItem('local', STORAGE_KEYS.sessionUserKey, recordUserKey(record) ?? '');
     if (record.orgId) writeItem('local', STORAGE_KEYS.selectedOrgId, record.orgId);
-    const complete =
-      record.accessToken !== '' && record.refreshToken !== '' && Number.isFinite(record.expiresAt);
     const written =
-      (options.write ?? 'write-to-host') === 'write-to-host' && complete
+      (options.write ?? 'write-to-host') === 'write-to-host' && isComplete(record)
         ? this.m_host.write(record)
         : Promise.resolve();
     this.notify(record, previousKey);
     return written;
   }
 
-  /** Stores and writes to the host; when the write fails, puts the previous state back. */
-  async storeWithRollback(record: TokenRecord, displayName?: string): Promise<void> {
-    const previous = this.stored();
-    const noted = ROLLBACK_KEYS.map(([kind, key]) => [kind, key, readItem(kind, key)] as const);
-    const written = this.store(record, { displayName, write: 'write-to-host' });
+  /**
+   * Writes a new sign-in to the host first and stores it only once the write succeeded. Storing
+   * raises the user change that rebuilds the UI; doing that before the write is known to hold
+   * would rebuild the sign-in screen twice on a failed write and lose the error it must show.
+   * Rejects with the write's error (nothing changed), or "session changed" when a newer local
+   * act overtook the write.
+   */
+  async storeAfterHostWrite(record: TokenRecord, displayName?: string): Promise<void> {
     const epoch = this.m_epoch;
-    try {
-      await written;
-    } catch (error) {
-      if (this.m_epoch === epoch) {
-        if (previous) void this.store(previous, { write: 'local-only' });
-        else this.clear();
-        for (const [kind, key, value] of noted) restoreItem(kind, key, value);
-        this.notify(previous, recordUserKey(previous));
-      }
-      throw error;
-    }
+    if (isComplete(record)) await this.m_host.write(record);
+    if (this.m_epoch !== epoch) throw new Error(AUTH_MESSAGES.sessionChanged);
+    void this.store(record, { displayName, write: 'local-only' });
   }
 
   clear(): void {
@@ -416,6 +419,11 @@ export class TokenStore {
     const answer = ((await response.json().catch(() => null)) ?? {}) as RefreshAnswer;
     if (this.m_epoch !== epoch) throw new Error(AUTH_MESSAGES.staleResponse);
     const expiresIn = Number(answer.expires_in);
+    // An answer without a token or a usable expiry is a failed renewal: the record stays, and
+    // the keep-alive tries again, instead of storing an empty token or an expiry of NaN.
+    if (str(answer.access_token) === '' || !Number.isFinite(expiresIn) || expiresIn <= 0) {
+      throw new Error(AUTH_MESSAGES.incompleteRenewal);
+    }
     const record: TokenRecord = {
       accessToken: str(answer.access_token),
       refreshToken: str(answer.refresh_token) || refreshToken,
@@ -455,7 +463,7 @@ export class TokenStore {
   // ---- sign-out -----------------------------------------------------------------------------
 
   async signOut(options: SignOutOptions = {}): Promise<void> {
-    const destination = options.destination === undefined ? '/login' : options.destination;
+    const destination = options.destination === undefined ? SIGN_IN_ADDRESS : options.destination;
     const started = this.advanceEpoch();
     await this.m_host.clear();
     if (this.m_epoch !== started) return;
@@ -473,15 +481,6 @@ export class TokenStore {
     if (destination !== null && this.m_epoch === cleared) this.m_navigate(destination);
   }
 }
-
-const ROLLBACK_KEYS = [
-  ['session', STORAGE_KEYS.displayName],
-  ['local', STORAGE_KEYS.displayName],
-  ['session', STORAGE_KEYS.avatarUrl],
-  ['local', STORAGE_KEYS.avatarUrl],
-  ['session', STORAGE_KEYS.authSource],
-  ['local', STORAGE_KEYS.authSource],
-] as const;
 
 /** Development-only tokens for the mock-authentication build. */
 export function placeholderRecord(): TokenRecord {

@@ -7,7 +7,7 @@ export {
   type TavrinBridge,
   type Unlisten,
 } from './bridge';
-export { HOST_COMMANDS, HOST_EVENTS, SHELL_OPERATIONS } from './names';
+export { HOST_COMMANDS, HOST_EVENTS, SHELL_OPERATIONS, UI_EVENTS } from './names';
 export {
   appVersion,
   bringWindowForward,

@@ -25,4 +25,11 @@ export const SHELL_OPERATIONS = {
   shellOpen: 'plugin:shell|open',
   deepLinkGetCurrent: 'plugin:deep-link|get_current',
   appVersion: 'plugin:app|version',
+  eventEmit: 'plugin:event|emit',
+} as const;
+
+/** Events the UI sends to the host. */
+export const UI_EVENTS = {
+  /** The UI's bundle started running (payload: milliseconds since the document's time origin). */
+  started: 'tavrin-ui-started',
 } as const;

@@ -23,3 +23,26 @@ export {
   type DatePreset,
   type DateRange,
 } from './dates';
+export {
+  acosChip,
+  currencyDecimals,
+  DEFAULT_CURRENCY,
+  figureValue,
+  formatBudget,
+  formatInteger,
+  formatMoney,
+  formatRatio,
+  roasChip,
+  UNAVAILABLE,
+  type ChipTone,
+  type Figure,
+  type MetricChip,
+} from './metric_formats';
+export {
+  NUMBER_FIELDS,
+  numberFieldMessage,
+  parseNumberField,
+  type NumberFieldError,
+  type NumberFieldResult,
+  type NumberFieldRules,
+} from './number_field';

@@ -1,4 +1,4 @@
-import { API_BASE, apiRequest, type RequestFunction } from '../api';
+import { API_BASE, apiRequest, path, type RequestFunction } from '../api';
 import { tokenStore } from '../auth';
 import { NotificationStream, type StreamSourceFactory } from './notification_stream';
 import {
@@ -65,13 +65,13 @@ export function createNotificationAdapter(config: AdapterConfig = {}): Notificat
     async markRead(id) {
       // Browsers send no length for a PATCH without a body, and some servers then wait for one
       // until the connection closes; an explicit empty body puts "Content-Length: 0" on the wire.
-      await request(`/notifications/${id}/read`, { method: 'PATCH', body: '' });
+      await request(path`/notifications/${id}/read`, { method: 'PATCH', body: '' });
     },
     async markAllRead() {
       await request('/notifications/read-all', { method: 'POST' });
     },
     async remove(id) {
-      await request(`/notifications/${id}`, { method: 'DELETE' });
+      await request(path`/notifications/${id}`, { method: 'DELETE' });
     },
     async clear({ onlyRead = false } = {}) {
       await request(`/notifications/clear${onlyRead ? '?onlyRead=true' : ''}`, {

@@ -18,6 +18,8 @@ export interface AdsScopeValue {
   activeAccount: AdAccount | null;
   activeProfile: AdProfile | null;
   scopeKey: string;
+  /** Changes only when the user changes the scope; the identity of pages rebuilt on scope change. */
+  choiceKey: string;
   /** "ads", the scope key, then the page's parts and extra parts. */
   scopedQueryKey: (parts: string | readonly unknown[], extra?: readonly unknown[]) => unknown[];
   canManage: boolean;

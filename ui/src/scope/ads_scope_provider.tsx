@@ -3,7 +3,7 @@ import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from 'r
 import { useLocation, useNavigate } from 'react-router';
 import { usePermissions } from '../auth';
 import { AdsScopeContext, type AdsScopeValue } from './ads_scope_context';
-import { asText, deriveScope, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
+import { asText, choiceKeyOf, deriveScope, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
 import { scopeAccountsQuery, scopeProfilesQuery } from './scope_client';
 import { patchScopeQuery } from './set_scope';
 import type { ScopePatch } from './scope_types';
@@ -64,6 +64,7 @@ export function AdsScopeProvider({ children }: { children: ReactNode }) {
     [navigate, pathname],
   );
 
+  const choiceKey = useMemo(() => choiceKeyOf(location.search), [location.search]);
   const value = useMemo<AdsScopeValue>(() => {
     const scopeKey = scopeKeyOf(derived.scope);
     return {
@@ -75,6 +76,7 @@ export function AdsScopeProvider({ children }: { children: ReactNode }) {
       activeAccount: derived.activeAccount,
       activeProfile: derived.activeProfile,
       scopeKey,
+      choiceKey,
       scopedQueryKey: (parts, extra) => scopedQueryKeyOf(scopeKey, parts, extra),
       canManage: permissions.has('ads:campaign:manage'),
       canRead: permissions.has('ads:campaign:read'),
@@ -85,7 +87,15 @@ export function AdsScopeProvider({ children }: { children: ReactNode }) {
       hasAccounts: accounts.length > 0,
       hasProfiles: derived.offeredProfiles.length > 0,
     };
-  }, [derived, setScope, accounts, permissions, accountsQuery.isLoading, profilesQuery.isLoading]);
+  }, [
+    derived,
+    choiceKey,
+    setScope,
+    accounts,
+    permissions,
+    accountsQuery.isLoading,
+    profilesQuery.isLoading,
+  ]);
 
   return <AdsScopeContext.Provider value={value}>{children}</AdsScopeContext.Provider>;
 }

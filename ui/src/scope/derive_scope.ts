@@ -152,6 +152,24 @@ export function scopeKeyOf(scope: AdsScope): string {
   return JSON.stringify(ordered);
 }
 
+/**
+ * The user's own choice of scope, as the tab's query holds it: account, profile, dates and
+ * attribution window. Unlike the scope key it does not move when the lists arrive (time zone,
+ * currency, marketplace, the account's own profile) or when the default dates roll over at
+ * midnight, so a page rebuilt on scope change is rebuilt only when the user changed the scope.
+ */
+export function choiceKeyOf(query: URLSearchParams | string): string {
+  const params = toParams(query);
+  const window = params.get('attributionWindow');
+  return JSON.stringify([
+    asText(params.get('adAccountId')),
+    asText(params.get('profileId')),
+    asText(params.get('from')),
+    asText(params.get('to')),
+    isAttributionWindow(window) ? window : DEFAULT_ATTRIBUTION_WINDOW,
+  ]);
+}
+
 /** "ads", the scope key, then the page's own parts: every cached result belongs to one scope. */
 export function scopedQueryKeyOf(
   scopeKey: string,

@@ -3,7 +3,7 @@ export { useAdsScope, type AdsScopeValue } from './ads_scope_context';
 export { ScopeBar, type ScopeBarProps } from './scope_bar';
 export { ScopeKeyed, scopeKeyed } from './scope_keyed';
 export { resolveNavigation, SCOPED_PATH } from './resolve_navigation';
-export { defaultRange, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
+export { choiceKeyOf, defaultRange, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
 export { patchScopeQuery } from './set_scope';
 export {
   fetchAdAccounts,
@@ -25,3 +25,19 @@ export {
   type ScopePatch,
   type ScopeQueryField,
 } from './scope_types';
+export { TabSeamsContext, useTabShown, type CloseGuard, type TabSeams } from './tab_seams';
+export { usePageLeaveGuard } from './page_leave_guard';
+export { useWindowVisible } from './window_visibility';
+export { usePageNavigation, type NavigationOptions, type PageNavigation } from './page_navigation';
+export {
+  pollInterval,
+  ScopeChangedError,
+  secondsLeft,
+  useCountdown,
+  usePageShown,
+  usePolling,
+  useScopeGuard,
+  type PolledQuery,
+  type PollingOptions,
+  type PollingRule,
+} from './polling';

@@ -5,6 +5,7 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useMemo,
   useRef,
   useState,
   type ComponentType,
@@ -18,6 +19,7 @@ import {
   useLocation,
   type RouteObject,
 } from 'react-router';
+import { TabSeamsContext, type CloseGuard, type TabSeams } from '../scope';
 import type { TabRecord } from './tab_state';
 import type { TabRoute } from './tab_routes';
 
@@ -27,6 +29,10 @@ export interface TabPanelProps {
   routes: TabRoute[];
   titleOf: (path: string) => string;
   onPathChange: (id: string, path: string, title: string) => void;
+  /** Opens a path in a tab of its own, for pages that open another tab. */
+  openTab?: (path: string) => void;
+  /** Registers a page's question before this tab closes; answers its withdrawal. */
+  guardClose?: (tabId: string, guard: CloseGuard) => () => void;
   /** Wraps a page that is rebuilt on scope change; identity until the advertising scope exists. */
   scopeKeyed?: (page: ReactNode) => ReactNode;
   /** Provider around every page of this tab, inside its history. */
@@ -103,6 +109,8 @@ export function TabPanel({
   onPathChange,
   scopeKeyed = identity,
   tabProvider,
+  openTab,
+  guardClose,
 }: TabPanelProps) {
   // One history per tab, created once: it keeps the tab's route while the tab is hidden.
   const [router] = useState(() =>
@@ -115,6 +123,17 @@ export function TabPanel({
     [onPathChange, tab.id, titleOf],
   );
   useEffect(() => () => router.dispose(), [router]);
+  // Pages read these through the scope layer: whether their tab is shown (polling pauses in
+  // hidden tabs) and how to open another tab.
+  const tabId = tab.id;
+  const seams = useMemo<TabSeams>(
+    () => ({
+      tabShown: active,
+      openTab: openTab ?? null,
+      guardClose: guardClose ? (guard) => guardClose(tabId, guard) : null,
+    }),
+    [active, openTab, guardClose, tabId],
+  );
   return (
     <div
       className="tavrin-tab-panel"
@@ -123,9 +142,11 @@ export function TabPanel({
       data-tab-panel={tab.id}
       hidden={!active}
     >
-      <ReportContext.Provider value={report}>
-        <RouterProvider router={router} />
-      </ReportContext.Provider>
+      <TabSeamsContext.Provider value={seams}>
+        <ReportContext.Provider value={report}>
+          <RouterProvider router={router} />
+        </ReportContext.Provider>
+      </TabSeamsContext.Provider>
     </div>
   );
 }

@@ -22,6 +22,10 @@ const route = (
 
 // Pages load on first use, so the sign-in screen and the shell do not wait for them.
 const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
+const workbench = () => import('../pages/campaigns/workbench_page');
+const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
+const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
+const SdWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SdWorkbenchPage })));
 
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
@@ -29,9 +33,9 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/dashboard'),
   route('/ad-accounts', false, AccountsPage),
   route('/campaigns/new'),
-  route('/sp', true),
-  route('/sb', true),
-  route('/sd', true),
+  route('/sp', true, SpWorkbenchPage),
+  route('/sb', true, SbWorkbenchPage),
+  route('/sd', true, SdWorkbenchPage),
   route('/sp/campaigns/:id', true),
   route('/sb/campaigns/:id', true),
   route('/sd/campaigns/:id', true),

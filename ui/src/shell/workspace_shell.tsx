@@ -1,11 +1,12 @@
 import { Tooltip, UnstyledButton } from '@mantine/core';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AvatarMenu, avatarDisplayName } from './avatar_menu';
 import { breadcrumbsOf, findMatch, parseLocation, titleOfPath } from './location_match';
 import { filterNavGroups } from './nav_groups';
 import { groupItems, type NavGroup } from './nav_types';
 import type { ShellConfig, ShellIdentity } from './shell_config';
+import type { CloseGuard } from '../scope';
 import { TabPanel } from './tab_panel';
 import { INITIAL_TAB_PATH, normaliseTabPath } from './tab_state';
 import { TabStrip } from './tab_strip';
@@ -82,6 +83,35 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
       openTab(target, titleOf(path));
     },
     [activePath, config, openTab, titleOf],
+  );
+
+  // A page opening another tab has already carried its own scope into the path.
+  const openPageTab = useCallback(
+    (path: string) => openTab(path, titleOf(path)),
+    [openTab, titleOf],
+  );
+
+  // Pages with unsaved work are asked before their tab closes.
+  const closeGuards = useRef(new Map<string, Set<CloseGuard>>());
+  const guardClose = useCallback((tabId: string, guard: CloseGuard) => {
+    const guards = closeGuards.current.get(tabId) ?? new Set<CloseGuard>();
+    guards.add(guard);
+    closeGuards.current.set(tabId, guards);
+    return () => {
+      guards.delete(guard);
+    };
+  }, []);
+  const requestClose = useCallback(
+    async (tabId: string) => {
+      const guards = [...(closeGuards.current.get(tabId) ?? [])];
+      if (guards.length > 0) {
+        activateTab(tabId);
+        for (const guard of guards) if (!(await guard())) return;
+      }
+      closeGuards.current.delete(tabId);
+      closeTab(tabId);
+    },
+    [activateTab, closeTab],
   );
 
   const onRail = (group: NavGroup) => {
@@ -195,7 +225,12 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
             {config.showThemeToggle === false ? null : <ThemeSwitch />}
           </div>
         </header>
-        <TabStrip tabs={tabs} activeId={activeId} onActivate={activateTab} onClose={closeTab} />
+        <TabStrip
+          tabs={tabs}
+          activeId={activeId}
+          onActivate={activateTab}
+          onClose={(tabId) => void requestClose(tabId)}
+        />
         <main className="tavrin-content">
           {tabs.map((tab) => (
             <TabPanel
@@ -205,6 +240,8 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
               routes={config.tabRoutes}
               titleOf={titleOf}
               onPathChange={updateTabPath}
+              openTab={openPageTab}
+              guardClose={guardClose}
               scopeKeyed={config.scopeKeyed}
               tabProvider={config.tabProvider}
             />

@@ -1,10 +1,15 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { HOST_COMMANDS, HOST_EVENTS, invoke, listen } from '../host';
+import type { ConfirmSwitch } from './account_switch';
+import { SwitchAccountDialog, useSwitchConfirmation } from './switch_account_dialog';
 
 export interface LaunchLinkListenerProps {
-  /** Signs in with a launcher handoff ticket; answers whether it worked. */
-  handoff: (ticket: string) => Promise<boolean>;
+  /**
+   * Signs in with a launcher handoff ticket; answers whether it worked. `confirmSwitch` asks the
+   * user before another user replaces the signed-in one.
+   */
+  handoff: (ticket: string, confirmSwitch: ConfirmSwitch) => Promise<boolean>;
   /** Re-reads the authentication state after a successful handoff. */
   afterHandoff: () => void;
 }
@@ -36,9 +41,10 @@ function keep(kind: keyof typeof taken, values: string[]): void {
  */
 export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListenerProps) {
   const navigate = useNavigate();
-  const latest = useRef({ handoff, afterHandoff });
+  const { question, confirmSwitch } = useSwitchConfirmation();
+  const latest = useRef({ handoff, afterHandoff, confirmSwitch });
   useEffect(() => {
-    latest.current = { handoff, afterHandoff };
+    latest.current = { handoff, afterHandoff, confirmSwitch };
   });
 
   useEffect(() => {
@@ -46,7 +52,8 @@ export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListener
     let consuming = false;
     const consume = async (ticket: string) => {
       if (!ticket) return;
-      const done = await latest.current.handoff(ticket).catch(() => false);
+      const { handoff: run, confirmSwitch: ask } = latest.current;
+      const done = await run(ticket, ask).catch(() => false);
       if (done && live) {
         latest.current.afterHandoff();
         void navigate('/', { replace: true });
@@ -94,5 +101,5 @@ export function LaunchLinkListener({ handoff, afterHandoff }: LaunchLinkListener
     };
   }, [navigate]);
 
-  return null;
+  return question ? <SwitchAccountDialog question={question} /> : null;
 }

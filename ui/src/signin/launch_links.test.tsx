@@ -86,9 +86,16 @@ describe('handoff', () => {
       body: answer({ scopes: ['seller:shop:read'] }),
       hostUser: null,
     },
-    { name: 'a shared session of another user', body: answer(), hostUser: 'u-other:org-1' },
+    {
+      name: 'a shared session of another user, with nobody to ask',
+      body: answer(),
+      hostUser: 'u-other:org-1',
+    },
   ])('$name changes nothing', async ({ body, hostUser }) => {
-    server.use(http.post(`${API}/auth/launcher-handoff`, () => HttpResponse.json(body)));
+    server.use(
+      http.post(`${API}/auth/launcher-handoff`, () => HttpResponse.json(body)),
+      http.post(`${API}/auth/logout`, () => new HttpResponse(null, { status: 204 })),
+    );
     if (hostUser)
       host.seed({
         accessToken: makeAccessToken({ sub: 'u-other' }),

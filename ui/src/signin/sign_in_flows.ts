@@ -7,9 +7,17 @@ import {
   PRODUCT_ID,
   recordFromSignInAnswer,
   userKeyOf,
+  type HostSessionView,
   type SignInAnswer,
   type TokenStore,
 } from '../auth';
+import {
+  describeAccount,
+  discardSession,
+  displayNameOf,
+  type ConfirmSwitch,
+  type SessionTokens,
+} from './account_switch';
 import { asAnswer } from './sign_in_answer';
 
 /** Takes an exchanged single sign-on answer into the store; rejects with the text to show. */
@@ -20,21 +28,41 @@ export async function completeSsoSignIn(
 ): Promise<void> {
   assertProductAccess(answerScopes(answer));
   const email = typeof answer.email === 'string' && answer.email !== '' ? answer.email : undefined;
-  const written = store.storeWithRollback(recordFromSignInAnswer(answer), email);
+  await store.storeAfterHostWrite(recordFromSignInAnswer(answer), email);
   reread();
-  await written;
+}
+
+/** Who is signed in before a handoff: the shared session's user, else this window's own. */
+function signedInAccount(
+  store: TokenStore,
+  view: HostSessionView | null,
+): { userKey: string; tokens: SessionTokens } | null {
+  if (view?.userKey && view.accessToken) {
+    return { userKey: view.userKey, tokens: { accessToken: view.accessToken, orgId: view.orgId } };
+  }
+  const local = store.current();
+  const key = store.userKey();
+  if (!local || !key || !store.isAuthenticated()) return null;
+  return { userKey: key, tokens: { accessToken: local.accessToken, orgId: local.orgId } };
 }
 
 /**
  * A launcher handoff. Every failure answers false and changes nothing: a sign-out on the host,
- * a shared session of another user, an incomplete or expired answer, a refused write.
+ * an incomplete or expired answer, a refused write, or a switch of user the user declined.
+ *
+ * A link may come from anywhere (a web page can make the system open one), so a handoff that
+ * would replace the signed-in user with another one asks `confirmSwitch` first, showing both;
+ * without it, such a handoff changes nothing. The same user, or nobody signed in, goes ahead.
  */
-export async function handOff(store: TokenStore, ticket: string): Promise<boolean> {
+export async function handOff(
+  store: TokenStore,
+  ticket: string,
+  confirmSwitch?: ConfirmSwitch,
+): Promise<boolean> {
   try {
-    const epoch = store.advanceEpoch();
-    const view = await store.readHostView();
+    let epoch = store.advanceEpoch();
+    let view = await store.readHostView();
     if (view?.loggedOut || store.epoch !== epoch) return false;
-    const guard = view ? guardOf(view) : undefined;
 
     const response = await fetch(`${store.apiBase}/auth/launcher-handoff`, {
       method: 'POST',
@@ -49,11 +77,35 @@ export async function handOff(store: TokenStore, ticket: string): Promise<boolea
     if (!record.accessToken || !record.refreshToken || !record.orgId) return false;
     if (!Number.isFinite(record.expiresAt) || record.expiresAt <= now) return false;
     assertProductAccess(record.scopes);
-    if (view?.userKey && view.userKey !== userKeyOf(record.accessToken, record.orgId)) return false;
 
-    await store.writeToHost(record, guard);
+    const nextKey = userKeyOf(record.accessToken, record.orgId);
+    const signedIn = signedInAccount(store, view);
+    let displayName: string | undefined;
+    if (signedIn && signedIn.userKey !== nextKey) {
+      const nextTokens: SessionTokens = record;
+      const agreed = async (ask: ConfirmSwitch) => {
+        const [current, next] = await Promise.all([
+          describeAccount(store.apiBase, signedIn.userKey, signedIn.tokens),
+          describeAccount(store.apiBase, nextKey, nextTokens),
+        ]);
+        displayName = displayNameOf(next);
+        return ask(current, next);
+      };
+      if (!confirmSwitch || !(await agreed(confirmSwitch))) {
+        void discardSession(store.apiBase, nextTokens);
+        return false;
+      }
+      // The question may have stayed open a while: go on from what is stored now, and only if
+      // it is still the user the question named (a renewal of their tokens is fine).
+      epoch = store.advanceEpoch();
+      view = await store.readHostView();
+      if (view?.loggedOut || store.epoch !== epoch) return false;
+      if (signedInAccount(store, view)?.userKey !== signedIn.userKey) return false;
+    }
+
+    await store.writeToHost(record, view ? guardOf(view) : undefined);
     if (store.epoch !== epoch) return false;
-    void store.store(record, { write: 'local-only' });
+    void store.store(record, { write: 'local-only', displayName });
     return true;
   } catch {
     return false;

@@ -1,9 +1,9 @@
-import { screen, waitFor } from '@testing-library/react';
+import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../testing/render';
 import { readLoginHistory, rememberLogin } from './login_history';
 import { readSavedPassword, savePassword } from './saved_passwords';
-import { SignInScreen, type PasswordCredentials } from './signin_screen';
+import { SignInScreen, SSO_START_SETTLE_MS, type PasswordCredentials } from './signin_screen';
 
 // The enforcement check is answered "not enforced" by the stubbed network below.
 const API = 'http://platform.test/api/v1';
@@ -38,7 +38,8 @@ describe('sign-in screen', () => {
     await waitFor(() => expect(confirm).toHaveBeenCalledWith('是否保存密码到本设备？'));
     expect(login).toHaveBeenCalledWith({ companyName: 'acme', username: 'ann', password: 'pw 1' });
     expect(readLoginHistory().records).toEqual([{ company: 'acme', username: 'ann' }]);
-    await expect(readSavedPassword('acme', 'ann')).resolves.toBe('pw 1');
+    // Saving encrypts after the answer to the prompt; wait for it rather than race it.
+    await waitFor(async () => expect(await readSavedPassword('acme', 'ann')).toBe('pw 1'));
   });
 
   it('shows the sign-in error and keeps the history unchanged', async () => {
@@ -85,5 +86,37 @@ describe('sign-in screen', () => {
     showScreen();
     await userEvent.click(screen.getByTestId('login-sso-dingtalk'));
     expect(screen.getByRole('alert')).toHaveTextContent('请先输入公司名称,再使用第三方账号登录');
+  });
+
+  it('keeps the other providers disabled while a start is under way, and frees them when it is over', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'], shouldAdvanceTime: true });
+    const leave = vi.fn();
+    renderWithProviders(<SignInScreen apiBase={API} login={async () => {}} leaveWindow={leave} />);
+    await userEvent.type(screen.getByLabelText('公司名称'), ' acme ');
+    await userEvent.click(screen.getByTestId('login-sso-feishu'));
+    expect(leave).toHaveBeenCalledWith(
+      `${API}/auth/sso/feishu/authorize?returnTo=${encodeURIComponent(window.location.origin)}&slug=acme&app=ads`,
+    );
+    expect(screen.getByTestId('login-sso-dingtalk')).toBeDisabled();
+    await userEvent.click(screen.getByTestId('login-sso-feishu'));
+    expect(leave).toHaveBeenCalledTimes(1);
+
+    // The window did not leave: the start is over and every provider works again.
+    act(() => vi.advanceTimersByTime(SSO_START_SETTLE_MS));
+    expect(screen.getByTestId('login-sso-dingtalk')).toBeEnabled();
+    await userEvent.click(screen.getByTestId('login-sso-wecom'));
+    expect(leave).toHaveBeenCalledTimes(2);
+    vi.useRealTimers();
+  });
+
+  it('frees the providers and says why when the window cannot be left', async () => {
+    const leave = vi.fn(() => {
+      throw new Error('navigation refused');
+    });
+    renderWithProviders(<SignInScreen apiBase={API} login={async () => {}} leaveWindow={leave} />);
+    await userEvent.type(screen.getByLabelText('公司名称'), 'acme');
+    await userEvent.click(screen.getByTestId('login-sso-feishu'));
+    expect(screen.getByRole('alert')).toHaveTextContent('navigation refused');
+    expect(screen.getByTestId('login-sso-dingtalk')).toBeEnabled();
   });
 });

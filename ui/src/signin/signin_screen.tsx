@@ -48,6 +48,12 @@ export interface SignInScreenProps {
   confirm?: (text: string) => boolean;
 }
 
+/**
+ * A provider start is over when the window has had this long to leave. When it is still here
+ * (the navigation was refused, handed to another program or came back), the buttons work again.
+ */
+export const SSO_START_SETTLE_MS = 5_000;
+
 function errorText(error: unknown): string {
   return error instanceof Error && error.message ? error.message : T['login.loginFailed'];
 }
@@ -97,6 +103,21 @@ export function SignInScreen({
   useEffect(() => {
     if (initial) void fillSavedPassword(initial.company, initial.username);
   }, [initial, fillSavedPassword]);
+
+  useEffect(() => {
+    if (ssoUnderWay === null) return undefined;
+    const over = () => setSsoUnderWay(null);
+    const timer = setTimeout(over, SSO_START_SETTLE_MS);
+    // Back from the provider's page through the history: the document was kept as it was left.
+    const onShow = (event: PageTransitionEvent) => {
+      if (event.persisted) over();
+    };
+    window.addEventListener('pageshow', onShow);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener('pageshow', onShow);
+    };
+  }, [ssoUnderWay]);
 
   useEffect(() => {
     const onStorage = (event: StorageEvent) => {
@@ -164,7 +185,12 @@ export function SignInScreen({
     }
     setError('');
     setSsoUnderWay(provider);
-    leaveWindow(authorizeUrl(apiBase, provider, company, window.location.origin));
+    try {
+      leaveWindow(authorizeUrl(apiBase, provider, company, window.location.origin));
+    } catch (failure) {
+      setSsoUnderWay(null);
+      setError(errorText(failure));
+    }
   };
 
   const onEnter = (event: KeyboardEvent<HTMLInputElement>, next: () => void) => {

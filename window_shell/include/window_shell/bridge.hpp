@@ -20,17 +20,17 @@ std::string bridge_script(std::string_view key, const std::vector<std::string>& 
 // random source.
 std::string bridge_key();
 
-struct bridge_message {
+struct BridgeMessage {
     std::string key;
     std::string command;
     json args;
 };
 
 // Parses what the bridge posts; garbage answers a failure.
-result<bridge_message> parse_bridge_message(std::string_view text);
+Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
 // The reply text the bridge unwraps: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
-std::string bridge_reply(const command_result& answer);
+std::string bridge_reply(const CommandResult& answer);
 
 // Script that hands one event to the page's listeners.
 std::string bridge_emit_script(std::string_view event, const json& payload);

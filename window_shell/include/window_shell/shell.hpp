@@ -10,7 +10,7 @@
 //       the error as a plain string (e.g. "session changed", "command foo not found").
 //   window.__TAVRIN__.listen(event, handler) -> unlisten(): handler receives {event, payload}.
 // Names the UI may invoke:
-//   - the host's own commands (registered with `command_table`), always allowed;
+//   - the host's own commands (registered with `CommandTable`), always allowed;
 //   - the shell's built-in operations, named "plugin:<area>|<operation>" (see `namespace ops`),
 //     allowed only when the context's permission grant for the calling window lists them;
 //     anything else answers "<name> not allowed: …".
@@ -41,7 +41,8 @@
 namespace window_shell {
 
 // Insertion-ordered, so command results keep their members in the documented order.
-using json = nlohmann::ordered_json;
+using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the JSON library's
+                                      // own spelling
 
 // ---------------------------------------------------------------------------------------------
 // Names of the built-in operations. A grant entry may also be "plugin:<area>|*" (the whole area).
@@ -112,7 +113,8 @@ inline constexpr std::string_view window_set_fullscreen = "plugin:window|set_ful
 inline constexpr std::string_view webview_get_all = "plugin:webview|get_all_webviews";
 inline constexpr std::string_view webview_position = "plugin:webview|webview_position";
 inline constexpr std::string_view webview_size = "plugin:webview|webview_size";
-inline constexpr std::string_view webview_toggle_devtools = "plugin:webview|internal_toggle_devtools";
+inline constexpr std::string_view webview_toggle_devtools =
+    "plugin:webview|internal_toggle_devtools";
 // whole areas this shell exposes no operations of (yet); a grant may still list them
 inline constexpr std::string_view image_all = "plugin:image|*";
 inline constexpr std::string_view menu_all = "plugin:menu|*";
@@ -124,7 +126,7 @@ inline constexpr std::string_view tray_all = "plugin:tray|*";
 // ---------------------------------------------------------------------------------------------
 // Static application context: built once at startup and handed to the backend read-only.
 
-struct app_identity {
+struct AppIdentity {
     std::string product_name;
     std::string version;
     std::string identifier;  // bundle identifier, e.g. "com.tavrin.ads"; names data dirs too
@@ -133,10 +135,10 @@ struct app_identity {
     std::string description;
 };
 
-enum class window_theme { system, light, dark };
+enum class WindowTheme { system, light, dark };
 
 // A window definition. Sizes are logical pixels (multiplied by the monitor's scale factor).
-struct window_config {
+struct WindowConfig {
     std::string label;
     std::string title;
     std::string url = "index.html";  // a path of the app origin, or an absolute URL
@@ -159,37 +161,37 @@ struct window_config {
     bool always_on_top = false;
     bool always_on_bottom = false;
     bool drag_drop_enabled = true;
-    window_theme theme = window_theme::system;
+    WindowTheme theme = WindowTheme::system;
 };
 
 // One file of the UI, Brotli-compressed; `path` is the request path ("/index.html").
-struct embedded_asset {
+struct EmbeddedAsset {
     std::string_view path;
     std::span<const std::uint8_t> brotli;
 };
 
-struct asset_table {
-    std::span<const embedded_asset> entries;
-    const embedded_asset* find(std::string_view path) const;
+struct AssetTable {
+    std::span<const EmbeddedAsset> entries;
+    const EmbeddedAsset* find(std::string_view path) const;
 };
 
 // Operations of `ops` (or "plugin:<area>|*") that pages of the app origin in the named windows
 // may invoke.
-struct permission_grant {
+struct PermissionGrant {
     std::vector<std::string> windows;
     std::vector<std::string> operations;
 };
 
-struct context {
-    app_identity identity;
-    std::vector<window_config> windows;
+struct Context {
+    AppIdentity identity;
+    std::vector<WindowConfig> windows;
     std::vector<std::string> deep_link_schemes;  // e.g. {"tavrin-ads"}
     // Sibling apps' schemes: a page navigating to such a link hands it to the system's handler
     // instead of loading it (e.g. the launcher's upgrade link).
     std::vector<std::string> sibling_schemes;
-    std::string open_scope;                      // ECMAScript regex matched against the whole address
-    std::vector<permission_grant> grants;
-    asset_table assets;
+    std::string open_scope;  // ECMAScript regex matched against the whole address
+    std::vector<PermissionGrant> grants;
+    AssetTable assets;
 };
 
 // The app's own origin; the embedded asset table is served here.
@@ -199,36 +201,36 @@ inline constexpr std::string_view app_origin = "tavrin-app://localhost";
 // ---------------------------------------------------------------------------------------------
 // Windows
 
-struct physical_size {
+struct PhysicalSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool operator==(const physical_size&) const = default;
+    bool operator==(const PhysicalSize&) const = default;
 };
 
-struct physical_position {
+struct PhysicalPosition {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    bool operator==(const physical_position&) const = default;
+    bool operator==(const PhysicalPosition&) const = default;
 };
 
-struct rect {
+struct Rect {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool operator==(const rect&) const = default;
+    bool operator==(const Rect&) const = default;
 };
 
-struct monitor {
+struct Monitor {
     std::string name;
-    rect bounds;     // physical pixels
-    rect work_area;  // physical pixels, without panels and docks
+    Rect bounds;     // physical pixels
+    Rect work_area;  // physical pixels, without panels and docks
     double scale_factor = 1.0;
 };
 
-enum class window_kind { webview, plain };
+enum class WindowKind { webview, plain };
 
-enum class window_event_kind {
+enum class WindowEventKind {
     moved,
     resized,
     scale_factor_changed,
@@ -240,69 +242,69 @@ enum class window_event_kind {
     drag_drop,
 };
 
-struct window_event {
-    window_event_kind kind;
-    physical_position position;  // moved
-    physical_size size;          // resized
-    double scale_factor = 1.0;   // scale_factor_changed
+struct WindowEvent {
+    WindowEventKind kind;
+    PhysicalPosition position;  // moved
+    PhysicalSize size;          // resized
+    double scale_factor = 1.0;  // scale_factor_changed
 };
 
-using window_event_handler = std::function<void(const window_event&)>;
-using subscription_id = std::uint64_t;
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
+using SubscriptionId = std::uint64_t;
 
 // A native window. Queries and actions are called on the main loop; events are delivered there.
 // Operations a backend does not support answer a failure rather than crashing.
-class window {
-public:
-    virtual ~window() = default;
+class Window {
+  public:
+    virtual ~Window() = default;
 
     virtual const std::string& label() const = 0;
-    virtual window_kind kind() const = 0;
+    virtual WindowKind kind() const = 0;
 
-    virtual result<bool> is_maximized() = 0;
-    virtual result<bool> is_fullscreen() = 0;
-    virtual result<std::optional<monitor>> current_monitor() = 0;
-    virtual result<std::optional<monitor>> primary_monitor() = 0;
-    virtual result<physical_size> inner_size() = 0;
-    virtual result<physical_size> outer_size() = 0;
-    virtual result<void> set_min_size(physical_size size) = 0;
-    virtual result<void> set_size(physical_size size) = 0;
-    virtual result<void> set_outer_position(physical_position position) = 0;
-    virtual result<void> show() = 0;
-    virtual result<void> unminimize() = 0;
-    virtual result<void> set_focus() = 0;
+    virtual Result<bool> is_maximized() = 0;
+    virtual Result<bool> is_fullscreen() = 0;
+    virtual Result<std::optional<Monitor>> current_monitor() = 0;
+    virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+    virtual Result<PhysicalSize> inner_size() = 0;
+    virtual Result<PhysicalSize> outer_size() = 0;
+    virtual Result<void> set_min_size(PhysicalSize size) = 0;
+    virtual Result<void> set_size(PhysicalSize size) = 0;
+    virtual Result<void> set_outer_position(PhysicalPosition position) = 0;
+    virtual Result<void> show() = 0;
+    virtual Result<void> unminimize() = 0;
+    virtual Result<void> set_focus() = 0;
 
-    virtual subscription_id on_window_event(window_event_handler handler) = 0;
-    virtual void remove_window_event_handler(subscription_id id) = 0;
+    virtual SubscriptionId on_window_event(WindowEventHandler handler) = 0;
+    virtual void remove_window_event_handler(SubscriptionId id) = 0;
 
     // Further queries and actions the UI may be granted; defaults answer "not supported".
-    virtual result<std::vector<monitor>> available_monitors();
-    virtual result<physical_position> inner_position();
-    virtual result<physical_position> outer_position();
-    virtual result<double> scale_factor();
-    virtual result<std::string> title();
-    virtual result<bool> is_minimized();
-    virtual result<bool> is_visible();
-    virtual result<bool> is_focused();
-    virtual result<bool> is_decorated();
-    virtual result<bool> is_resizable();
-    virtual result<void> hide();
-    virtual result<void> minimize();
-    virtual result<void> maximize();
-    virtual result<void> unmaximize();
-    virtual result<void> center();
-    virtual result<void> close();
-    virtual result<void> set_title(const std::string& title);
-    virtual result<void> set_decorations(bool decorated);
-    virtual result<void> start_dragging();
+    virtual Result<std::vector<Monitor>> available_monitors();
+    virtual Result<PhysicalPosition> inner_position();
+    virtual Result<PhysicalPosition> outer_position();
+    virtual Result<double> scale_factor();
+    virtual Result<std::string> title();
+    virtual Result<bool> is_minimized();
+    virtual Result<bool> is_visible();
+    virtual Result<bool> is_focused();
+    virtual Result<bool> is_decorated();
+    virtual Result<bool> is_resizable();
+    virtual Result<void> hide();
+    virtual Result<void> minimize();
+    virtual Result<void> maximize();
+    virtual Result<void> unmaximize();
+    virtual Result<void> center();
+    virtual Result<void> close();
+    virtual Result<void> set_title(const std::string& title);
+    virtual Result<void> set_decorations(bool decorated);
+    virtual Result<void> start_dragging();
 };
 
 // ---------------------------------------------------------------------------------------------
 // Shared state by type. A lookup of a type that was never registered is a programming error and
 // stops the process with the shell's missing-state message.
 
-class state_registry {
-public:
+class StateRegistry {
+  public:
     template <class T>
     void manage(T value) {
         std::lock_guard lock(m_mutex);
@@ -320,7 +322,7 @@ public:
         return m_states.contains(std::type_index(typeid(T)));
     }
 
-private:
+  private:
     void* find(std::type_index type) const;  // stops the process when missing
 
     mutable std::mutex m_mutex;
@@ -330,22 +332,22 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The application as handlers see it.
 
-using listener_id = std::uint64_t;
-using event_handler = std::function<void(const json& payload)>;
+using ListenerId = std::uint64_t;
+using EventHandler = std::function<void(const json& payload)>;
 
-class app_handle {
-public:
-    virtual ~app_handle() = default;
+class AppHandle {
+  public:
+    virtual ~AppHandle() = default;
 
-    virtual const context& config() const = 0;
-    virtual std::shared_ptr<window> get_window(std::string_view label) = 0;
+    virtual const Context& config() const = 0;
+    virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
 
     // Sends an event to every listener: the pages' `listen` handlers and native listeners.
     // Callable from any thread.
-    virtual result<void> emit(std::string_view event, const json& payload) = 0;
+    virtual Result<void> emit(std::string_view event, const json& payload) = 0;
     // Native listener; called on the main loop.
-    virtual listener_id listen(std::string event, event_handler handler) = 0;
-    virtual void unlisten(listener_id id) = 0;
+    virtual ListenerId listen(std::string event, EventHandler handler) = 0;
+    virtual void unlisten(ListenerId id) = 0;
 
     // Runs `work` on the main loop (at once when called there). Callable from any thread.
     virtual void run_on_main(std::function<void()> work) = 0;
@@ -356,9 +358,9 @@ public:
     // URLs opened while running arrive as a JSON list of strings. On this platform they come from
     // navigations of a web view to a registered scheme; a second start's arguments are NOT
     // delivered here, only to the second-launch handler, so each URL is routed once.
-    virtual listener_id on_open_url(event_handler handler) = 0;
+    virtual ListenerId on_open_url(EventHandler handler) = 0;
 
-    virtual state_registry& states() = 0;
+    virtual StateRegistry& states() = 0;
 
     template <class T>
     T& state() {
@@ -371,45 +373,59 @@ public:
 
 // Named arguments of one invocation. Extraction rejects a missing or mistyped argument with the
 // shell's own argument error, so a command decodes everything before it runs.
-class command_args {
-public:
-    command_args(std::string command, json args);
+class CommandArgs {
+  public:
+    CommandArgs(std::string command, json args);
 
     const std::string& command() const { return m_command; }
     const json& raw() const { return m_args; }
 
-    result<std::string> required_string(std::string_view key) const;
-    result<std::optional<std::string>> optional_string(std::string_view key) const;
-    result<std::int64_t> required_int64(std::string_view key) const;
-    result<bool> required_bool(std::string_view key) const;
-    result<double> required_number(std::string_view key) const;
-    result<std::vector<std::string>> required_string_array(std::string_view key) const;
+    Result<std::string> required_string(std::string_view key) const;
+    Result<std::optional<std::string>> optional_string(std::string_view key) const;
+    Result<std::int64_t> required_int64(std::string_view key) const;
+    Result<bool> required_bool(std::string_view key) const;
+    Result<double> required_number(std::string_view key) const;
+    Result<std::vector<std::string>> required_string_array(std::string_view key) const;
     // Present and not null: the object; null or absent: none; anything else: argument error.
-    result<std::optional<json>> optional_object(std::string_view key) const;
-    result<json> required_any(std::string_view key) const;
+    Result<std::optional<json>> optional_object(std::string_view key) const;
+    Result<json> required_any(std::string_view key) const;
 
-private:
-    failure missing(std::string_view key) const;
-    failure mistyped(std::string_view key, std::string_view expected) const;
+  private:
+    Failure missing(std::string_view key) const;
+    Failure mistyped(std::string_view key, std::string_view expected) const;
 
     std::string m_command;
     json m_args;
 };
 
-using command_result = result<json>;  // failure message: the plain-string error the page sees
-using command_handler = std::function<command_result(app_handle& app, const command_args& args)>;
+using CommandResult = Result<json>;  // failure message: the plain-string error the page sees
+using CommandHandler = std::function<CommandResult(AppHandle& app, const CommandArgs& args)>;
+
+// Where a command runs. Quick ones answer at once on the main loop. One that may wait (a lock
+// held by another app, the disk) runs on the application's worker thread instead, one at a time
+// in the order the pages invoked them; the page's promise settles when it is done, and the
+// window keeps painting and answering other commands meanwhile. Its handler must not touch
+// windows or web views (hand such work to `run_on_main`).
+enum class CommandThread { main_loop, worker };
 
 // Exact-name dispatch of the host's own commands.
-class command_table {
-public:
-    command_table& add(std::string name, command_handler handler);
+class CommandTable {
+  public:
+    CommandTable& add(std::string name, CommandHandler handler,
+                      CommandThread thread = CommandThread::main_loop);
     bool contains(std::string_view name) const;
+    // None when the name is not in the table.
+    std::optional<CommandThread> thread_of(std::string_view name) const;
     // None when the name is not in the table (the shell then answers its not-found error).
-    std::optional<command_result> dispatch(app_handle& app, const std::string& name,
-                                           const json& args) const;
+    std::optional<CommandResult> dispatch(AppHandle& app, const std::string& name,
+                                          const json& args) const;
 
-private:
-    std::unordered_map<std::string, command_handler> m_handlers;
+  private:
+    struct entry {
+        CommandHandler handler;
+        CommandThread thread;
+    };
+    std::unordered_map<std::string, entry> m_handlers;
 };
 
 // The not-found error text for a command name.
@@ -418,11 +434,11 @@ std::string command_not_found(std::string_view name);
 // ---------------------------------------------------------------------------------------------
 // Building and running
 
-using second_launch_handler = std::function<void(app_handle& app, std::vector<std::string> args,
-                                                 std::string working_directory)>;
-using setup_hook = std::function<result<void>(app_handle& app)>;
+using SecondLaunchHandler = std::function<void(AppHandle& app, std::vector<std::string> args,
+                                               std::string working_directory)>;
+using SetupHook = std::function<Result<void>(AppHandle& app)>;
 
-enum class facility {
+enum class Facility {
     single_instance,
     deep_link,
     shell_open,
@@ -431,65 +447,65 @@ enum class facility {
     setup,
 };
 
-struct registration {
-    facility kind;
+struct Registration {
+    Facility kind;
     std::string name;  // state: the registered type's name; otherwise the facility's name
 };
 
 // Where the main window's document comes from.
-struct frontend_source {
+struct FrontendSource {
     std::string dev_url;  // empty: the embedded asset table; else e.g. "http://127.0.0.1:5110"
 };
 
 // Everything a backend needs to build the application, collected by the builder in order.
-struct app_spec {
-    std::vector<registration> registrations;
-    std::optional<second_launch_handler> single_instance;
+struct AppSpec {
+    std::vector<Registration> registrations;
+    std::optional<SecondLaunchHandler> single_instance;
     bool deep_link = false;
     bool shell_open = false;
-    std::shared_ptr<state_registry> states = std::make_shared<state_registry>();
-    command_table commands;
-    std::optional<setup_hook> setup;
-    frontend_source frontend;
+    std::shared_ptr<StateRegistry> states = std::make_shared<StateRegistry>();
+    CommandTable commands;
+    std::optional<SetupHook> setup;
+    FrontendSource frontend;
 };
 
-class backend;
+class Backend;
 
 // A readable type name for messages and the registration list.
 std::string demangle(const char* mangled_name);
 
-class builder {
-public:
-    builder& plugin_single_instance(second_launch_handler handler);
-    builder& plugin_deep_link();
-    builder& plugin_shell_open();
-    builder& invoke_handler(command_table commands);
-    builder& setup(setup_hook hook);
-    builder& frontend(frontend_source source);
+class Builder {
+  public:
+    Builder& plugin_single_instance(SecondLaunchHandler handler);
+    Builder& plugin_deep_link();
+    Builder& plugin_shell_open();
+    Builder& invoke_handler(CommandTable commands);
+    Builder& setup(SetupHook hook);
+    Builder& frontend(FrontendSource source);
 
     template <class T>
-    builder& manage(T value) {
+    Builder& manage(T value) {
         m_spec.states->manage<T>(std::move(value));
-        m_spec.registrations.push_back({facility::state, demangle(typeid(T).name())});
+        m_spec.registrations.push_back({Facility::state, demangle(typeid(T).name())});
         return *this;
     }
 
-    const std::vector<registration>& registrations() const { return m_spec.registrations; }
+    const std::vector<Registration>& registrations() const { return m_spec.registrations; }
 
     // Builds the application from the registrations and the context, runs the setup hook and the
     // event loop until the last window closes. Answers the process exit status, or the shell's
     // error when building or running failed.
-    result<int> run(backend& target, const context& ctx) &&;
+    Result<int> run(Backend& target, const Context& ctx) &&;
 
-private:
-    app_spec m_spec;
+  private:
+    AppSpec m_spec;
 };
 
 // A platform implementation (gtk/ or fake/).
-class backend {
-public:
-    virtual ~backend() = default;
-    virtual result<int> run(app_spec spec, const context& ctx) = 0;
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual Result<int> run(AppSpec spec, const Context& ctx) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -499,7 +515,7 @@ public:
 bool open_scope_allows(const std::string& scope, const std::string& address);
 
 // Whether `operation` is granted to window `label` by any of `grants`.
-bool is_granted(const std::vector<permission_grant>& grants, std::string_view label,
+bool is_granted(const std::vector<PermissionGrant>& grants, std::string_view label,
                 std::string_view operation);
 
 // The refusal text of an operation the grant does not list.
@@ -510,10 +526,10 @@ std::vector<std::string> deep_link_urls(std::span<const std::string> args,
                                         std::span<const std::string> schemes);
 
 // A served UI file: decompressed bytes and a content type chosen by extension.
-struct served_asset {
+struct ServedAsset {
     std::string bytes;
     std::string content_type;
 };
-result<served_asset> serve_asset(const asset_table& table, std::string_view path);
+Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view path);
 
 }  // namespace window_shell

@@ -21,25 +21,25 @@ inline constexpr std::string_view open_scope =
 // Development builds load the UI from the Vite server instead of the embedded files.
 inline constexpr std::string_view dev_server_url = "http://127.0.0.1:5110";
 
-inline constexpr std::array<std::string_view, 5> icons{
-    "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-    "icons/icon.ico"};
+inline constexpr std::array<std::string_view, 5> icons{"icons/32x32.png", "icons/128x128.png",
+                                                       "icons/128x128@2x.png", "icons/icon.icns",
+                                                       "icons/icon.ico"};
 
-window_shell::app_identity identity();
-window_shell::window_config main_window();
+window_shell::AppIdentity identity();
+window_shell::WindowConfig main_window();
 // The one grant: what pages of the app origin in window "main" may invoke besides the host's
 // own commands.
-window_shell::permission_grant permission_grant();
+window_shell::PermissionGrant PermissionGrant();
 
 // The UI files embedded in this program (the built UI, or the placeholder page).
-const window_shell::asset_table& embedded_assets();
+const window_shell::AssetTable& embedded_assets();
 
 // One embedded file, decompressed, with its content type.
-window_shell::result<window_shell::served_asset> find_asset(std::string_view path);
+window_shell::Result<window_shell::ServedAsset> find_asset(std::string_view path);
 
 // The whole context over `assets`. Fails when the open scope does not compile or the assets
 // lack the window's document: a program built that way cannot show anything.
-window_shell::result<window_shell::context> make_context(const window_shell::asset_table& assets);
-window_shell::result<window_shell::context> make_context();
+window_shell::Result<window_shell::Context> make_context(const window_shell::AssetTable& assets);
+window_shell::Result<window_shell::Context> make_context();
 
 }  // namespace tavrin::config

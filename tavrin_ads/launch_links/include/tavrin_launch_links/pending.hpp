@@ -15,7 +15,7 @@ namespace tavrin::launch_links {
 // From then on pushes drop their value and takes answer an empty list; there is no recovery,
 // because a list whose last change failed half-way is not trusted to be complete.
 class PendingList {
-public:
+  public:
     enum class PushOutcome { queued, dropped_empty, dropped_poisoned };
 
     // Appends `value`; an empty value is never stored.
@@ -26,7 +26,7 @@ public:
     // Marks the list as failed; the push path does this itself when appending throws.
     void poison();
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_items;
     bool m_poisoned = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +19,7 @@ enum class StepOutcome { done, failed };
 // What routing needs from the application; the host adapts its window shell to this. Every
 // failure reported here (or thrown) is ignored by the routing.
 class LinkTarget {
-public:
+  public:
     virtual ~LinkTarget() = default;
     // Sends `event` with `payload` to every listener.
     virtual StepOutcome emit_event(std::string_view event, const nlohmann::json& payload) = 0;

@@ -17,8 +17,8 @@ struct Url {
     std::string scheme;
     std::optional<std::string> host;  // absent for URLs without an authority ("mailto:x")
     std::optional<std::uint16_t> port;
-    std::string path;                 // serialised path, e.g. "/result"; "" when empty
-    std::optional<std::string> query;     // without the "?"; present (maybe empty) when "?" was given
+    std::string path;                  // serialised path, e.g. "/result"; "" when empty
+    std::optional<std::string> query;  // without the "?"; present (maybe empty) when "?" was given
     std::optional<std::string> fragment;  // without the "#"
 };
 

@@ -1,23 +1,44 @@
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay, HttpResponse } from 'msw';
-import { appAccessHandler } from '../../testing/handlers/auth';
+import type { ReactNode } from 'react';
+import { appAccessHandler, logoutHandler } from '../../testing/handlers/auth';
 import { server } from '../../testing/msw_server';
 import { makeRecord } from '../../testing/tokens';
-import { AppAccessGate, TokenStore } from '..';
+import { ACCESS_RETRY_MS, AppAccessGate, TokenStore, useAccessRecheck } from '..';
 
 const API = 'https://platform.test/api/v1';
 
-async function renderSignedIn() {
+async function renderSignedIn(children: ReactNode = <p>workspace</p>) {
   const store = new TokenStore({ apiBase: API, navigate: vi.fn(), mockAuth: false });
   await store.store(makeRecord(), { write: 'local-only' });
-  render(
-    <AppAccessGate store={store}>
-      <p>workspace</p>
-    </AppAccessGate>,
-  );
+  render(<AppAccessGate store={store}>{children}</AppAccessGate>);
   return store;
 }
+
+// Stands in for the workspace: says whether the gate reports an unconfirmed re-check.
+function Workspace() {
+  const { unconfirmed } = useAccessRecheck();
+  return <p>{unconfirmed ? 'workspace, access unconfirmed' : 'workspace'}</p>;
+}
+
+const approve = () => HttpResponse.json({ productId: 'ads', authorized: true });
+
+/** Answers the access checks in order; the last answer repeats. */
+function answerChecks(...answers: Array<() => Response | Promise<Response>>) {
+  let calls = 0;
+  server.use(
+    appAccessHandler(() => {
+      calls += 1;
+      return answers[Math.min(calls, answers.length) - 1]();
+    }, API),
+  );
+  return () => calls;
+}
+
+const fakeTimers = () =>
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 
 afterEach(() => vi.useRealTimers());
 
@@ -87,5 +108,84 @@ describe('app-access gate', () => {
     await userEvent.click(screen.getByRole('button', { name: '重新检查' }));
     expect(await screen.findByText('workspace')).toBeInTheDocument();
     expect(calls).toBe(2);
+  });
+
+  // Once the user is in, only the platform's own no may close the app: open tabs and unsaved
+  // edits must survive a re-check that could not be made.
+  it.each([
+    ['a 500', () => HttpResponse.json({}, { status: 500 }), 0],
+    ['a 503', () => HttpResponse.json({}, { status: 503 }), 0],
+    ['a network failure', () => HttpResponse.error(), 0],
+    ['no answer in time', () => delay('infinite').then(approve), 10_000],
+  ])('keeps the app after a re-check with %s, says so and retries', async (_n, failing, wait) => {
+    fakeTimers();
+    const calls = answerChecks(approve, failing, approve);
+    await renderSignedIn(<Workspace />);
+    await settle();
+    expect(screen.getByText('workspace')).toBeInTheDocument();
+
+    act(() => void window.dispatchEvent(new Event('focus')));
+    await settle();
+    await act(() => vi.advanceTimersByTimeAsync(wait));
+    expect(calls()).toBe(2);
+    expect(screen.getByText('workspace, access unconfirmed')).toBeInTheDocument();
+    expect(screen.queryByRole('heading')).not.toBeInTheDocument();
+
+    await act(() => vi.advanceTimersByTimeAsync(ACCESS_RETRY_MS));
+    expect(calls()).toBe(3);
+    expect(screen.getByText('workspace')).toBeInTheDocument();
+  });
+
+  it.each([
+    [
+      'a 403',
+      () => HttpResponse.json({}, { status: 403 }),
+      '当前账号未获授权使用此应用，请联系管理员单独授权。',
+    ],
+    [
+      'authorized false',
+      () => HttpResponse.json({ productId: 'ads', authorized: false }),
+      '应用授权验证失败，请重试。',
+    ],
+  ])('closes the app when a re-check answers %s', async (_name, refusal, message) => {
+    fakeTimers();
+    answerChecks(approve, refusal);
+    await renderSignedIn(<Workspace />);
+    await settle();
+    expect(screen.getByText('workspace')).toBeInTheDocument();
+    act(() => void window.dispatchEvent(new Event('focus')));
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(message);
+    expect(screen.queryByText(/^workspace/)).not.toBeInTheDocument();
+  });
+
+  it('keeps the app while the same user is re-checked after the scopes changed', async () => {
+    fakeTimers();
+    const calls = answerChecks(approve, () => delay('infinite').then(approve));
+    const store = await renderSignedIn(<Workspace />);
+    await settle();
+    const previous = store.stored()!;
+    await act(() =>
+      store.store({ ...previous, scopes: [...(previous.scopes ?? []), 'ads:report:read'] }),
+    );
+    await settle();
+    expect(calls()).toBe(2);
+    expect(screen.getByText('workspace')).toBeInTheDocument();
+  });
+
+  it('signs out from the refusal to the document itself, which the desktop window serves', async () => {
+    server.use(appAccessHandler(() => HttpResponse.json({}, { status: 403 }), API));
+    server.use(logoutHandler(API).handler);
+    const navigate = vi.fn();
+    const store = new TokenStore({ apiBase: API, navigate, mockAuth: false });
+    await store.store(makeRecord(), { write: 'local-only' });
+    render(
+      <AppAccessGate store={store}>
+        <p>workspace</p>
+      </AppAccessGate>,
+    );
+    await userEvent.click(await screen.findByRole('button', { name: '退出当前账号' }));
+    await vi.waitFor(() => expect(navigate).toHaveBeenCalledWith('/'));
+    expect(store.stored()).toBeNull();
   });
 });

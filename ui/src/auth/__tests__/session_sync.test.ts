@@ -148,6 +148,25 @@ describe('renew', () => {
     expect(store.stored()).toEqual(record);
   });
 
+  // Storing such an answer would sign the user in with an empty token or an expiry of NaN.
+  it.each([
+    ['no access token', { refresh_token: 'r2', expires_in: 3600 }],
+    ['an empty access token', { access_token: '', expires_in: 3600 }],
+    ['no expiry', { access_token: makeAccessToken({ sub: 'u1' }) }],
+    [
+      'an expiry that is no number',
+      { access_token: makeAccessToken({ sub: 'u1' }), expires_in: 'soon' },
+    ],
+    ['an expiry of zero', { access_token: makeAccessToken({ sub: 'u1' }), expires_in: 0 }],
+  ])('counts an answer with %s as a failed renewal', async (_name, answer) => {
+    const { store, record } = await signedIn();
+    const writes = host.commands('write_session_credential').length;
+    server.use(refreshHandler([() => HttpResponse.json(answer)], API).handler);
+    await expect(store.renew()).rejects.toThrow(AUTH_MESSAGES.incompleteRenewal);
+    expect(store.stored()).toEqual(record);
+    expect(host.commands('write_session_credential')).toHaveLength(writes);
+  });
+
   it('a sign-out during the renewal wins: the late answer is dropped', async () => {
     const { store } = await signedIn();
     server.use(logoutHandler(API).handler);
@@ -167,7 +186,7 @@ describe('renew', () => {
     await expect(store.renew()).rejects.toThrow(AUTH_MESSAGES.staleResponse);
     expect(store.stored()).toBeNull();
     expect(host.session?.loggedOut).toBe(true);
-    expect(navigate).toHaveBeenCalledWith('/login');
+    expect(navigate).toHaveBeenCalledWith('/');
   });
 
   it('drops a stale answer when another sign-in stored a record meanwhile', async () => {

@@ -154,28 +154,50 @@ describe('host writes', () => {
     expect(host.commands('write_session_credential')).toHaveLength(1);
   });
 
-  it('rolls a failed sign-in back to the previous record and storage values', async () => {
+  // A sign-in reaches the handlers (and so rebuilds the UI) only once the host holds it: a
+  // failed write changes nothing the sign-in screen could lose.
+  it.each([
+    ['another user was signed in', makeRecord({ sub: 'old' })],
+    ['nobody was signed in', null],
+  ])('stores no sign-in whose host write fails, when %s', async (_name, before) => {
     const store = newStore();
-    const before = makeRecord({ sub: 'old' });
-    await store.store(before, { displayName: 'Old' });
+    if (before) await store.store(before, { displayName: 'Old' });
     sessionStorage.setItem('tavrin_auth_source', 'login');
     const tokens = vi.fn();
+    const users = vi.fn();
     store.onTokensChanged(tokens);
-    host.failNext('write_session_credential', 'session changed');
-    await expect(store.storeWithRollback(makeRecord({ sub: 'new' }), 'New')).rejects.toThrow(
-      'session changed',
+    store.onUserChanged(users);
+    host.failNext('write_session_credential', 'session io: disk full');
+    await expect(store.storeAfterHostWrite(makeRecord({ sub: 'new' }), 'New')).rejects.toThrow(
+      'session io: disk full',
     );
     expect(store.stored()).toEqual(before);
-    expect(store.displayName()).toBe('Old');
+    expect(store.displayName()).toBe(before ? 'Old' : '用户');
     expect(sessionStorage.getItem('tavrin_auth_source')).toBe('login');
-    expect(tokens).toHaveBeenLastCalledWith(before);
+    expect(tokens).not.toHaveBeenCalled();
+    expect(users).not.toHaveBeenCalled();
   });
 
-  it('rolls back to nothing when there was no record', async () => {
-    host.failNext('write_session_credential', 'session changed');
+  it('stores a sign-in after its host write, and drops it when a sign-out came first', async () => {
     const store = newStore();
-    await expect(store.storeWithRollback(makeRecord(), 'N')).rejects.toThrow();
+    const record = makeRecord({ sub: 'new' });
+    const users = vi.fn();
+    store.onUserChanged(users);
+    host.hold('write_session_credential');
+    const signIn = store.storeAfterHostWrite(record, 'New');
+    await Promise.resolve();
+    expect(users).not.toHaveBeenCalled();
+    host.release('write_session_credential');
+    await signIn;
+    expect(store.stored()).toEqual(record);
+    expect(store.displayName()).toBe('New');
+    expect(users).toHaveBeenCalledTimes(1);
+
+    host.hold('write_session_credential');
+    const late = store.storeAfterHostWrite(makeRecord({ sub: 'late' }), 'Late');
+    store.clear();
+    host.release('write_session_credential');
+    await expect(late).rejects.toThrow('session changed');
     expect(store.stored()).toBeNull();
-    expect(localStorage.getItem('tavrin_display_name')).toBeNull();
   });
 });

@@ -2,7 +2,7 @@ import { http, HttpResponse } from 'msw';
 import { API_BASE, ApiError } from '../../api';
 import { server } from '../../testing/msw_server';
 import { createNotificationAdapter } from '../notification_adapter';
-import { note, notificationService } from './notification_handlers';
+import { note, notificationService } from '../../testing/handlers/notifications';
 
 const adapter = createNotificationAdapter();
 
@@ -26,6 +26,22 @@ describe('the notification adapter', () => {
       'DELETE /notifications/clear?onlyRead=true',
       'DELETE /notifications/clear',
     ]);
+  });
+
+  it.each([
+    ['a/b', 'PATCH /notifications/a%2Fb/read', 'DELETE /notifications/a%2Fb'],
+    [
+      '../read-all',
+      'PATCH /notifications/..%2Fread-all/read',
+      'DELETE /notifications/..%2Fread-all',
+    ],
+    ['x?y', 'PATCH /notifications/x%3Fy/read', 'DELETE /notifications/x%3Fy'],
+  ])('keeps the id %s inside its own path segment', async (id, read, removed) => {
+    const service = notificationService([note(id)]);
+    server.use(...service.handlers);
+    await adapter.markRead(id);
+    await adapter.remove(id);
+    expect(service.requests.map((r) => `${r.method} ${r.path}`)).toEqual([read, removed]);
   });
 
   it.each([

@@ -7,7 +7,7 @@ import { createNotificationAdapter } from '../notification_adapter';
 import { NotificationBell } from '../notification_bell';
 import type { Notification } from '../notification_types';
 import { fakeSources } from './fake_event_source';
-import { note, notificationService } from './notification_handlers';
+import { note, notificationService } from '../../testing/handlers/notifications';
 
 // Renders of the modal and popover are slow on a loaded machine; outcomes are what count.
 configure({ asyncUtilTimeout: 5_000 });

@@ -87,34 +87,45 @@ describe('the advertising scope of a tab', { timeout: 30_000 }, () => {
     expect(profileRequests).toEqual([]);
   });
 
-  it('rebuilds a keyed page whenever the scope key changes', async () => {
-    server.use(...scopeHandlers().handlers);
-    let mounts = 0;
-    function Page() {
-      const [id] = useState(() => ++mounts);
-      const { setScope } = useAdsScope();
-      return (
-        <>
-          <span data-testid="mount">{id}</span>
-          <button onClick={() => setScope({ attributionWindow: '14d' })}>window</button>
-        </>
+  it.each([
+    ['an account that names its profile', '/sp?adAccountId=acct-1', '461'],
+    ['a chosen profile with its own marketplace', '/sp?adAccountId=acct-2&profileId=901', '901'],
+  ])(
+    'rebuilds a keyed page when the user changes the scope, not when the lists arrive (%s)',
+    async (_case, start, profile) => {
+      server.use(...scopeHandlers().handlers);
+      let mounts = 0;
+      function Page() {
+        const [id] = useState(() => ++mounts);
+        const { setScope, isScopeReady, activeProfile, scope } = useAdsScope();
+        return (
+          <>
+            <span data-testid="mount">{id}</span>
+            <span data-testid="state">{`${isScopeReady} ${activeProfile?.id ?? ''} ${scope.timezone}`}</span>
+            <button onClick={() => setScope({ attributionWindow: '14d' })}>window</button>
+          </>
+        );
+      }
+      renderWithProviders(
+        scopedTab(
+          start,
+          <ScopeKeyed>
+            <Page />
+          </ScopeKeyed>,
+        ),
       );
-    }
-    renderWithProviders(
-      scopedTab(
-        '/sp?adAccountId=acct-2&from=2026-01-01&to=2026-01-07',
-        <ScopeKeyed>
-          <Page />
-        </ScopeKeyed>,
-      ),
-    );
-    await waitFor(() => expect(screen.getByTestId('location')).toBeInTheDocument(), LOADED);
-    // The account's time zone arrives with the list: that is a new scope too.
-    await waitFor(() => expect(screen.getByTestId('mount')).toHaveTextContent('2'), LOADED);
-    await userEvent.click(screen.getByRole('button', { name: 'window' }));
-    await waitFor(() => expect(screen.getByTestId('mount')).toHaveTextContent('3'), LOADED);
-    expect(address().attributionWindow).toBe('14d');
-  });
+      // The lists bring the time zone, currency, marketplace and profile: derived, not chosen.
+      await waitFor(
+        () => expect(screen.getByTestId('state')).toHaveTextContent(`true ${profile} `),
+        LOADED,
+      );
+      expect(screen.getByTestId('state')).not.toHaveTextContent('null');
+      expect(screen.getByTestId('mount')).toHaveTextContent('1');
+      await userEvent.click(screen.getByRole('button', { name: 'window' }));
+      await waitFor(() => expect(screen.getByTestId('mount')).toHaveTextContent('2'), LOADED);
+      expect(address().attributionWindow).toBe('14d');
+    },
+  );
 });
 
 describe('the scope bar', { timeout: 30_000 }, () => {
@@ -131,8 +142,19 @@ describe('the scope bar', { timeout: 30_000 }, () => {
     expect(await screen.findByText('Profile ready', {}, LOADED)).toBeInTheDocument();
     expect(screen.getByText('USD · America/Los_Angeles')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Manage accounts' })).toBeInTheDocument();
-    expect(screen.getByRole('combobox', { name: 'Ad account' })).toHaveValue('Northwind Home Ads');
-    expect(screen.getByRole('combobox', { name: 'Profile' })).toHaveValue('US · ATVPDKIKX0DER');
+    // The boxes show a chosen value one commit after the choice arrives: wait for what is read.
+    await waitFor(
+      () =>
+        expect(screen.getByRole('combobox', { name: 'Ad account' })).toHaveValue(
+          'Northwind Home Ads',
+        ),
+      LOADED,
+    );
+    await waitFor(
+      () =>
+        expect(screen.getByRole('combobox', { name: 'Profile' })).toHaveValue('US · ATVPDKIKX0DER'),
+      LOADED,
+    );
     expect(screen.getByRole('button', { name: 'Date range' })).toHaveTextContent(
       'Custom 01-01 — 01-07',
     );

@@ -1,4 +1,10 @@
-import { deriveScope, scopedQueryKeyOf, scopeKeyOf, type ScopeLists } from '../derive_scope';
+import {
+  choiceKeyOf,
+  deriveScope,
+  scopedQueryKeyOf,
+  scopeKeyOf,
+  type ScopeLists,
+} from '../derive_scope';
 import type { AdAccount, AdProfile } from '../scope_types';
 
 // 01:00 UTC on 1 March: still 28 February in Los Angeles, already 1 March in UTC and Tokyo.
@@ -179,5 +185,36 @@ describe('deriving the scope', () => {
       { page: 2 },
     ]);
     expect(scopedQueryKeyOf(key, 'summary')).toEqual(['ads', key, 'summary']);
+  });
+});
+
+describe('the choice key that rebuilds pages', () => {
+  it.each([
+    ['the same query', 'adAccountId=1&from=2026-01-01', 'adAccountId=1&from=2026-01-01', true],
+    [
+      'another order of the same parameters',
+      'to=2026-01-07&adAccountId=1',
+      'adAccountId=1&to=2026-01-07',
+      true,
+    ],
+    ['parameters outside the scope', 'adAccountId=1&view=keywords', 'adAccountId=1&page=3', true],
+    [
+      'an absent window and the default one',
+      'adAccountId=1',
+      'adAccountId=1&attributionWindow=7d',
+      true,
+    ],
+    [
+      'an invalid window reads as the default',
+      'adAccountId=1&attributionWindow=3d',
+      'adAccountId=1',
+      true,
+    ],
+    ['another account', 'adAccountId=1', 'adAccountId=2', false],
+    ['a chosen profile', 'adAccountId=1', 'adAccountId=1&profileId=5', false],
+    ['chosen dates', 'adAccountId=1', 'adAccountId=1&from=2026-01-01', false],
+    ['another window', 'adAccountId=1', 'adAccountId=1&attributionWindow=30d', false],
+  ])('%s: same choice is %s', (_case, a, b, same) => {
+    expect(choiceKeyOf(a) === choiceKeyOf(b)).toBe(same);
   });
 });

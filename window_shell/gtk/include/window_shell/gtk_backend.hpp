@@ -8,25 +8,25 @@
 
 namespace window_shell::gtk {
 
-enum class hardware_acceleration { never, always };
+enum class HardwareAcceleration { never, always };
 
-struct options {
+struct Options {
     std::vector<std::string> args;  // the program path first
     std::string working_directory;
-    hardware_acceleration acceleration = hardware_acceleration::never;
+    HardwareAcceleration acceleration = HardwareAcceleration::never;
     // Test hook: every title a page sets is appended to this file as one line. Empty: off.
     std::string title_log_path;
 };
 
-class backend : public window_shell::backend {
-public:
-    explicit backend(options opts);
+class Backend : public window_shell::Backend {
+  public:
+    explicit Backend(Options opts);
     // Claims single instance (a second start hands over and answers 0), builds the windows of the
     // context, runs the setup hook and the GTK main loop until the last window closes.
-    result<int> run(app_spec spec, const context& ctx) override;
+    Result<int> run(AppSpec spec, const Context& ctx) override;
 
-private:
-    options m_options;
+  private:
+    Options m_options;
 };
 
 }  // namespace window_shell::gtk

@@ -1,6 +1,6 @@
 import { http, HttpResponse } from 'msw';
 import { API_BASE } from '../../api';
-import type { Notification } from '../notification_types';
+import type { Notification } from '../../notify/notification_types';
 
 export function note(id: string, fields: Partial<Notification> = {}): Notification {
   return {

@@ -1,0 +1,61 @@
+#pragma once
+// Aggregates of the fact table: totals per campaign or clause, daily series, today's hours and
+// search terms. Every figure of every page is one of these sums, so they agree wherever compared.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sandbox/ads_model.hpp"
+#include "sandbox/database.hpp"
+#include "sandbox/http.hpp"
+#include "sandbox/json_writer.hpp"
+
+namespace sandbox {
+
+struct MetricTotals {
+  std::int64_t impressions = 0;
+  std::int64_t clicks = 0;
+  std::int64_t spend = 0;  // micros
+  std::int64_t sales = 0;  // micros
+  std::int64_t orders = 0;
+  MetricTotals& operator+=(const MetricTotals& o);
+  bool operator==(const MetricTotals& o) const = default;
+};
+
+// Counts, money and the ratios; a ratio is null when its divisor is not above zero.
+void write_metrics(JsonWriter& out, const MetricTotals& m);
+Json metrics_json(const MetricTotals& m);
+
+struct DayRange {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+};
+
+struct MetricQuery {
+  std::string account_id;
+  std::optional<AdType> ad_type;
+  std::optional<std::int64_t> campaign_id;
+  DayRange days;
+  AttributionWindow window = AttributionWindow::d7;
+};
+
+Result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(Database& db, const MetricQuery& q);
+Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database& db, const MetricQuery& q);
+// Totals per keyword (leaf kind 1) or product target (2).
+Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db, const MetricQuery& q, int leaf_kind);
+// The 24 hours of one local day, summed over the query's campaigns.
+Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day);
+
+struct SearchTermTotals {
+  std::string term;
+  int leaf_kind = 0;
+  std::int64_t leaf_id = 0;
+  std::int64_t campaign_id = 0;
+  MetricTotals metrics;
+};
+Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q);
+
+}  // namespace sandbox

@@ -1,0 +1,33 @@
+#pragma once
+// Registration of the advertising families and the bulk helper they share.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/ad_changes.hpp"
+#include "sandbox/router.hpp"
+
+namespace sandbox {
+
+void register_campaign_routes(Router& r);
+void register_ad_group_routes(Router& r);
+void register_keyword_routes(Router& r);
+void register_product_target_routes(Router& r);
+void register_product_ad_routes(Router& r);
+// Under /__sandbox: the simulated Amazon side's scripted outcomes and the change records.
+void register_ads_control_routes(Router& r);
+
+using BulkChange = std::function<ItemOutcome(const std::string& id, const std::string& action, const Json& payload,
+                                             std::optional<std::string> expected, const std::optional<std::string>& key)>;
+// Reads `ids`, `action` and `payload` (with `expectedVersions`), applies one change per distinct id
+// and answers a bulk result; a repeated request key answers the first result.
+Outcome run_bulk(RequestContext& ctx, const std::vector<std::string>& actions, const std::string& operation,
+                 const BulkChange& change);
+
+// PATCH of one child record: `bid` (`defaultBid` for ad groups) or `state`, with an optional
+// `expectedVersion` and request key; answers the record as `load` reads it, with the outcome.
+Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& family,
+                    const std::function<Result<Json>(std::int64_t)>& load);
+
+}  // namespace sandbox

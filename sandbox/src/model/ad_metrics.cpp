@@ -1,0 +1,130 @@
+#include "sandbox/ad_metrics.hpp"
+
+#include <cmath>
+
+namespace sandbox {
+namespace {
+
+std::string sums(AttributionWindow w) {
+  std::string n(window_column_suffix(w));
+  return "SUM(x.impressions), SUM(x.clicks), SUM(x.spend), SUM(x.sales" + n + "), SUM(x.orders" + n + ")";
+}
+
+// The campaigns a query covers, as a join source named c.
+constexpr const char* k_campaign_filter =
+    " WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR c.id = ?3) ";
+
+MetricTotals totals_at(const Row& r, int first) {
+  return {r.integer(first), r.integer(first + 1), r.integer(first + 2), r.integer(first + 3), r.integer(first + 4)};
+}
+
+SqlValue type_param(const MetricQuery& q) {
+  return q.ad_type ? SqlValue(static_cast<std::int64_t>(*q.ad_type)) : SqlValue(nullptr);
+}
+SqlValue campaign_param(const MetricQuery& q) {
+  return q.campaign_id ? SqlValue(*q.campaign_id) : SqlValue(nullptr);
+}
+
+std::optional<double> ratio(std::int64_t numerator, std::int64_t divisor) {
+  if (divisor <= 0) return std::nullopt;
+  return static_cast<double>(numerator) / static_cast<double>(divisor);
+}
+
+double money(std::int64_t micros) { return std::round(money_from_micros(micros) * 100) / 100; }
+
+}  // namespace
+
+MetricTotals& MetricTotals::operator+=(const MetricTotals& o) {
+  impressions += o.impressions;
+  clicks += o.clicks;
+  spend += o.spend;
+  sales += o.sales;
+  orders += o.orders;
+  return *this;
+}
+
+void write_metrics(JsonWriter& out, const MetricTotals& m) {
+  out.begin_object();
+  out.key("impressions").number(m.impressions);
+  out.key("clicks").number(m.clicks);
+  out.key("spend").number(money(m.spend));
+  out.key("sales").number(money(m.sales));
+  out.key("orders").number(m.orders);
+  out.key("ctr").optional_number(ratio(m.clicks, m.impressions));
+  out.key("cpc").optional_number(m.clicks > 0 ? std::optional<double>(money_from_micros(m.spend) /
+                                                                       static_cast<double>(m.clicks))
+                                              : std::nullopt);
+  out.key("cvr").optional_number(ratio(m.orders, m.clicks));
+  out.key("acos").optional_number(ratio(m.spend, m.sales));
+  out.key("roas").optional_number(ratio(m.sales, m.spend));
+  out.end_object();
+}
+
+Json metrics_json(const MetricTotals& m) {
+  JsonWriter out;
+  write_metrics(out, m);
+  return Json::parse(out.text());
+}
+
+Result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(Database& db, const MetricQuery& q) {
+  std::unordered_map<std::int64_t, MetricTotals> out;
+  // Grouped in the order the account index yields the campaigns, so no sorting is needed.
+  auto r = db.each("SELECT c.id, " + sums(q.window) +
+                       " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND x.day BETWEEN ?4 AND ?5" +
+                       k_campaign_filter + "GROUP BY c.ad_type, c.id",
+                   {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                   [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); });
+  if (!r) return fail(r.error());
+  return out;
+}
+
+Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database& db, const MetricQuery& q) {
+  std::vector<std::pair<std::int64_t, MetricTotals>> out;
+  auto r = db.each("SELECT x.day, " + sums(q.window) +
+                       " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND x.day BETWEEN ?4 AND ?5" +
+                       k_campaign_filter + "GROUP BY x.day ORDER BY x.day",
+                   {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                   [&](const Row& rw) { out.emplace_back(rw.integer(0), totals_at(rw, 1)); });
+  if (!r) return fail(r.error());
+  return out;
+}
+
+Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db, const MetricQuery& q, int leaf_kind) {
+  std::unordered_map<std::int64_t, MetricTotals> out;
+  auto r = db.each("SELECT x.leaf_id, " + sums(q.window) +
+                       " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day BETWEEN ?4 AND ?5" +
+                       k_campaign_filter + "AND x.leaf_kind = ?6 GROUP BY x.leaf_id",
+                   {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to, std::int64_t{leaf_kind}},
+                   [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); });
+  if (!r) return fail(r.error());
+  return out;
+}
+
+Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day) {
+  std::array<MetricTotals, 24> out{};
+  auto r = db.each("SELECT x.hour, " + sums(q.window) +
+                       " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day = ?4" +
+                       k_campaign_filter + "GROUP BY x.hour",
+                   {q.account_id, type_param(q), campaign_param(q), day}, [&](const Row& rw) {
+                     auto h = rw.integer(0);
+                     if (h >= 0 && h < 24) out[static_cast<std::size_t>(h)] = totals_at(rw, 1);
+                   });
+  if (!r) return fail(r.error());
+  return out;
+}
+
+Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q) {
+  std::vector<SearchTermTotals> out;
+  auto r = db.each("SELECT s.term, x.leaf_kind, x.leaf_id, x.campaign_id, " + sums(q.window) +
+                       " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day BETWEEN ?4 AND ?5 "
+                       "JOIN ad_search_terms s ON s.id = x.term_id" +
+                       k_campaign_filter + "GROUP BY x.term_id ORDER BY SUM(x.spend) DESC, x.term_id",
+                   {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to}, [&](const Row& rw) {
+                     out.push_back({rw.text(0), static_cast<int>(rw.integer(1)), rw.integer(2), rw.integer(3),
+                                    totals_at(rw, 4)});
+                   });
+  if (!r) return fail(r.error());
+  return out;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,310 @@
+// Campaigns: the list with performance over a local date range, single and bulk changes, sync.
+#include "sandbox/ad_changes.hpp"
+#include "sandbox/ad_scope.hpp"
+#include "sandbox/ads_routes.hpp"
+#include "sandbox/audit.hpp"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* k_campaign_columns =
+    "SELECT c.id, c.account_id, c.ad_type, c.name, c.state, c.status, c.budget_micros, c.budget_type, "
+    "c.targeting_type, c.bidding_strategy, c.start_date, c.end_date, c.portfolio_id, c.platform_campaign_id, "
+    "c.created_at, c.updated_at FROM ad_campaigns c ";
+
+// One campaign record; the list writes thousands, so it goes straight to text.
+void write_campaign(JsonWriter& out, const Row& r, const AccountRef* account, const MetricTotals* metrics) {
+  out.begin_object();
+  out.key("id").string(public_id(EntityKind::campaign, r.integer(0)));
+  out.key("campaignName").string(r.text(3));
+  out.key("adAccountId").string(r.text(1));
+  out.key("campaignType").string(ad_type_name(static_cast<AdType>(r.integer(2))));
+  out.key("state").string(r.text(4));
+  out.key("status").string(r.text(5));
+  out.key("budgetAmount").number(money_from_micros(r.integer(6)));
+  out.key("budgetType").string(r.text(7));
+  out.key("targetingType").string(r.text(8));
+  out.key("biddingStrategy").string(r.text(9));
+  out.key("startDate").string(r.text(10));
+  out.key("endDate");
+  r.is_null(11) ? out.null() : out.string(r.text(11));
+  out.key("portfolioId");
+  r.is_null(12) ? out.null() : out.string("pf-" + std::to_string(r.integer(12)));
+  out.key("platformCampaignId").string(r.text(13));
+  out.key("createdAt").string(iso8601(r.integer(14)));
+  out.key("updatedAt").string(version_text(r.integer(15)));
+  if (account) {
+    out.key("currencyCode").string(account->currency);
+  }
+  if (metrics) {
+    out.key("metrics");
+    write_metrics(out, *metrics);
+  }
+  out.end_object();
+}
+
+Json map_campaign(const Row& r) {
+  JsonWriter out;
+  write_campaign(out, r, nullptr, nullptr);
+  return Json::parse(out.text());
+}
+
+Result<void> can_read(const Principal& who) {
+  return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read"});
+}
+
+Outcome list_campaigns(RequestContext& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
+  auto type = ad_type_param(ctx.req);
+  if (!type) return fail(type.error());
+  auto state = state_param(ctx.req);
+  if (!state) return fail(state.error());
+  auto window = window_param(ctx.req);
+  if (!window) return fail(window.error());
+  auto held = ctx.svc.db->hold();
+  auto accounts = scoped_accounts(ctx);
+  if (!accounts) return fail(accounts.error());
+  // Pages poll and reload this list often; its text is kept until any data changes.
+  std::string key = "campaigns:" + ctx.user().org_id;
+  for (const auto& [name, value] : ctx.req.params) key += "&" + name + "=" + value;
+  std::int64_t version = ctx.svc.db->change_count();
+  {
+    std::lock_guard lock(ctx.svc.cache_mutex);
+    auto it = ctx.svc.cache.find(key);
+    if (it != ctx.svc.cache.end() && it->second.version == version) {
+      return Reply::text(it->second.body, "application/json; charset=utf-8");
+    }
+  }
+  JsonWriter out;
+  out.begin_array();
+  const MetricTotals none;
+  for (const auto& account : *accounts) {
+    auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
+    if (!days) return fail(days.error());
+    MetricQuery q{account.id, *type, std::nullopt, *days, *window};
+    auto totals = campaign_totals(*ctx.svc.db, q);
+    if (!totals) return fail(totals.error());
+    auto r = ctx.svc.db->each(
+        std::string(k_campaign_columns) +
+            "WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR c.state = ?3) "
+            "ORDER BY c.id",
+        {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr), nullable(*state)},
+        [&](const Row& rw) {
+          auto it = totals->find(rw.integer(0));
+          write_campaign(out, rw, &account, it == totals->end() ? &none : &it->second);
+        });
+    if (!r) return fail(r.error());
+  }
+  out.end_array();
+  std::string body = out.take();
+  {
+    std::lock_guard lock(ctx.svc.cache_mutex);
+    // Old query variants are dropped rather than kept without bound.
+    if (ctx.svc.cache.size() > 256) ctx.svc.cache.clear();
+    ctx.svc.cache[key] = {version, body};
+  }
+  return Reply::text(std::move(body), "application/json; charset=utf-8");
+}
+
+Result<Json> campaign_record(App& a, const Principal& who, std::int64_t id) {
+  auto found = a.db->first<Json>(std::string(k_campaign_columns) +
+                                     "JOIN ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
+                                 {id, who.org_id}, map_campaign);
+  if (!found) return fail(found.error());
+  if (!*found) return not_found("no campaign " + public_id(EntityKind::campaign, id));
+  return std::move(**found);
+}
+
+Result<std::int64_t> campaign_id_of(const std::string& text) {
+  auto id = parse_public_id(EntityKind::campaign, text);
+  if (!id) return not_found("no campaign " + text);
+  return *id;
+}
+
+Outcome get_campaign(RequestContext& ctx) {
+  if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
+  auto id = campaign_id_of(ctx.param(1));
+  if (!id) return fail(id.error());
+  auto record = campaign_record(ctx.svc, ctx.user(), *id);
+  if (!record) return fail(record.error());
+  auto account = owned_account(ctx, (*record)["adAccountId"]);
+  if (!account) return fail(account.error());
+  auto window = window_param(ctx.req);
+  if (!window) return fail(window.error());
+  auto days = day_range_param(ctx.req, account->timezone, ctx.svc.now_ms());
+  if (!days) return fail(days.error());
+  auto totals = campaign_totals(*ctx.svc.db, {account->id, std::nullopt, *id, *days, *window});
+  if (!totals) return fail(totals.error());
+  auto it = totals->find(*id);
+  (*record)["currencyCode"] = account->currency;
+  (*record)["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
+  return Reply::of(std::move(*record));
+}
+
+// The change an action makes to one campaign, or the reason it cannot apply.
+struct Planned {
+  std::vector<std::pair<std::string, SqlValue>> columns;
+  std::optional<ItemOutcome> refused;
+};
+
+Planned plan(App& a, const Principal& who, std::int64_t id, const std::string& action,
+             std::optional<std::int64_t> budget) {
+  Planned p;
+  auto record = campaign_record(a, who, id);
+  if (!record) {
+    p.refused = ItemOutcome{public_id(EntityKind::campaign, id), "failed", false, record.error().message,
+                            record.error().status};
+    return p;
+  }
+  bool archived = (*record)["state"] == "archived" || (*record)["status"] == "archived";
+  if (archived && action != "archive") {
+    p.refused = ItemOutcome{public_id(EntityKind::campaign, id), "failed", false,
+                            "the campaign " + public_id(EntityKind::campaign, id) + " is archived and cannot change",
+                            409};
+    return p;
+  }
+  if (action == "pause") p.columns = {{"state", "paused"}, {"status", "paused"}};
+  if (action == "resume") p.columns = {{"state", "enabled"}, {"status", "enabled"}};
+  if (action == "archive") p.columns = {{"state", "archived"}, {"status", "archived"}};
+  if (action == "updateBudget" || action == "update") p.columns = {{"budget_micros", *budget}};
+  return p;
+}
+
+ItemOutcome change_campaign(App& a, const Principal& who, std::int64_t id, const std::string& action,
+                            std::optional<std::int64_t> budget, std::optional<std::string> expected,
+                            const std::string& source, const std::optional<std::string>& key) {
+  Planned p = plan(a, who, id, action, budget);
+  if (p.refused) return *p.refused;
+  ChangeSpec spec;
+  spec.target.kind = EntityKind::campaign;
+  spec.target.family = "campaigns";
+  spec.target.id = id;
+  spec.action = action;
+  spec.columns = p.columns;
+  spec.expected_version = std::move(expected);
+  spec.source = source;
+  spec.request_key = key;
+  return apply_change(a, who, spec);
+}
+
+// A daily budget: a positive amount with at most two decimals.
+Result<std::int64_t> budget_of(const Json& value, const char* field) {
+  return money_field(value, field, 10'000, 1'000'000 * k_micros);
+}
+
+Outcome single_answer(App& a, const Principal& who, std::int64_t id, const ItemOutcome& item) {
+  if (item.status == "failed") return fail(item.http_status, item.error);
+  auto record = campaign_record(a, who, id);
+  if (!record) return fail(record.error());
+  (*record)["outcome"] = item.to_json();
+  return Reply::of(std::move(*record), item.http_status);
+}
+
+Outcome single_change(RequestContext& ctx, const std::string& action) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
+  auto id = campaign_id_of(ctx.param(1));
+  if (!id) return fail(id.error());
+  // Pause and resume may come without a body.
+  Json body = Json::object();
+  if (!ctx.req.body.empty()) {
+    auto parsed = parse_json_object(ctx.req);
+    if (!parsed) return fail(parsed.error());
+    body = std::move(*parsed);
+  }
+  auto key = request_key_of(ctx.req, body);
+  if (!key) return fail(key.error());
+  auto expected = optional_string(body, "expectedVersion", 64);
+  if (!expected) return fail(expected.error());
+  std::optional<std::int64_t> budget;
+  if (action == "update") {
+    if (!body.contains("budgetAmount")) return unprocessable("budgetAmount is required");
+    auto b = budget_of(body["budgetAmount"], "budgetAmount");
+    if (!b) return fail(b.error());
+    budget = *b;
+  }
+  std::string operation = action + " " + ctx.param(1);
+  return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> Outcome {
+    ItemOutcome item = change_campaign(ctx.svc, ctx.user(), *id, action, budget, *expected, "api", *key);
+    return single_answer(ctx.svc, ctx.user(), *id, item);
+  });
+}
+
+Outcome update_campaign(RequestContext& ctx) { return single_change(ctx, "update"); }
+Outcome pause_campaign(RequestContext& ctx) { return single_change(ctx, "pause"); }
+Outcome resume_campaign(RequestContext& ctx) { return single_change(ctx, "resume"); }
+
+Outcome bulk_campaigns(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
+  // The budget is checked once for the whole batch, before anything changes.
+  std::optional<std::int64_t> budget;
+  {
+    auto body = parse_json_object(ctx.req);
+    if (!body) return fail(body.error());
+    if (body->value("action", "") == "updateBudget") {
+      Json payload = body->value("payload", Json::object());
+      if (!payload.is_object() || !payload.contains("budget")) return unprocessable("payload.budget is required");
+      auto b = budget_of(payload["budget"], "payload.budget");
+      if (!b) return fail(b.error());
+      budget = *b;
+    }
+  }
+  return run_bulk(ctx, {"pause", "resume", "archive", "updateBudget"}, "campaigns/bulk",
+                  [&](const std::string& id_text, const std::string& action, const Json&,
+                      std::optional<std::string> expected, const std::optional<std::string>& key) {
+                    auto id = parse_public_id(EntityKind::campaign, id_text);
+                    if (!id) return ItemOutcome{id_text, "failed", false, "no campaign " + id_text, 404};
+                    return change_campaign(ctx.svc, ctx.user(), *id, action, budget, std::move(expected), "bulk", key);
+                  });
+}
+
+Outcome sync_campaigns(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:act"}); !ok) return fail(ok.error());
+  Json body = Json::object();
+  if (!ctx.req.body.empty()) {
+    auto parsed = parse_json_object(ctx.req);
+    if (!parsed) return fail(parsed.error());
+    body = std::move(*parsed);
+  }
+  auto account_id = optional_string(body, "accountId", 128);
+  if (!account_id) return fail(account_id.error());
+  std::vector<std::string> accounts;
+  if (*account_id && !(*account_id)->empty()) {
+    auto account = owned_account(ctx, **account_id);
+    if (!account) return fail(account.error());
+    auto active = ctx.svc.db->scalar("SELECT is_active = 1 AND auth_status = 'active' FROM ad_accounts WHERE id = ?",
+                                     {**account_id});
+    if (!active) return fail(active.error());
+    if (*active == 0) {
+      return conflict("the account's Amazon Ads authorization is not active; reauthorize it before syncing");
+    }
+    accounts.push_back(**account_id);
+  } else {
+    auto r = ctx.svc.db->each(
+        "SELECT id FROM ad_accounts WHERE org_id = ? AND is_active = 1 AND auth_status = 'active' ORDER BY position",
+        {ctx.user().org_id}, [&](const Row& rw) { accounts.push_back(rw.text(0)); });
+    if (!r) return fail(r.error());
+  }
+  // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
+  std::int64_t synced = 0;
+  for (const auto& id : accounts) {
+    auto n = ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id});
+    if (!n) return fail(n.error());
+    synced += *n;
+    audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", *n}});
+  }
+  return Reply::of({{"synced", synced}});
+}
+
+}  // namespace
+
+void register_campaign_routes(Router& r) {
+  r.get("/ads/campaigns", Access::signed_in, list_campaigns);
+  r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns);
+  r.post("/ads/campaigns/sync", Access::signed_in, sync_campaigns);
+  r.get("/ads/campaigns/([^/]+)", Access::signed_in, get_campaign);
+  r.patch("/ads/campaigns/([^/]+)", Access::signed_in, update_campaign);
+  r.patch("/ads/campaigns/([^/]+)/pause", Access::signed_in, pause_campaign);
+  r.patch("/ads/campaigns/([^/]+)/resume", Access::signed_in, resume_campaign);
+}
+
+}  // namespace sandbox

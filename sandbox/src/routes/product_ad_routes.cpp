@@ -1,0 +1,74 @@
+// Product ads (the advertised ASINs and SKUs of ad groups).
+#include "sandbox/ad_scope.hpp"
+#include "sandbox/ads_routes.hpp"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* k_ad_columns =
+    "SELECT p.id, p.account_id, p.campaign_id, p.ad_group_id, p.amazon_ad_id, p.asin, p.sku, p.state, p.updated_at, "
+    "c.ad_type FROM ad_product_ads p JOIN ad_campaigns c ON c.id = p.campaign_id ";
+
+Json map_ad(const Row& r) {
+  return {{"id", public_id(EntityKind::product_ad, r.integer(0))},
+          {"adAccountId", r.text(1)},
+          {"campaignId", public_id(EntityKind::campaign, r.integer(2))},
+          {"adGroupId", public_id(EntityKind::ad_group, r.integer(3))},
+          {"amazonAdId", r.text(4)},
+          {"asin", r.text(5)},
+          {"sku", r.is_null(6) ? Json(nullptr) : Json(r.text(6))},
+          {"state", r.text(7)},
+          {"updatedAt", version_text(r.integer(8))},
+          {"campaignType", ad_type_name(static_cast<AdType>(r.integer(9)))}};
+}
+
+Outcome list_ads(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok) return fail(ok.error());
+  auto type = ad_type_param(ctx.req);
+  if (!type) return fail(type.error());
+  auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
+  if (!campaign) return fail(campaign.error());
+  auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
+  if (!group) return fail(group.error());
+  auto state = state_param(ctx.req);
+  if (!state) return fail(state.error());
+  auto accounts = scoped_accounts(ctx);
+  if (!accounts) return fail(accounts.error());
+  Json out = Json::array();
+  for (const auto& account : *accounts) {
+    auto r = ctx.svc.db->each(
+        std::string(k_ad_columns) +
+            "WHERE p.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR p.campaign_id = ?3) "
+            "AND (?4 IS NULL OR p.ad_group_id = ?4) AND (?5 IS NULL OR p.state = ?5) ORDER BY p.id",
+        {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
+         *campaign ? SqlValue(**campaign) : SqlValue(nullptr), *group ? SqlValue(**group) : SqlValue(nullptr),
+         nullable(*state)},
+        [&](const Row& rw) { out.push_back(map_ad(rw)); });
+    if (!r) return fail(r.error());
+  }
+  return Reply::of(std::move(out));
+}
+
+Result<Json> ad_record(App& a, const Principal& who, std::int64_t id) {
+  auto found = a.db->first<Json>(std::string(k_ad_columns) +
+                                     "JOIN ad_accounts a ON a.id = p.account_id WHERE p.id = ? AND a.org_id = ?",
+                                 {id, who.org_id}, map_ad);
+  if (!found) return fail(found.error());
+  if (!*found) return not_found("no product ad " + public_id(EntityKind::product_ad, id));
+  return std::move(**found);
+}
+
+Outcome update_ad(RequestContext& ctx) {
+  if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
+  return patch_child(ctx, EntityKind::product_ad, "product-ads",
+                     [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); });
+}
+
+}  // namespace
+
+void register_product_ad_routes(Router& r) {
+  r.get("/ads/product-ads", Access::signed_in, list_ads);
+  r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,1 @@
+export { MetricChip } from './metric_chip';
