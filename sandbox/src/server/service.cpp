@@ -143,13 +143,13 @@ void Service::install_routes() {
   register_notification_routes(api);
   register_account_routes(api);
   register_authorization_routes(api);
+  Router root(m_server, a, "");
+  register_preset_avatar_routes(root);
   register_campaign_routes(api);
   register_ad_group_routes(api);
   register_keyword_routes(api);
   register_product_target_routes(api);
   register_product_ad_routes(api);
-  Router root(m_server, a, "");
-  register_preset_avatar_routes(root);
   if (a.options.control == ControlMode::enabled) {
     Router control(m_server, a, k_control_prefix);
     register_control_routes(control);
