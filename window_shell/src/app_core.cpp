@@ -92,7 +92,7 @@ json url_list(std::vector<std::string> urls) {
 void AppCore::open_urls(std::vector<std::string> urls) {
     if (!m_spec.deep_link || urls.empty()) return;
     const json list = url_list(std::move(urls));
-    deliver_to_pages(open_url_event, list);
+    deliver_to_pages(open_url_event, list, {});
     notify_native(std::string(open_url_event), list);
 }
 
@@ -101,7 +101,7 @@ void AppCore::second_launch(std::vector<std::string> args, std::string working_d
         // The program path comes first and is never a link.
         auto urls = deep_link_urls(std::span<const std::string>(args).subspan(1),
                                    m_context.deep_link_schemes);
-        if (!urls.empty()) deliver_to_pages(open_url_event, url_list(std::move(urls)));
+        if (!urls.empty()) deliver_to_pages(open_url_event, url_list(std::move(urls)), {});
     }
     if (!m_spec.single_instance) return;
     run_on_main([this, args = std::move(args), cwd = std::move(working_directory)]() mutable {
