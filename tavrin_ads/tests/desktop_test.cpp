@@ -2,8 +2,8 @@
 // fitted size, the fixture page talks to the host through the real bridge, a second start hands
 // its ticket over, and a page of another origin cannot reach the host.
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -38,7 +38,7 @@ using tavrin_desktop_test::run_command;
 
 // Another process that holds the shared session lock for a while, as another app would.
 class LockHolder {
-public:
+  public:
     LockHolder(const fs::path& lock_file, std::chrono::milliseconds hold) {
         int ready[2];
         if (::pipe(ready) != 0) return;
@@ -63,7 +63,7 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
     bool held() const { return m_held; }
 
-private:
+  private:
     pid_t m_pid = -1;
     bool m_held = false;
 };
@@ -279,13 +279,14 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
         run_command("import -window root '" + shot_a.string() + "' 2>/dev/null");
         std::this_thread::sleep_for(500ms);
         run_command("import -window root '" + shot_b.string() + "' 2>/dev/null");
-        const std::string differing = run_command("compare -metric AE '" + shot_a.string() +
-                                                  "' '" + shot_b.string() + "' null: 2>&1");
+        const std::string differing = run_command("compare -metric AE '" + shot_a.string() + "' '" +
+                                                  shot_b.string() + "' null: 2>&1");
         EXPECT_GT(std::atof(differing.c_str()), 0.0)
             << "the window did not repaint while the write waited: " << differing;
         const std::string locked = wait_for_title("lock:", 30s);
         EXPECT_NE(locked.find("write=ok"), std::string::npos) << locked;
-        EXPECT_GE(field(locked, "waited"), 2000) << "the write did not wait for the lock: " << locked;
+        EXPECT_GE(field(locked, "waited"), 2000)
+            << "the write did not wait for the lock: " << locked;
         EXPECT_GE(field(locked, "answers"), 5) << "the host stopped answering: " << locked;
         EXPECT_GE(field(locked, "frames"), 5) << "the page stopped running: " << locked;
     }
@@ -301,7 +302,7 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
 }
 
 class DesktopClose : public DesktopHost {
-protected:
+  protected:
     // Starts the host, lets the page declare unsaved work and asks the window to close once:
     // the request reaches the page, which stays, so the window and the process remain.
     unsigned long start_and_request_close() {

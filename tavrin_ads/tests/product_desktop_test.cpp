@@ -133,8 +133,7 @@ TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     EXPECT_EQ(wait_for_title("take-handoffs:"), "take-handoffs:ok:[\"" + ticket_b + "\"]");
     // Each link was routed once, although the page saw it too (the first result is the page's
     // own navigation to a result link).
-    EXPECT_EQ(wait_for_title("take-sso:"),
-              "take-sso:ok:[\"code=9\",\"" + sso_query + "\"]");
+    EXPECT_EQ(wait_for_title("take-sso:"), "take-sso:ok:[\"code=9\",\"" + sso_query + "\"]");
     EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://sso/result").empty());
     EXPECT_FALSE(wait_for_title("event:url-opened:tavrin-ads://handoff").empty());
     EXPECT_TRUE(m_host.running());

@@ -317,7 +317,7 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
 // A page's pending promise: the reply may come later, from the main loop, once a command of the
 // worker thread is done, so it keeps the reply and the script context alive until then.
 class PendingReply {
-public:
+  public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : m_reply(webkit_script_message_reply_ref(reply), &webkit_script_message_reply_unref),
           m_context(JSC_CONTEXT(g_object_ref(context))) {}
@@ -328,7 +328,7 @@ public:
         webkit_script_message_reply_return_value(m_reply.get(), js.get());
     }
 
-private:
+  private:
     std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)> m_reply;
     GobjectPtr<JSCContext> m_context;
 };

@@ -33,18 +33,18 @@ Monitor describe(GdkMonitor* m) {
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
     auto* w = static_cast<GtkShellWindow*>(self);
-    w->deliver(WindowEvent{WindowEventKind::resized, {event->x, event->y},
-                            {static_cast<std::uint32_t>(event->width),
-                             static_cast<std::uint32_t>(event->height)},
-                            1.0});
+    w->deliver(WindowEvent{
+        WindowEventKind::resized,
+        {event->x, event->y},
+        {static_cast<std::uint32_t>(event->width), static_cast<std::uint32_t>(event->height)},
+        1.0});
     return FALSE;
 }
 
 void on_scale_factor(GObject*, GParamSpec*, gpointer self) {
     auto* w = static_cast<GtkShellWindow*>(self);
     auto factor = w->scale_factor();
-    w->deliver(WindowEvent{WindowEventKind::scale_factor_changed, {}, {},
-                            factor ? *factor : 1.0});
+    w->deliver(WindowEvent{WindowEventKind::scale_factor_changed, {}, {}, factor ? *factor : 1.0});
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
@@ -53,7 +53,8 @@ gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::unfocused, {}, {}, 1.0});
+    static_cast<GtkShellWindow*>(self)->deliver(
+        WindowEvent{WindowEventKind::unfocused, {}, {}, 1.0});
     return FALSE;
 }
 
@@ -68,10 +69,14 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 GtkShellWindow::GtkShellWindow(std::string label, GtkWindow* native, WebKitWebView* view)
     : m_label(std::move(label)), m_window(native), m_view(view) {
-    m_signals.push_back(g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
-    m_signals.push_back(g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
-    m_signals.push_back(g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
-    m_signals.push_back(g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_focus_out), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
+    m_signals.push_back(
+        g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_focus_out), this));
     m_signals.push_back(g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this));
 }
 
@@ -95,7 +100,7 @@ void GtkShellWindow::deliver(const WindowEvent& event) {
         const int s = scale();
         const PhysicalPosition position{e.position.x * s, e.position.y * s};
         const PhysicalSize size{e.size.width * static_cast<std::uint32_t>(s),
-                                 e.size.height * static_cast<std::uint32_t>(s)};
+                                e.size.height * static_cast<std::uint32_t>(s)};
         const bool moved = position != m_last_position;
         const bool resized = size != m_last_size;
         m_last_position = position;
@@ -115,8 +120,7 @@ Result<GtkWindow*> GtkShellWindow::alive() const {
 }
 
 int GtkShellWindow::scale() const {
-    return m_window != nullptr ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)))
-                               : 1;
+    return m_window != nullptr ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window))) : 1;
 }
 
 GdkWindowState GtkShellWindow::gdk_state() const {
@@ -198,7 +202,7 @@ Result<PhysicalSize> GtkShellWindow::outer_size() {
     auto inner = inner_size();
     if (!inner) return inner;
     return PhysicalSize{std::max(inner->width, to_physical(frame.width, scale())),
-                         std::max(inner->height, to_physical(frame.height, scale()))};
+                        std::max(inner->height, to_physical(frame.height, scale()))};
 }
 
 Result<PhysicalPosition> GtkShellWindow::outer_position() {
@@ -240,7 +244,8 @@ Result<void> GtkShellWindow::set_min_size(PhysicalSize size) {
 Result<void> GtkShellWindow::set_size(PhysicalSize size) {
     auto w = alive();
     if (!w) return fail(w.error());
-    if (size.width == 0 || size.height == 0) return fail("a window cannot be 0 pixels wide or high");
+    if (size.width == 0 || size.height == 0)
+        return fail("a window cannot be 0 pixels wide or high");
     gtk_window_resize(*w, to_logical(size.width, scale()), to_logical(size.height, scale()));
     return success();
 }
@@ -316,7 +321,8 @@ Result<void> GtkShellWindow::center() {
     const auto& wa = area->work_area;
     return set_outer_position(
         {wa.x + (static_cast<std::int32_t>(wa.width) - static_cast<std::int32_t>(outer->width)) / 2,
-         wa.y + (static_cast<std::int32_t>(wa.height) - static_cast<std::int32_t>(outer->height)) / 2});
+         wa.y + (static_cast<std::int32_t>(wa.height) - static_cast<std::int32_t>(outer->height)) /
+                    2});
 }
 
 Result<void> GtkShellWindow::close() {
@@ -392,6 +398,8 @@ SubscriptionId GtkShellWindow::on_window_event(WindowEventHandler handler) {
     return id;
 }
 
-void GtkShellWindow::remove_window_event_handler(SubscriptionId id) { m_handlers.erase(id); }
+void GtkShellWindow::remove_window_event_handler(SubscriptionId id) {
+    m_handlers.erase(id);
+}
 
 }  // namespace window_shell::gtk

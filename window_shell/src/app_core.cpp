@@ -125,7 +125,7 @@ CommandResult AppCore::invoke(std::string_view label, const std::string& name, c
 }
 
 void AppCore::invoke_async(std::string_view label, const std::string& name, const json& args,
-                            ReplyHandler reply) {
+                           ReplyHandler reply) {
     if (m_spec.commands.thread_of(name) != CommandThread::worker) {
         reply(invoke(label, name, args));
         return;

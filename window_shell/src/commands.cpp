@@ -93,8 +93,7 @@ Result<json> CommandArgs::required_any(std::string_view key) const {
     return *value;
 }
 
-CommandTable& CommandTable::add(std::string name, CommandHandler handler,
-                                  CommandThread thread) {
+CommandTable& CommandTable::add(std::string name, CommandHandler handler, CommandThread thread) {
     m_handlers.insert_or_assign(std::move(name), entry{std::move(handler), thread});
     return *this;
 }

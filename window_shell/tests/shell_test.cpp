@@ -245,7 +245,8 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
         std::unique_lock lock(mutex);
         released = true;
         changed.notify_all();
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran.size() == 2; }));
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran.size() == 2; }));
     }
     // Both are done on the worker; their answers wait for the main loop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -254,10 +255,9 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(answers, (std::vector<std::string>{"quick=1",
-                                                 "missing=error:command no_such_command not found",
-                                                 "first=\"first\"",
-                                                 "second=error:session lock busy"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "quick=1", "missing=error:command no_such_command not found",
+                           "first=\"first\"", "second=error:session lock busy"}));
 }
 
 TEST(FakeApp, EmitReachesEveryPageAndEmitToOnlyItsTarget) {

@@ -26,7 +26,7 @@ inline constexpr std::string_view close_requested_event = "tavrin-close-requeste
 inline constexpr std::chrono::seconds close_insist_within{5};
 
 class CloseGuard {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     enum class Decision { close, ask_page };
 
@@ -36,7 +36,7 @@ public:
     // One close request of the user at `now`.
     Decision on_close_request(Clock::time_point now);
 
-private:
+  private:
     mutable std::mutex m_mutex;
     bool m_held = false;
     std::optional<Clock::time_point> m_asked_at;
@@ -45,8 +45,8 @@ private:
 // Wires the guard to window `main`: listens for the page's declarations and holds the user's
 // close requests as decided, sending the close-requested event to the page. The guard lives as
 // long as the subscriptions that share it.
-void install_close_guard(window_shell::AppHandle& app, window_shell::Window& main,
-                         std::function<CloseGuard::Clock::time_point()> now =
-                             [] { return CloseGuard::Clock::now(); });
+void install_close_guard(
+    window_shell::AppHandle& app, window_shell::Window& main,
+    std::function<CloseGuard::Clock::time_point()> now = [] { return CloseGuard::Clock::now(); });
 
 }  // namespace tavrin_ads

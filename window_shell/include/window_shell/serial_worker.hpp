@@ -12,7 +12,7 @@
 namespace window_shell {
 
 class SerialWorker {
-public:
+  public:
     SerialWorker() = default;
     ~SerialWorker() { stop(); }
     SerialWorker(const SerialWorker&) = delete;
@@ -23,7 +23,7 @@ public:
     // Lets the running job finish, drops the queued ones and joins the thread.
     void stop();
 
-private:
+  private:
     void run();
 
     std::mutex m_mutex;

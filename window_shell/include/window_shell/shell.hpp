@@ -306,7 +306,7 @@ class Window {
     // For backends: whether the user's close request goes ahead now.
     bool close_request_allowed() const { return !m_close_filter || m_close_filter(); }
 
-private:
+  private:
     CloseRequestFilter m_close_filter;
 };
 
