@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "sandbox/database.hpp"
 #include "sandbox/faults.hpp"
@@ -19,32 +19,33 @@
 namespace sandbox {
 
 struct App {
-  App(ServiceOptions o, std::unique_ptr<Database> d);
+    App(ServiceOptions o, std::unique_ptr<Database> d);
 
-  ServiceOptions options;
-  std::unique_ptr<Database> db;
-  NotificationHub hub;
-  FaultInjector faults;
-  // What the simulated Amazon side answers to the next advertising changes.
-  PlatformScript platform;
-  std::string token_secret;
-  std::atomic<bool> stopping{false};
-  std::atomic<std::int64_t> clock_offset_ms{0};
-  std::atomic<std::int64_t> authorization_step_ms{3000};
-  // Whether the platform holds Amazon Ads client credentials; tests turn it off.
-  std::atomic<bool> amazon_configured{true};
+    ServiceOptions options;
+    std::unique_ptr<Database> db;
+    NotificationHub hub;
+    FaultInjector faults;
+    // What the simulated Amazon side answers to the next advertising changes.
+    PlatformScript platform;
+    std::string token_secret;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::int64_t> clock_offset_ms{0};
+    std::atomic<std::int64_t> authorization_step_ms{3000};
+    // Whether the platform holds Amazon Ads client credentials; tests turn it off.
+    std::atomic<bool> amazon_configured{true};
 
-  // Rendered answers of hot read endpoints, each with the database change count it was built at.
-  struct CachedBody {
-    std::int64_t version = -1;
-    std::string body;
-  };
-  std::mutex cache_mutex;
-  std::unordered_map<std::string, CachedBody> cache;
+    // Rendered answers of hot read endpoints, each with the database change count it was built at.
+    struct CachedBody {
+        std::int64_t version = -1;
+        std::string body;
+    };
+    std::mutex cache_mutex;
+    std::unordered_map<std::string, CachedBody> cache;
 
-  std::int64_t now_ms() const;
-  // The origin the client reached us at, for links the service hands out (avatars, consent pages).
-  std::string public_origin(const httplib::Request& req) const;
+    std::int64_t now_ms() const;
+    // The origin the client reached us at, for links the service hands out (avatars, consent
+    // pages).
+    std::string public_origin(const httplib::Request& req) const;
 };
 
 }  // namespace sandbox

@@ -14,15 +14,15 @@
 namespace sandbox {
 
 struct InputLimits {
-  std::size_t max_body_bytes = 4 * 1024 * 1024;
-  std::size_t max_header_count = 100;
-  std::size_t max_head_bytes = 64 * 1024;
-  // From the first byte of a request to the end of its head.
-  std::chrono::milliseconds head_deadline{10000};
-  // Requests whose handlers run at the same time.
-  std::size_t worker_slots = 96;
-  // Open connections served at the same time; later ones wait for a free one.
-  std::size_t max_connections = 1024;
+    std::size_t max_body_bytes = 4 * 1024 * 1024;
+    std::size_t max_header_count = 100;
+    std::size_t max_head_bytes = 64 * 1024;
+    // From the first byte of a request to the end of its head.
+    std::chrono::milliseconds head_deadline{10000};
+    // Requests whose handlers run at the same time.
+    std::size_t worker_slots = 96;
+    // Open connections served at the same time; later ones wait for a free one.
+    std::size_t max_connections = 1024;
 };
 
 // What the connection reader refused in the request it hands on; routing answers it.
@@ -32,33 +32,33 @@ enum class InputFault { none, body_too_large, head_too_large, malformed_body };
 InputFault take_input_fault();
 
 class GuardedServer : public httplib::Server {
- public:
-  GuardedServer() = default;
+  public:
+    GuardedServer() = default;
 
-  // Call before listening.
-  void set_input_limits(const InputLimits& limits);
+    // Call before listening.
+    void set_input_limits(const InputLimits& limits);
 
-  // httplib listens with a backlog of 5: a burst of connections then waits for SYN retries
-  // (seconds). Call after binding.
-  void widen_backlog(int backlog);
+    // httplib listens with a backlog of 5: a burst of connections then waits for SYN retries
+    // (seconds). Call after binding.
+    void widen_backlog(int backlog);
 
- private:
-  bool process_and_close_socket(socket_t sock) override;
+  private:
+    bool process_and_close_socket(socket_t sock) override;
 
-  class Slots {
-   public:
-    void resize(std::size_t n);
-    void acquire();
-    void release();
+    class Slots {
+      public:
+        void resize(std::size_t n);
+        void acquire();
+        void release();
 
-   private:
-    std::mutex m_mutex;
-    std::condition_variable m_freed;
-    std::size_t m_free = 96;
-  };
+      private:
+        std::mutex m_mutex;
+        std::condition_variable m_freed;
+        std::size_t m_free = 96;
+    };
 
-  InputLimits m_limits;
-  Slots m_slots;
+    InputLimits m_limits;
+    Slots m_slots;
 };
 
 }  // namespace sandbox

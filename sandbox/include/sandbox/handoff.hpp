@@ -12,8 +12,8 @@ constexpr std::int64_t k_handoff_ticket_lifetime_ms = 120'000;
 constexpr std::int64_t k_sso_ticket_lifetime_ms = 300'000;
 
 struct IssuedTicket {
-  std::string ticket;
-  std::int64_t expires_at_ms = 0;
+    std::string ticket;
+    std::int64_t expires_at_ms = 0;
 };
 
 Result<IssuedTicket> issue_handoff_ticket(App& a, const std::string& user_id);
@@ -22,8 +22,8 @@ Result<std::string> redeem_handoff_ticket(App& a, const std::string& ticket);
 
 Result<IssuedTicket> issue_sso_ticket(App& a, const std::string& user_id, const std::string& email);
 struct SsoRedemption {
-  std::string user_id;
-  std::string email;
+    std::string user_id;
+    std::string email;
 };
 Result<SsoRedemption> redeem_sso_ticket(App& a, const std::string& ticket);
 

@@ -9,13 +9,13 @@
 namespace sandbox {
 
 struct NewNotification {
-  std::string user_id;
-  std::string title;
-  std::string body;
-  std::string type = "system.info";
-  std::optional<std::string> category;
-  std::string severity = "info";
-  Json data = Json::object();
+    std::string user_id;
+    std::string title;
+    std::string body;
+    std::string type = "system.info";
+    std::optional<std::string> category;
+    std::string severity = "info";
+    Json data = Json::object();
 };
 
 // Stores the notification and pushes it, with the new unread count, to the user's open streams.

@@ -8,9 +8,9 @@ namespace sandbox {
 
 // An 8-bit RGB picture, row by row.
 struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
 };
 
 // Encodes the picture as a PNG file (one IDAT chunk, no filtering).

@@ -17,39 +17,39 @@
 namespace sandbox {
 
 class Service {
- public:
-  static Result<std::unique_ptr<Service>> create(ServiceOptions options);
-  ~Service();
-  Service(const Service&) = delete;
-  Service& operator=(const Service&) = delete;
+  public:
+    static Result<std::unique_ptr<Service>> create(ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
-  // Binds the listening socket; answers the port (the chosen one when the options say 0).
-  Result<int> bind();
-  // Serves until stop(); call bind() first.
-  void serve();
-  // bind() and serve() on a background thread.
-  Result<int> start_in_background();
-  // Ends open streams and stops accepting; safe to call from any thread, more than once.
-  void stop();
+    // Binds the listening socket; answers the port (the chosen one when the options say 0).
+    Result<int> bind();
+    // Serves until stop(); call bind() first.
+    void serve();
+    // bind() and serve() on a background thread.
+    Result<int> start_in_background();
+    // Ends open streams and stops accepting; safe to call from any thread, more than once.
+    void stop();
 
-  int port() const { return m_port; }
-  App& state() { return *m_app; }
-  // The demo sign-in, when the demo data is loaded, for the start banner.
-  std::string sign_in_hint() const;
+    int port() const { return m_port; }
+    App& state() { return *m_app; }
+    // The demo sign-in, when the demo data is loaded, for the start banner.
+    std::string sign_in_hint() const;
 
- private:
-  explicit Service(std::unique_ptr<App> a);
-  void install_routes();
-  void run_notification_generator();
+  private:
+    explicit Service(std::unique_ptr<App> a);
+    void install_routes();
+    void run_notification_generator();
 
-  std::unique_ptr<App> m_app;
-  GuardedServer m_server;
-  int m_port = 0;
-  std::thread m_background;
-  std::thread m_generator;
-  std::mutex m_stop_mutex;
-  std::condition_variable m_stop_changed;
-  bool m_stopped = false;
+    std::unique_ptr<App> m_app;
+    GuardedServer m_server;
+    int m_port = 0;
+    std::thread m_background;
+    std::thread m_generator;
+    std::mutex m_stop_mutex;
+    std::condition_variable m_stop_changed;
+    bool m_stopped = false;
 };
 
 }  // namespace sandbox

@@ -18,15 +18,15 @@
 namespace sandbox {
 
 struct Principal {
-  std::string user_id;
-  std::string org_id;
-  std::string username;
-  std::vector<std::string> scopes;
-  std::string session_id;
-  std::string access_token;
+    std::string user_id;
+    std::string org_id;
+    std::string username;
+    std::vector<std::string> scopes;
+    std::string session_id;
+    std::string access_token;
 
-  bool has(std::string_view scope) const;
-  bool has_any(std::initializer_list<std::string_view> wanted) const;
+    bool has(std::string_view scope) const;
+    bool has_any(std::initializer_list<std::string_view> wanted) const;
 };
 
 // 403 unless the principal holds at least one of the scopes.
@@ -34,13 +34,13 @@ Result<void> require_scope(const Principal& who, std::initializer_list<std::stri
 Result<void> require_scope(const Principal& who, const std::vector<std::string>& any_of);
 
 struct IssuedTokens {
-  std::string access_token;
-  std::string refresh_token;
-  std::string id_token;
-  std::int64_t expires_in = 0;
-  std::int64_t expires_at_ms = 0;
-  std::string org_id;
-  std::vector<std::string> scopes;
+    std::string access_token;
+    std::string refresh_token;
+    std::string id_token;
+    std::int64_t expires_in = 0;
+    std::int64_t expires_at_ms = 0;
+    std::string org_id;
+    std::vector<std::string> scopes;
 };
 
 enum class ExpiryForm { seconds, instant_and_seconds };
@@ -55,7 +55,7 @@ Result<IssuedTokens> issue_tokens(App& a, const std::string& user_id);
 Result<Principal> authenticate(App& a, const httplib::Request& req, TokenSource source);
 // Swaps a refresh token for new tokens of the same session; the old refresh token stops working.
 Result<IssuedTokens> rotate_refresh_token(App& a, const std::string& refresh_token,
-                                           const std::optional<std::string>& organization_id);
+                                          const std::optional<std::string>& organization_id);
 // Ends the sessions of the access and refresh tokens given (either may be empty).
 void revoke_sessions(App& a, const std::string& access_token, const std::string& refresh_token);
 

@@ -1,10 +1,10 @@
 #include "sandbox/schema.hpp"
 
-#include "sandbox/ads_schema.hpp"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "sandbox/ads_schema.hpp"
 
 namespace sandbox {
 namespace {
@@ -196,40 +196,44 @@ CREATE TABLE audit_log (
 }  // namespace
 
 Result<void> migrate(Database& db) {
-  if (auto r = db.script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)"); !r) {
-    return r;
-  }
-  auto current = TAVRIN_TRY(db.scalar("SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
-  for (std::size_t i = static_cast<std::size_t>(current); i < k_migrations.size(); ++i) {
-    Database::Transaction tx(db);
-    if (auto r = db.script(k_migrations[i]); !r) {
-      return internal_error("migration " + std::to_string(i + 1) + " failed: " + r.error().message);
+    if (auto r =
+            db.script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
+        !r) {
+        return r;
     }
-    TAVRIN_TRY(db.execute("INSERT INTO schema_migrations (version) VALUES (?)", {static_cast<std::int64_t>(i + 1)}));
-    TAVRIN_TRY(tx.commit());
-  }
-  return success();
+    auto current = TAVRIN_TRY(db.scalar("SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+    for (std::size_t i = static_cast<std::size_t>(current); i < k_migrations.size(); ++i) {
+        Database::Transaction tx(db);
+        if (auto r = db.script(k_migrations[i]); !r) {
+            return internal_error("migration " + std::to_string(i + 1) +
+                                  " failed: " + r.error().message);
+        }
+        TAVRIN_TRY(db.execute("INSERT INTO schema_migrations (version) VALUES (?)",
+                              {static_cast<std::int64_t>(i + 1)}));
+        TAVRIN_TRY(tx.commit());
+    }
+    return success();
 }
 
 Result<void> clear_data(Database& db) {
-  std::vector<std::string> tables;
-  auto r = db.each(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-      "AND name <> 'schema_migrations'",
-      {}, [&](const Row& rw) { tables.push_back(rw.text(0)); });
-  if (!r) return r;
-  // Tables empty in any order; the references are checked once everything is gone.
-  if (auto d = db.script("PRAGMA defer_foreign_keys = ON"); !d) return d;
-  for (const auto& t : tables) {
-    // Names come from the schema itself, never from a request.
-    if (auto d = db.script("DELETE FROM \"" + t + "\""); !d) return d;
-  }
-  return success();
+    std::vector<std::string> tables;
+    auto r = db.each(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+        "AND name <> 'schema_migrations'",
+        {}, [&](const Row& rw) { tables.push_back(rw.text(0)); });
+    if (!r) return r;
+    // Tables empty in any order; the references are checked once everything is gone.
+    if (auto d = db.script("PRAGMA defer_foreign_keys = ON"); !d) return d;
+    for (const auto& t : tables) {
+        // Names come from the schema itself, never from a request.
+        if (auto d = db.script("DELETE FROM \"" + t + "\""); !d) return d;
+    }
+    return success();
 }
 
 Result<bool> has_data(Database& db) {
-  auto n = TAVRIN_TRY(db.scalar("SELECT COUNT(*) FROM organizations"));
-  return n > 0;
+    auto n = TAVRIN_TRY(db.scalar("SELECT COUNT(*) FROM organizations"));
+    return n > 0;
 }
 
 }  // namespace sandbox
