@@ -271,10 +271,9 @@ ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& targe
 }
 
 Result<std::optional<std::string>> request_key_of(const httplib::Request& req, const Json& body) {
-    auto key = optional_string(body, "requestKey", 128);
-    if (!key) return fail(key.error());
-    if (*key) {
-        if ((*key)->empty()) return unprocessable("requestKey must not be empty");
+    auto key = TAVRIN_TRY(optional_string(body, "requestKey", 128));
+    if (key) {
+        if (key->empty()) return unprocessable("requestKey must not be empty");
         return key;
     }
     if (req.has_header("Idempotency-Key")) {

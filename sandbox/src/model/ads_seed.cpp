@@ -127,7 +127,7 @@ class AdSeeder {
     }
 
     Result<void> check(const Result<std::int64_t>& r) {
-        if (!r) return fail(r.error());
+        TAVRIN_TRY(r);
         return success();
     }
 
