@@ -151,6 +151,41 @@ TEST_F(CampaignEndpoints, RefusesBadQueriesAndOtherPeoplesAccounts) {
     EXPECT_EQ(analyst->status, 403);
 }
 
+TEST_F(CampaignEndpoints, EveryAdvertisingRouteChecksItsPermission) {
+    struct Case {
+        std::string user;
+        std::string method;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"outsider", "GET", "/ads/campaigns?accountId=acct-0001"},
+        {"outsider", "GET", "/ads/campaigns/cmp-1"},
+        {"outsider", "GET", "/ads/ad-groups?accountId=acct-0001"},
+        {"outsider", "GET", "/ads/keywords?accountId=acct-0001"},
+        {"outsider", "GET", "/ads/product-targets?accountId=acct-0001"},
+        {"outsider", "GET", "/ads/product-ads?accountId=acct-0001"},
+        {"analyst", "PATCH", "/ads/campaigns/cmp-1"},
+        {"analyst", "PATCH", "/ads/campaigns/cmp-1/pause"},
+        {"analyst", "PATCH", "/ads/campaigns/cmp-1/resume"},
+        {"analyst", "POST", "/ads/campaigns/bulk"},
+        {"analyst", "POST", "/ads/campaigns/sync"},
+        {"analyst", "PATCH", "/ads/ad-groups/agp-1"},
+        {"analyst", "PATCH", "/ads/keywords/kwd-1"},
+        {"analyst", "POST", "/ads/keywords/bulk"},
+        {"analyst", "PATCH", "/ads/product-targets/ptg-1"},
+        {"analyst", "PATCH", "/ads/product-ads/pad-1"},
+    };
+    for (const auto& c : cases) {
+        auto headers = bearer(token_for(c.user));
+        std::string path = "/api/v1" + c.path;
+        auto r = c.method == "GET"     ? client().Get(path, headers)
+                 : c.method == "PATCH" ? client().Patch(path, headers, "{}", "application/json")
+                                       : client().Post(path, headers, "{}", "application/json");
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, 403) << c.method << " " << c.path << ": " << r->body;
+    }
+}
+
 TEST_F(CampaignEndpoints, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecords) {
     Json c = some_enabled();
     std::string id = c["id"];

@@ -271,10 +271,9 @@ ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& targe
 }
 
 Result<std::optional<std::string>> request_key_of(const httplib::Request& req, const Json& body) {
-    auto key = optional_string(body, "requestKey", 128);
-    if (!key) return fail(key.error());
-    if (*key) {
-        if ((*key)->empty()) return unprocessable("requestKey must not be empty");
+    auto key = TAVRIN_TRY(optional_string(body, "requestKey", 128));
+    if (key) {
+        if (key->empty()) return unprocessable("requestKey must not be empty");
         return key;
     }
     if (req.has_header("Idempotency-Key")) {
@@ -294,19 +293,18 @@ Outcome once_per_request_key(App& a, const Principal& who, const std::optional<s
         std::int64_t status;
         std::string answer;
     };
-    auto stored = a.db->first<Stored>(
+    auto stored = TAVRIN_TRY(a.db->first<Stored>(
         "SELECT operation, status, answer FROM ad_request_keys WHERE org_id = ? AND request_key = "
         "?",
         {who.org_id, *key}, [](const Row& r) {
             return Stored{r.text(0), r.integer(1), r.text(2)};
-        });
-    if (!stored) return fail(stored.error());
-    if (*stored) {
-        if ((*stored)->operation != operation) {
+        }));
+    if (stored) {
+        if (stored->operation != operation) {
             return conflict("the request key " + *key + " was already used for another request");
         }
-        return Reply::text((*stored)->answer, "application/json; charset=utf-8",
-                           static_cast<int>((*stored)->status));
+        return Reply::text(stored->answer, "application/json; charset=utf-8",
+                           static_cast<int>(stored->status));
     }
     std::string slot = who.org_id + "\n" + *key;
     {

@@ -152,7 +152,7 @@ std::vector<HourFigures> plan_day(const Account& account, const Campaign& c, con
 }
 
 Result<Account> load_account(Database& db, const std::string& account_id) {
-    auto found = db.first<Account>(
+    auto found = TAVRIN_TRY(db.first<Account>(
         "SELECT f.timezone, f.seeded_at, f.filled_until, COALESCE(a.currency_code, 'USD') FROM "
         "ad_fact_fill f "
         "LEFT JOIN ad_accounts a ON a.id = f.account_id WHERE f.account_id = ?",
@@ -165,16 +165,15 @@ Result<Account> load_account(Database& db, const std::string& account_id) {
             a.currency_scale = currency_scale(currency);
             a.minor_unit = currency == "JPY" ? k_micros : 10'000;
             return a;
-        });
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no fact history for account " + account_id);
-    return std::move(**found);
+        }));
+    if (!found) return not_found("no fact history for account " + account_id);
+    return std::move(*found);
 }
 
 Result<std::unordered_map<std::int64_t, Campaign>> load_campaigns(Database& db,
                                                                   const std::string& account_id) {
     std::unordered_map<std::int64_t, Campaign> out;
-    auto r = db.each(
+    TAVRIN_TRY(db.each(
         "SELECT id, budget_micros, state, status, quiet_since_ms, start_date, end_date FROM "
         "ad_campaigns "
         "WHERE account_id = ?",
@@ -188,15 +187,14 @@ Result<std::unordered_map<std::int64_t, Campaign>> load_campaigns(Database& db,
             Stream s(static_cast<std::uint64_t>(rw.integer(0)) * 0x9e3779b1ULL);
             c.spend_factor = s.between(0.35, 1.0);
             out.emplace(rw.integer(0), c);
-        });
-    if (!r) return fail(r.error());
+        }));
     return out;
 }
 
 Result<std::vector<Leaf>> load_leaves(Database& db, const std::string& account_id,
                                       std::unordered_map<std::int64_t, Campaign>& campaigns) {
     std::vector<Leaf> leaves;
-    auto r = db.each(
+    TAVRIN_TRY(db.each(
         "SELECT 1, k.id, k.campaign_id, COALESCE(k.ad_group_id, 0), k.bid_micros, k.state, "
         "COALESCE(g.state, 'enabled') "
         "FROM ad_keywords k LEFT JOIN ad_groups g ON g.id = k.ad_group_id "
@@ -215,15 +213,14 @@ Result<std::vector<Leaf>> load_leaves(Database& db, const std::string& account_i
             l.bid = rw.is_null(4) ? 0 : rw.integer(4);
             l.enabled = rw.text(5) == "enabled" && rw.text(6) == "enabled";
             leaves.push_back(std::move(l));
-        });
-    if (!r) return fail(r.error());
+        }));
     std::unordered_map<std::int64_t, std::size_t> by_key;
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         by_key[leaves[i].kind == k_leaf_keyword ? leaves[i].id : -leaves[i].id] = i;
         if (auto c = campaigns.find(leaves[i].campaign_id); c != campaigns.end())
             ++c->second.leaves;
     }
-    r = db.each(
+    TAVRIN_TRY(db.each(
         "SELECT s.leaf_kind, s.leaf_id, s.id FROM ad_search_terms s WHERE s.leaf_kind = 1 AND "
         "s.leaf_id IN "
         "(SELECT id FROM ad_keywords WHERE account_id = ?1) UNION ALL SELECT s.leaf_kind, "
@@ -235,8 +232,7 @@ Result<std::vector<Leaf>> load_leaves(Database& db, const std::string& account_i
             std::int64_t key = rw.integer(0) == k_leaf_keyword ? rw.integer(1) : -rw.integer(1);
             if (auto it = by_key.find(key); it != by_key.end())
                 leaves[it->second].terms.push_back(rw.integer(2));
-        });
-    if (!r) return fail(r.error());
+        }));
     return leaves;
 }
 
@@ -246,30 +242,26 @@ Result<void> start_fact_history(Database& db, const std::string& account_id,
                                 const std::string& timezone, std::int64_t seeded_at,
                                 int history_days) {
     std::int64_t first_day = local_day(timezone, seeded_at) - history_days;
-    auto r = db.execute(
+    TAVRIN_TRY(db.execute(
         "INSERT INTO ad_fact_fill (account_id, timezone, seeded_at, filled_until) VALUES (?, ?, ?, "
         "?) "
         "ON CONFLICT (account_id) DO NOTHING",
-        {account_id, timezone, seeded_at, utc_of_local(timezone, first_day, 0)});
-    if (!r) return fail(r.error());
+        {account_id, timezone, seeded_at, utc_of_local(timezone, first_day, 0)}));
     return success();
 }
 
 Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_t now_ms) {
     auto held = db.hold();
-    auto account = load_account(db, account_id);
-    if (!account) return fail(account.error());
+    auto account = TAVRIN_TRY(load_account(db, account_id));
     std::int64_t until = now_ms / k_hour_ms * k_hour_ms;
-    if (account->filled_until >= until) return success();
+    if (account.filled_until >= until) return success();
 
     Database::Transaction tx(db);
-    auto campaigns = load_campaigns(db, account_id);
-    if (!campaigns) return fail(campaigns.error());
-    auto leaves = load_leaves(db, account_id, *campaigns);
-    if (!leaves) return fail(leaves.error());
+    auto campaigns = TAVRIN_TRY(load_campaigns(db, account_id));
+    auto leaves = TAVRIN_TRY(load_leaves(db, account_id, campaigns));
 
-    const std::string& zone = account->timezone;
-    std::int64_t first_day = local_day(zone, account->filled_until);
+    const std::string& zone = account.timezone;
+    std::int64_t first_day = local_day(zone, account.filled_until);
     std::int64_t last_day = local_day(zone, until - 1);
     constexpr const char* k_insert =
         "INSERT INTO ad_facts (campaign_id, day, hour, leaf_kind, leaf_id, ad_group_id, term_id, "
@@ -284,15 +276,15 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
         "orders1 = orders1 + excluded.orders1, orders7 = orders7 + excluded.orders7, "
         "orders14 = orders14 + excluded.orders14, orders30 = orders30 + excluded.orders30";
     // Campaign by campaign and day by day, so rows arrive in the table's key order.
-    std::sort(leaves->begin(), leaves->end(), [](const Leaf& x, const Leaf& y) {
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf& x, const Leaf& y) {
         return std::tie(x.campaign_id, x.kind, x.id) < std::tie(y.campaign_id, y.kind, y.id);
     });
-    for (std::size_t begin = 0; begin < leaves->size();) {
+    for (std::size_t begin = 0; begin < leaves.size();) {
         std::size_t end = begin;
-        while (end < leaves->size() && (*leaves)[end].campaign_id == (*leaves)[begin].campaign_id)
+        while (end < leaves.size() && leaves[end].campaign_id == leaves[begin].campaign_id)
             ++end;
-        auto c = campaigns->find((*leaves)[begin].campaign_id);
-        if (c == campaigns->end()) {
+        auto c = campaigns.find(leaves[begin].campaign_id);
+        if (c == campaigns.end()) {
             begin = end;
             continue;
         }
@@ -300,36 +292,33 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
         for (std::int64_t day = std::max(first_day, campaign.start_day);
              day <= last_day && (campaign.end_day == 0 || day <= campaign.end_day); ++day) {
             for (std::size_t i = begin; i < end; ++i) {
-                const Leaf& leaf = (*leaves)[i];
+                const Leaf& leaf = leaves[i];
                 if (!leaf.enabled) continue;
-                for (const HourFigures& f : plan_day(*account, campaign, leaf, day)) {
+                for (const HourFigures& f : plan_day(account, campaign, leaf, day)) {
                     std::int64_t at = utc_of_local(zone, day, f.hour);
-                    if (at < account->filled_until || at >= until) continue;
+                    if (at < account.filled_until || at >= until) continue;
                     // Before the seed the campaign's seeded history counts; after it, its current
                     // state.
-                    bool live = at < account->seeded_at
+                    bool live = at < account.seeded_at
                                     ? (campaign.quiet_since == 0 || at < campaign.quiet_since)
                                     : campaign.enabled;
                     if (!live) continue;
-                    auto r =
-                        db.execute(k_insert, {leaf.campaign_id, day, std::int64_t{f.hour},
+                    TAVRIN_TRY(db.execute(k_insert, {leaf.campaign_id, day, std::int64_t{f.hour},
                                               std::int64_t{leaf.kind}, leaf.id, leaf.ad_group_id,
                                               f.term_id, f.impressions, f.clicks, f.spend,
                                               f.sales[0], f.sales[1], f.sales[2], f.sales[3],
-                                              f.orders[0], f.orders[1], f.orders[2], f.orders[3]});
-                    if (!r) return fail(r.error());
+                                              f.orders[0], f.orders[1], f.orders[2], f.orders[3]}));
                 }
             }
         }
         begin = end;
     }
     // The daily sums are rebuilt from the facts for every day that gained hours.
-    auto r = db.execute(
+    TAVRIN_TRY(db.execute(
         "DELETE FROM ad_campaign_days WHERE day BETWEEN ?2 AND ?3 AND campaign_id IN "
         "(SELECT id FROM ad_campaigns WHERE account_id = ?1)",
-        {account_id, first_day, last_day});
-    if (!r) return fail(r.error());
-    r = db.execute(
+        {account_id, first_day, last_day}));
+    TAVRIN_TRY(db.execute(
         "INSERT INTO ad_campaign_days SELECT f.campaign_id, f.day, SUM(impressions), SUM(clicks), "
         "SUM(spend), "
         "SUM(sales1), SUM(sales7), SUM(sales14), SUM(sales30), SUM(orders1), SUM(orders7), "
@@ -337,11 +326,9 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
         "SUM(orders30) FROM ad_campaigns c JOIN ad_facts f ON f.campaign_id = c.id AND f.day "
         "BETWEEN ?2 AND ?3 "
         "WHERE c.account_id = ?1 GROUP BY f.campaign_id, f.day",
-        {account_id, first_day, last_day});
-    if (!r) return fail(r.error());
-    r = db.execute("UPDATE ad_fact_fill SET filled_until = ? WHERE account_id = ?",
-                   {until, account_id});
-    if (!r) return fail(r.error());
+        {account_id, first_day, last_day}));
+    TAVRIN_TRY(db.execute("UPDATE ad_fact_fill SET filled_until = ? WHERE account_id = ?",
+                   {until, account_id}));
     return tx.commit();
 }
 

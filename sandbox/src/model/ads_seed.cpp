@@ -63,13 +63,12 @@ class AdSeeder {
           m_random(fnv(m_account) ^ (size == AdSeedSize::large ? 0x5eedULL : 0)) {}
 
     Result<void> run() {
-        auto info = m_db.first<std::pair<std::string, std::string>>(
+        auto info = TAVRIN_TRY((m_db.first<std::pair<std::string, std::string>>(
             "SELECT a.timezone, a.currency_code FROM ad_accounts a WHERE a.id = ?", {m_account},
-            [](const Row& r) { return std::make_pair(r.text(0), r.text(1)); });
-        if (!info) return fail(info.error());
-        if (!*info) return not_found("no ad account " + m_account);
-        m_zone = (**info).first;
-        std::string currency = (**info).second;
+            [](const Row& r) { return std::make_pair(r.text(0), r.text(1)); })));
+        if (!info) return not_found("no ad account " + m_account);
+        m_zone = (*info).first;
+        std::string currency = (*info).second;
         m_scale = currency == "JPY"   ? 150
                   : currency == "MXN" ? 17
                   : currency == "CAD" ? 1.35
@@ -80,12 +79,11 @@ class AdSeeder {
         m_today = local_day(m_zone, m_now);
 
         for (int p = 0; p < 2; ++p) {
-            auto r = m_db.execute(
+            TAVRIN_TRY(m_db.execute(
                 "INSERT INTO ad_portfolios (account_id, name, budget_micros, state, updated_at) "
                 "VALUES (?, ?, ?, 'enabled', ?)",
                 {m_account, p == 0 ? std::string("Always on") : std::string("Seasonal push"),
-                 money(1500), m_now});
-            if (!r) return fail(r.error());
+                 money(1500), m_now}));
             m_portfolios.push_back(last_id());
         }
 
@@ -129,7 +127,7 @@ class AdSeeder {
     }
 
     Result<void> check(const Result<std::int64_t>& r) {
-        if (!r) return fail(r.error());
+        TAVRIN_TRY(r);
         return success();
     }
 
@@ -178,7 +176,7 @@ class AdSeeder {
             uniform() < 0.1
                 ? SqlValue(day_text(m_today + 30 + static_cast<std::int64_t>(m_random() % 60)))
                 : nullptr;
-        auto r = m_db.execute(
+        TAVRIN_TRY(m_db.execute(
             "INSERT INTO ad_campaigns (account_id, ad_type, name, state, status, budget_micros, "
             "targeting_type, "
             "bidding_strategy, start_date, end_date, portfolio_id, platform_campaign_id, "
@@ -187,8 +185,7 @@ class AdSeeder {
             {m_account, static_cast<std::int64_t>(type), name, state, state, money(budget_usd),
              targeting, bidding, day_text(start), end_date, portfolio, digits(15),
              quiet ? SqlValue(*quiet) : SqlValue(nullptr), m_now - k_history_days * k_day_ms,
-             m_now - static_cast<std::int64_t>(m_random() % 20) * k_day_ms});
-        if (!r) return fail(r.error());
+             m_now - static_cast<std::int64_t>(m_random() % 20) * k_day_ms}));
         std::int64_t campaign_id = last_id();
 
         int groups = type == AdType::sponsored_products && !large && n % 2 == 0 ? 2 : 1;
@@ -198,13 +195,12 @@ class AdSeeder {
                 type == AdType::sponsored_brands
                     ? SqlValue(nullptr)
                     : SqlValue(money(0.6 + 0.1 * static_cast<double>(m_random() % 10)));
-            r = m_db.execute(
+            TAVRIN_TRY(m_db.execute(
                 "INSERT INTO ad_groups (account_id, campaign_id, name, state, default_bid_micros, "
                 "amazon_ad_group_id, "
                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {m_account, campaign_id, group_name, uniform() < 0.9 ? "enabled" : "paused",
-                 default_bid, digits(15), m_now - k_day_ms});
-            if (!r) return fail(r.error());
+                 default_bid, digits(15), m_now - k_day_ms}));
             std::int64_t group_id = last_id();
             if (auto a = children(type, auto_targeting, line, campaign_id, group_id, g); !a)
                 return a;
@@ -228,7 +224,7 @@ class AdSeeder {
         int ads = type == AdType::sponsored_brands ? 1 : 1 + static_cast<int>(m_random() % 3);
         for (int a = 0; a < ads; ++a) {
             std::string product = asin();
-            auto r = m_db.execute(
+            TAVRIN_TRY(m_db.execute(
                 "INSERT INTO ad_product_ads (account_id, campaign_id, ad_group_id, amazon_ad_id, "
                 "asin, sku, state, "
                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -236,8 +232,7 @@ class AdSeeder {
                  type == AdType::sponsored_brands
                      ? SqlValue(nullptr)
                      : SqlValue(std::string(line.name).substr(0, 3) + "-" + digits(5)),
-                 uniform() < 0.9 ? "enabled" : "paused", m_now - k_day_ms});
-            if (!r) return fail(r.error());
+                 uniform() < 0.9 ? "enabled" : "paused", m_now - k_day_ms}));
         }
         if (type == AdType::sponsored_display) {
             static constexpr std::array<const char*, 4> kinds = {
@@ -289,7 +284,7 @@ class AdSeeder {
     Result<void> keyword(std::int64_t campaign_id, std::optional<std::int64_t> group_id,
                          const std::string& text, const std::string& match, bool negative) {
         bool campaign_level = !group_id.has_value();
-        auto r = m_db.execute(
+        TAVRIN_TRY(m_db.execute(
             "INSERT INTO ad_keywords (account_id, campaign_id, ad_group_id, keyword_text, "
             "match_type, bid_micros, state, "
             "is_negative, level, amazon_keyword_id, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -299,8 +294,7 @@ class AdSeeder {
              negative ? SqlValue(nullptr)
                       : SqlValue(money(0.45 + 0.05 * static_cast<double>(m_random() % 30))),
              negative || uniform() < 0.88 ? "enabled" : "paused", std::int64_t{negative ? 1 : 0},
-             campaign_level ? "campaign" : "adGroup", digits(15), m_now - k_day_ms});
-        if (!r) return fail(r.error());
+             campaign_level ? "campaign" : "adGroup", digits(15), m_now - k_day_ms}));
         if (negative) return success();
         std::int64_t id = last_id();
         std::size_t terms = m_size == AdSeedSize::large ? 2 : 3;
@@ -319,7 +313,7 @@ class AdSeeder {
 
     Result<void> target(std::int64_t campaign_id, std::optional<std::int64_t> group_id,
                         const std::string& kind, const std::string& value, bool negative) {
-        auto r = m_db.execute(
+        TAVRIN_TRY(m_db.execute(
             "INSERT INTO ad_product_targets (account_id, campaign_id, ad_group_id, "
             "amazon_target_id, target_kind, "
             "target_value, bid_micros, state, is_negative, level, updated_at) VALUES (?, ?, ?, ?, "
@@ -329,8 +323,7 @@ class AdSeeder {
              negative ? SqlValue(nullptr)
                       : SqlValue(money(0.5 + 0.05 * static_cast<double>(m_random() % 20))),
              "enabled", std::int64_t{negative ? 1 : 0}, group_id ? "adGroup" : "campaign",
-             m_now - k_day_ms});
-        if (!r) return fail(r.error());
+             m_now - k_day_ms}));
         if (negative) return success();
         std::int64_t id = last_id();
         for (int i = 0; i < 2; ++i) {

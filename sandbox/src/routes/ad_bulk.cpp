@@ -15,33 +15,30 @@ constexpr std::size_t k_max_bulk_ids = 1000;
 // Bulk requests name at most 1000 records; each id is changed once, whatever its repeats.
 Outcome run_bulk(RequestContext& ctx, const std::vector<std::string>& actions,
                  const std::string& operation, const BulkChange& change) {
-    auto body = parse_json_object(ctx.req);
-    if (!body) return fail(body.error());
-    if (!body->contains("ids") || !(*body)["ids"].is_array())
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    if (!body.contains("ids") || !body["ids"].is_array())
         return unprocessable("ids must be a list of ids");
-    const Json& ids = (*body)["ids"];
+    const Json& ids = body["ids"];
     if (ids.empty()) return unprocessable("ids must name at least one record");
     if (ids.size() > k_max_bulk_ids) return unprocessable("ids may name at most 1000 records");
     for (const auto& id : ids) {
         if (!id.is_string() || id.get_ref<const std::string&>().size() > 64)
             return unprocessable("ids must be strings");
     }
-    auto action = required_string(*body, "action", 32);
-    if (!action) return fail(action.error());
-    if (std::find(actions.begin(), actions.end(), *action) == actions.end()) {
+    auto action = TAVRIN_TRY(required_string(body, "action", 32));
+    if (std::find(actions.begin(), actions.end(), action) == actions.end()) {
         std::string list;
         for (const auto& a : actions) list += (list.empty() ? "" : ", ") + a;
         return unprocessable("action must be one of " + list);
     }
-    Json payload = body->value("payload", Json::object());
+    Json payload = body.value("payload", Json::object());
     if (!payload.is_object()) return unprocessable("payload must be an object");
     Json versions = payload.value("expectedVersions", Json::object());
     if (!versions.is_object())
         return unprocessable("payload.expectedVersions must map ids to versions");
-    auto key = request_key_of(ctx.req, *body);
-    if (!key) return fail(key.error());
+    auto key = TAVRIN_TRY(request_key_of(ctx.req, body));
 
-    return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> Outcome {
+    return once_per_request_key(ctx.svc, ctx.user(), key, operation, [&]() -> Outcome {
         Json items = Json::array();
         std::int64_t updated = 0, failed = 0, skipped = 0;
         std::set<std::string> seen;
@@ -54,7 +51,7 @@ Outcome run_bulk(RequestContext& ctx, const std::vector<std::string>& actions,
                 std::optional<std::string> expected;
                 if (versions.contains(id) && versions[id].is_string())
                     expected = versions[id].get<std::string>();
-                item = change(id, *action, payload, expected, *key);
+                item = change(id, action, payload, expected, key);
                 item.id = id;
             }
             if (item.status == "succeeded")
@@ -76,30 +73,25 @@ Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& fam
                     const std::function<Result<Json>(std::int64_t)>& load) {
     auto id = parse_public_id(kind, ctx.param(1));
     if (!id) return not_found("no " + std::string(entity_family(kind)) + " " + ctx.param(1));
-    auto body = parse_json_object(ctx.req);
-    if (!body) return fail(body.error());
-    auto key = request_key_of(ctx.req, *body);
-    if (!key) return fail(key.error());
-    auto expected = optional_string(*body, "expectedVersion", 64);
-    if (!expected) return fail(expected.error());
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto key = TAVRIN_TRY(request_key_of(ctx.req, body));
+    auto expected = TAVRIN_TRY(optional_string(body, "expectedVersion", 64));
     std::string action;
     std::optional<std::int64_t> bid;
     const char* bid_field = kind == EntityKind::ad_group ? "defaultBid" : "bid";
-    if (kind == EntityKind::product_ad && body->contains(bid_field))
+    if (kind == EntityKind::product_ad && body.contains(bid_field))
         return unprocessable("product ads carry no bid");
-    if (body->contains(bid_field)) {
-        auto b = money_field((*body)[bid_field], bid_field, 20'000, 1000 * k_micros);
-        if (!b) return fail(b.error());
-        bid = *b;
+    if (body.contains(bid_field)) {
+        auto b = TAVRIN_TRY(money_field(body[bid_field], bid_field, 20'000, 1000 * k_micros));
+        bid = b;
         action = "updateBid";
-    } else if (body->contains("state")) {
-        auto state = required_string(*body, "state", 16);
-        if (!state) return fail(state.error());
-        if (*state == "enabled")
+    } else if (body.contains("state")) {
+        auto state = TAVRIN_TRY(required_string(body, "state", 16));
+        if (state == "enabled")
             action = "resume";
-        else if (*state == "paused")
+        else if (state == "paused")
             action = "pause";
-        else if (*state == "archived")
+        else if (state == "archived")
             action = "archive";
         else
             return unprocessable("state must be enabled, paused or archived");
@@ -107,14 +99,13 @@ Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& fam
         return unprocessable(std::string("nothing to change: send ") + bid_field + " or state");
     }
     return once_per_request_key(
-        ctx.svc, ctx.user(), *key, action + " " + ctx.param(1), [&]() -> Outcome {
+        ctx.svc, ctx.user(), key, action + " " + ctx.param(1), [&]() -> Outcome {
             ItemOutcome item = change_child(ctx.svc, ctx.user(), {kind, family, *id}, action, bid,
-                                            *expected, "api", *key);
+                                            expected, "api", key);
             if (item.status == "failed") return fail(item.http_status, item.error);
-            auto record = load(*id);
-            if (!record) return fail(record.error());
-            (*record)["outcome"] = item.to_json();
-            return Reply::of(std::move(*record), item.http_status);
+            auto record = TAVRIN_TRY(load(*id));
+            record["outcome"] = item.to_json();
+            return Reply::of(std::move(record), item.http_status);
         });
 }
 

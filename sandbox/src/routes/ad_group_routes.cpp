@@ -23,43 +23,34 @@ Json map_group(const Row& r) {
 }
 
 Outcome list_groups(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok)
-        return fail(ok.error());
-    auto type = ad_type_param(ctx.req);
-    if (!type) return fail(type.error());
-    auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-    if (!campaign) return fail(campaign.error());
-    auto state = state_param(ctx.req);
-    if (!state) return fail(state.error());
-    auto accounts = scoped_accounts(ctx);
-    if (!accounts) return fail(accounts.error());
+    auto type = TAVRIN_TRY(ad_type_param(ctx.req));
+    auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
+    auto state = TAVRIN_TRY(state_param(ctx.req));
+    auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     Json out = Json::array();
-    for (const auto& account : *accounts) {
-        auto r = ctx.svc.db->each(
+    for (const auto& account : accounts) {
+        TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_group_columns) +
                 "WHERE g.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "g.campaign_id = ?3) "
                 "AND (?4 IS NULL OR g.state = ?4) ORDER BY g.id",
-            {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
-             *campaign ? SqlValue(**campaign) : SqlValue(nullptr), nullable(*state)},
-            [&](const Row& rw) { out.push_back(map_group(rw)); });
-        if (!r) return fail(r.error());
+            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
+             campaign ? SqlValue(*campaign) : SqlValue(nullptr), nullable(state)},
+            [&](const Row& rw) { out.push_back(map_group(rw)); }));
     }
     return Reply::of(std::move(out));
 }
 
 Result<Json> group_record(App& a, const Principal& who, std::int64_t id) {
-    auto found = a.db->first<Json>(
+    auto found = TAVRIN_TRY(a.db->first<Json>(
         std::string(k_group_columns) +
             "JOIN ad_accounts a ON a.id = g.account_id WHERE g.id = ? AND a.org_id = ?",
-        {id, who.org_id}, map_group);
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no ad group " + public_id(EntityKind::ad_group, id));
-    return std::move(**found);
+        {id, who.org_id}, map_group));
+    if (!found) return not_found("no ad group " + public_id(EntityKind::ad_group, id));
+    return std::move(*found);
 }
 
 Outcome update_group(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
     return patch_child(ctx, EntityKind::ad_group, "ad-groups",
                        [&](std::int64_t id) { return group_record(ctx.svc, ctx.user(), id); });
 }
@@ -67,8 +58,8 @@ Outcome update_group(RequestContext& ctx) {
 }  // namespace
 
 void register_ad_group_routes(Router& r) {
-    r.get("/ads/ad-groups", Access::signed_in, list_groups);
-    r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group);
+    r.get("/ads/ad-groups", Access::signed_in, list_groups, Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group, Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

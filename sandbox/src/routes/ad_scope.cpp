@@ -7,37 +7,32 @@
 namespace sandbox {
 
 Result<AccountRef> owned_account(RequestContext& ctx, const std::string& account_id) {
-    auto found = ctx.svc.db->first<AccountRef>(
+    auto found = TAVRIN_TRY(ctx.svc.db->first<AccountRef>(
         "SELECT id, timezone, currency_code FROM ad_accounts WHERE org_id = ? AND id = ?",
         {ctx.user().org_id, account_id}, [](const Row& r) {
             return AccountRef{r.text(0), r.text(1), r.text(2)};
-        });
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no ad account " + account_id);
+        }));
+    if (!found) return not_found("no ad account " + account_id);
     if (auto r = fill_facts(*ctx.svc.db, account_id, ctx.svc.now_ms());
         !r && r.error().status != 404)
         return fail(r.error());
-    return std::move(**found);
+    return std::move(*found);
 }
 
 Result<std::vector<AccountRef>> scoped_accounts(RequestContext& ctx) {
     std::vector<AccountRef> out;
     auto account_id = query(ctx.req, "accountId");
     if (account_id && !account_id->empty()) {
-        auto one = owned_account(ctx, *account_id);
-        if (!one) return fail(one.error());
-        out.push_back(std::move(*one));
+        auto one = TAVRIN_TRY(owned_account(ctx, *account_id));
+        out.push_back(std::move(one));
         return out;
     }
     std::vector<std::string> ids;
-    auto r =
-        ctx.svc.db->each("SELECT id FROM ad_accounts WHERE org_id = ? ORDER BY position",
-                         {ctx.user().org_id}, [&](const Row& rw) { ids.push_back(rw.text(0)); });
-    if (!r) return fail(r.error());
+    TAVRIN_TRY(ctx.svc.db->each("SELECT id FROM ad_accounts WHERE org_id = ? ORDER BY position",
+                         {ctx.user().org_id}, [&](const Row& rw) { ids.push_back(rw.text(0)); }));
     for (const auto& id : ids) {
-        auto one = owned_account(ctx, id);
-        if (!one) return fail(one.error());
-        out.push_back(std::move(*one));
+        auto one = TAVRIN_TRY(owned_account(ctx, id));
+        out.push_back(std::move(one));
     }
     return out;
 }

@@ -52,21 +52,16 @@ Json map_campaign(const Row& r) {
     return Json::parse(out.text());
 }
 
-Result<void> can_read(const Principal& who) {
-    return require_scope(who, {"ads:campaign:read", "ads:campaign:manage", "ads:report:read"});
-}
+const Scopes k_campaign_read = {"ads:campaign:read", "ads:campaign:manage", "ads:report:read"};
+const Scopes k_campaign_manage = {"ads:campaign:manage"};
+const Scopes k_campaign_act = {"ads:campaign:act"};
 
 Outcome list_campaigns(RequestContext& ctx) {
-    if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
-    auto type = ad_type_param(ctx.req);
-    if (!type) return fail(type.error());
-    auto state = state_param(ctx.req);
-    if (!state) return fail(state.error());
-    auto window = window_param(ctx.req);
-    if (!window) return fail(window.error());
+    auto type = TAVRIN_TRY(ad_type_param(ctx.req));
+    auto state = TAVRIN_TRY(state_param(ctx.req));
+    auto window = TAVRIN_TRY(window_param(ctx.req));
     auto held = ctx.svc.db->hold();
-    auto accounts = scoped_accounts(ctx);
-    if (!accounts) return fail(accounts.error());
+    auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     // Pages poll and reload this list often; its text is kept until any data changes.
     std::string key = "campaigns:" + ctx.user().org_id;
     for (const auto& [name, value] : ctx.req.params) key += "&" + name + "=" + value;
@@ -81,24 +76,21 @@ Outcome list_campaigns(RequestContext& ctx) {
     JsonWriter out;
     out.begin_array();
     const MetricTotals none;
-    for (const auto& account : *accounts) {
-        auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-        if (!days) return fail(days.error());
-        MetricQuery q{account.id, *type, std::nullopt, *days, *window};
-        auto totals = campaign_totals(*ctx.svc.db, q);
-        if (!totals) return fail(totals.error());
-        auto r = ctx.svc.db->each(
+    for (const auto& account : accounts) {
+        auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
+        MetricQuery q{account.id, type, std::nullopt, days, window};
+        auto totals = TAVRIN_TRY(campaign_totals(*ctx.svc.db, q));
+        TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_campaign_columns) +
                 "WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "c.state = ?3) "
                 "ORDER BY c.id",
-            {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
-             nullable(*state)},
+            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
+             nullable(state)},
             [&](const Row& rw) {
-                auto it = totals->find(rw.integer(0));
-                write_campaign(out, rw, &account, it == totals->end() ? &none : &it->second);
-            });
-        if (!r) return fail(r.error());
+                auto it = totals.find(rw.integer(0));
+                write_campaign(out, rw, &account, it == totals.end() ? &none : &it->second);
+            }));
     }
     out.end_array();
     std::string body = out.take();
@@ -112,13 +104,12 @@ Outcome list_campaigns(RequestContext& ctx) {
 }
 
 Result<Json> campaign_record(App& a, const Principal& who, std::int64_t id) {
-    auto found = a.db->first<Json>(
+    auto found = TAVRIN_TRY(a.db->first<Json>(
         std::string(k_campaign_columns) +
             "JOIN ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
-        {id, who.org_id}, map_campaign);
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no campaign " + public_id(EntityKind::campaign, id));
-    return std::move(**found);
+        {id, who.org_id}, map_campaign));
+    if (!found) return not_found("no campaign " + public_id(EntityKind::campaign, id));
+    return std::move(*found);
 }
 
 Result<std::int64_t> campaign_id_of(const std::string& text) {
@@ -128,23 +119,16 @@ Result<std::int64_t> campaign_id_of(const std::string& text) {
 }
 
 Outcome get_campaign(RequestContext& ctx) {
-    if (auto ok = can_read(ctx.user()); !ok) return fail(ok.error());
-    auto id = campaign_id_of(ctx.param(1));
-    if (!id) return fail(id.error());
-    auto record = campaign_record(ctx.svc, ctx.user(), *id);
-    if (!record) return fail(record.error());
-    auto account = owned_account(ctx, (*record)["adAccountId"]);
-    if (!account) return fail(account.error());
-    auto window = window_param(ctx.req);
-    if (!window) return fail(window.error());
-    auto days = day_range_param(ctx.req, account->timezone, ctx.svc.now_ms());
-    if (!days) return fail(days.error());
-    auto totals = campaign_totals(*ctx.svc.db, {account->id, std::nullopt, *id, *days, *window});
-    if (!totals) return fail(totals.error());
-    auto it = totals->find(*id);
-    (*record)["currencyCode"] = account->currency;
-    (*record)["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
-    return Reply::of(std::move(*record));
+    auto id = TAVRIN_TRY(campaign_id_of(ctx.param(1)));
+    auto record = TAVRIN_TRY(campaign_record(ctx.svc, ctx.user(), id));
+    auto account = TAVRIN_TRY(owned_account(ctx, record["adAccountId"]));
+    auto window = TAVRIN_TRY(window_param(ctx.req));
+    auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
+    auto totals = TAVRIN_TRY(campaign_totals(*ctx.svc.db, {account.id, std::nullopt, id, days, window}));
+    auto it = totals.find(id);
+    record["currencyCode"] = account.currency;
+    record["metrics"] = metrics_json(it == totals.end() ? MetricTotals{} : it->second);
+    return Reply::of(std::move(record));
 }
 
 // The change an action makes to one campaign, or the reason it cannot apply.
@@ -202,39 +186,32 @@ Result<std::int64_t> budget_of(const Json& value, const char* field) {
 
 Outcome single_answer(App& a, const Principal& who, std::int64_t id, const ItemOutcome& item) {
     if (item.status == "failed") return fail(item.http_status, item.error);
-    auto record = campaign_record(a, who, id);
-    if (!record) return fail(record.error());
-    (*record)["outcome"] = item.to_json();
-    return Reply::of(std::move(*record), item.http_status);
+    auto record = TAVRIN_TRY(campaign_record(a, who, id));
+    record["outcome"] = item.to_json();
+    return Reply::of(std::move(record), item.http_status);
 }
 
 Outcome single_change(RequestContext& ctx, const std::string& action) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
-    auto id = campaign_id_of(ctx.param(1));
-    if (!id) return fail(id.error());
+    auto id = TAVRIN_TRY(campaign_id_of(ctx.param(1)));
     // Pause and resume may come without a body.
     Json body = Json::object();
     if (!ctx.req.body.empty()) {
-        auto parsed = parse_json_object(ctx.req);
-        if (!parsed) return fail(parsed.error());
-        body = std::move(*parsed);
+        auto parsed = TAVRIN_TRY(parse_json_object(ctx.req));
+        body = std::move(parsed);
     }
-    auto key = request_key_of(ctx.req, body);
-    if (!key) return fail(key.error());
-    auto expected = optional_string(body, "expectedVersion", 64);
-    if (!expected) return fail(expected.error());
+    auto key = TAVRIN_TRY(request_key_of(ctx.req, body));
+    auto expected = TAVRIN_TRY(optional_string(body, "expectedVersion", 64));
     std::optional<std::int64_t> budget;
     if (action == "update") {
         if (!body.contains("budgetAmount")) return unprocessable("budgetAmount is required");
-        auto b = budget_of(body["budgetAmount"], "budgetAmount");
-        if (!b) return fail(b.error());
-        budget = *b;
+        auto b = TAVRIN_TRY(budget_of(body["budgetAmount"], "budgetAmount"));
+        budget = b;
     }
     std::string operation = action + " " + ctx.param(1);
-    return once_per_request_key(ctx.svc, ctx.user(), *key, operation, [&]() -> Outcome {
+    return once_per_request_key(ctx.svc, ctx.user(), key, operation, [&]() -> Outcome {
         ItemOutcome item =
-            change_campaign(ctx.svc, ctx.user(), *id, action, budget, *expected, "api", *key);
-        return single_answer(ctx.svc, ctx.user(), *id, item);
+            change_campaign(ctx.svc, ctx.user(), id, action, budget, expected, "api", key);
+        return single_answer(ctx.svc, ctx.user(), id, item);
     });
 }
 
@@ -249,19 +226,16 @@ Outcome resume_campaign(RequestContext& ctx) {
 }
 
 Outcome bulk_campaigns(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
     // The budget is checked once for the whole batch, before anything changes.
     std::optional<std::int64_t> budget;
     {
-        auto body = parse_json_object(ctx.req);
-        if (!body) return fail(body.error());
-        if (body->value("action", "") == "updateBudget") {
-            Json payload = body->value("payload", Json::object());
+        auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+        if (body.value("action", "") == "updateBudget") {
+            Json payload = body.value("payload", Json::object());
             if (!payload.is_object() || !payload.contains("budget"))
                 return unprocessable("payload.budget is required");
-            auto b = budget_of(payload["budget"], "payload.budget");
-            if (!b) return fail(b.error());
-            budget = *b;
+            auto b = TAVRIN_TRY(budget_of(payload["budget"], "payload.budget"));
+            budget = b;
         }
     }
     return run_bulk(
@@ -276,43 +250,36 @@ Outcome bulk_campaigns(RequestContext& ctx) {
 }
 
 Outcome sync_campaigns(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:act"}); !ok) return fail(ok.error());
     Json body = Json::object();
     if (!ctx.req.body.empty()) {
-        auto parsed = parse_json_object(ctx.req);
-        if (!parsed) return fail(parsed.error());
-        body = std::move(*parsed);
+        auto parsed = TAVRIN_TRY(parse_json_object(ctx.req));
+        body = std::move(parsed);
     }
-    auto account_id = optional_string(body, "accountId", 128);
-    if (!account_id) return fail(account_id.error());
+    auto account_id = TAVRIN_TRY(optional_string(body, "accountId", 128));
     std::vector<std::string> accounts;
-    if (*account_id && !(*account_id)->empty()) {
-        auto account = owned_account(ctx, **account_id);
-        if (!account) return fail(account.error());
-        auto active = ctx.svc.db->scalar(
+    if (account_id && !account_id->empty()) {
+        auto account = TAVRIN_TRY(owned_account(ctx, *account_id));
+        auto active = TAVRIN_TRY(ctx.svc.db->scalar(
             "SELECT is_active = 1 AND auth_status = 'active' FROM ad_accounts WHERE id = ?",
-            {**account_id});
-        if (!active) return fail(active.error());
-        if (*active == 0) {
+            {*account_id}));
+        if (active == 0) {
             return conflict(
                 "the account's Amazon Ads authorization is not active; reauthorize it before "
                 "syncing");
         }
-        accounts.push_back(**account_id);
+        accounts.push_back(*account_id);
     } else {
-        auto r = ctx.svc.db->each(
+        TAVRIN_TRY(ctx.svc.db->each(
             "SELECT id FROM ad_accounts WHERE org_id = ? AND is_active = 1 AND auth_status = "
             "'active' ORDER BY position",
-            {ctx.user().org_id}, [&](const Row& rw) { accounts.push_back(rw.text(0)); });
-        if (!r) return fail(r.error());
+            {ctx.user().org_id}, [&](const Row& rw) { accounts.push_back(rw.text(0)); }));
     }
     // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
     std::int64_t synced = 0;
     for (const auto& id : accounts) {
-        auto n = ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id});
-        if (!n) return fail(n.error());
-        synced += *n;
-        audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", *n}});
+        auto n = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id}));
+        synced += n;
+        audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", n}});
     }
     return Reply::of({{"synced", synced}});
 }
@@ -320,13 +287,13 @@ Outcome sync_campaigns(RequestContext& ctx) {
 }  // namespace
 
 void register_campaign_routes(Router& r) {
-    r.get("/ads/campaigns", Access::signed_in, list_campaigns);
-    r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns);
-    r.post("/ads/campaigns/sync", Access::signed_in, sync_campaigns);
-    r.get("/ads/campaigns/([^/]+)", Access::signed_in, get_campaign);
-    r.patch("/ads/campaigns/([^/]+)", Access::signed_in, update_campaign);
-    r.patch("/ads/campaigns/([^/]+)/pause", Access::signed_in, pause_campaign);
-    r.patch("/ads/campaigns/([^/]+)/resume", Access::signed_in, resume_campaign);
+    r.get("/ads/campaigns", Access::signed_in, list_campaigns, k_campaign_read);
+    r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns, k_campaign_manage);
+    r.post("/ads/campaigns/sync", Access::signed_in, sync_campaigns, k_campaign_act);
+    r.get("/ads/campaigns/([^/]+)", Access::signed_in, get_campaign, k_campaign_read);
+    r.patch("/ads/campaigns/([^/]+)", Access::signed_in, update_campaign, k_campaign_manage);
+    r.patch("/ads/campaigns/([^/]+)/pause", Access::signed_in, pause_campaign, k_campaign_manage);
+    r.patch("/ads/campaigns/([^/]+)/resume", Access::signed_in, resume_campaign, k_campaign_manage);
 }
 
 }  // namespace sandbox

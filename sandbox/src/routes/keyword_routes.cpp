@@ -36,89 +36,72 @@ bool known_match(const std::string& m) {
 }
 
 Outcome list_keywords(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok)
-        return fail(ok.error());
-    auto type = ad_type_param(ctx.req);
-    if (!type) return fail(type.error());
-    auto state = state_param(ctx.req);
-    if (!state) return fail(state.error());
-    auto negative = bool_param(ctx.req, "isNegative");
-    if (!negative) return fail(negative.error());
-    auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-    if (!campaign) return fail(campaign.error());
-    auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
-    if (!group) return fail(group.error());
+    auto type = TAVRIN_TRY(ad_type_param(ctx.req));
+    auto state = TAVRIN_TRY(state_param(ctx.req));
+    auto negative = TAVRIN_TRY(bool_param(ctx.req, "isNegative"));
+    auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
+    auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
     auto match = query(ctx.req, "matchType");
     if (match && match->empty()) match.reset();
     if (match && !known_match(*match)) {
         return unprocessable(
             "matchType must be exact, phrase, broad, exact_negative or phrase_negative");
     }
-    auto window = window_param(ctx.req);
-    if (!window) return fail(window.error());
-    auto accounts = scoped_accounts(ctx);
-    if (!accounts) return fail(accounts.error());
+    auto window = TAVRIN_TRY(window_param(ctx.req));
+    auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     Json out = Json::array();
-    for (const auto& account : *accounts) {
-        auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-        if (!days) return fail(days.error());
-        auto totals = leaf_totals(*ctx.svc.db, {account.id, *type, *campaign, *days, *window},
-                                  k_leaf_keyword);
-        if (!totals) return fail(totals.error());
-        auto r = ctx.svc.db->each(
+    for (const auto& account : accounts) {
+        auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
+        auto totals = TAVRIN_TRY(leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window},
+                                  k_leaf_keyword));
+        TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_keyword_columns) +
                 "WHERE k.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "k.campaign_id = ?3) "
                 "AND (?4 IS NULL OR k.ad_group_id = ?4) AND (?5 IS NULL OR k.match_type = ?5) "
                 "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) ORDER BY "
                 "k.id",
-            {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
-             *campaign ? SqlValue(**campaign) : SqlValue(nullptr),
-             *group ? SqlValue(**group) : SqlValue(nullptr), nullable(match), nullable(*state),
-             *negative ? SqlValue(std::int64_t{**negative ? 1 : 0}) : SqlValue(nullptr)},
+            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
+             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
+             group ? SqlValue(*group) : SqlValue(nullptr), nullable(match), nullable(state),
+             negative ? SqlValue(std::int64_t{*negative ? 1 : 0}) : SqlValue(nullptr)},
             [&](const Row& rw) {
                 Json k = map_keyword(rw);
                 // Negatives only keep traffic away, so they carry no figures.
                 if (rw.integer(8) == 0) {
-                    auto it = totals->find(rw.integer(0));
-                    k["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
+                    auto it = totals.find(rw.integer(0));
+                    k["metrics"] = metrics_json(it == totals.end() ? MetricTotals{} : it->second);
                 }
                 out.push_back(std::move(k));
-            });
-        if (!r) return fail(r.error());
+            }));
     }
     return Reply::of(std::move(out));
 }
 
 Result<Json> keyword_record(App& a, const Principal& who, std::int64_t id) {
-    auto found = a.db->first<Json>(
+    auto found = TAVRIN_TRY(a.db->first<Json>(
         std::string(k_keyword_columns) +
             "JOIN ad_accounts a ON a.id = k.account_id WHERE k.id = ? AND a.org_id = ?",
-        {id, who.org_id}, map_keyword);
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no keyword " + public_id(EntityKind::keyword, id));
-    return std::move(**found);
+        {id, who.org_id}, map_keyword));
+    if (!found) return not_found("no keyword " + public_id(EntityKind::keyword, id));
+    return std::move(*found);
 }
 
 Outcome update_keyword(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
     return patch_child(ctx, EntityKind::keyword, "keywords",
                        [&](std::int64_t id) { return keyword_record(ctx.svc, ctx.user(), id); });
 }
 
 Outcome bulk_keywords(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
     std::optional<std::int64_t> bid;
     {
-        auto body = parse_json_object(ctx.req);
-        if (!body) return fail(body.error());
-        if (body->value("action", "") == "updateBid") {
-            Json payload = body->value("payload", Json::object());
+        auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+        if (body.value("action", "") == "updateBid") {
+            Json payload = body.value("payload", Json::object());
             if (!payload.is_object() || !payload.contains("bid"))
                 return unprocessable("payload.bid is required");
-            auto b = money_field(payload["bid"], "payload.bid", 20'000, 1000 * k_micros);
-            if (!b) return fail(b.error());
-            bid = *b;
+            auto b = TAVRIN_TRY(money_field(payload["bid"], "payload.bid", 20'000, 1000 * k_micros));
+            bid = b;
         }
     }
     return run_bulk(
@@ -135,9 +118,9 @@ Outcome bulk_keywords(RequestContext& ctx) {
 }  // namespace
 
 void register_keyword_routes(Router& r) {
-    r.get("/ads/keywords", Access::signed_in, list_keywords);
-    r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords);
-    r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword);
+    r.get("/ads/keywords", Access::signed_in, list_keywords, Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords, Scopes{"ads:campaign:manage"});
+    r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword, Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

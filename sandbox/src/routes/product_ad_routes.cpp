@@ -24,47 +24,37 @@ Json map_ad(const Row& r) {
 }
 
 Outcome list_ads(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok)
-        return fail(ok.error());
-    auto type = ad_type_param(ctx.req);
-    if (!type) return fail(type.error());
-    auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-    if (!campaign) return fail(campaign.error());
-    auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
-    if (!group) return fail(group.error());
-    auto state = state_param(ctx.req);
-    if (!state) return fail(state.error());
-    auto accounts = scoped_accounts(ctx);
-    if (!accounts) return fail(accounts.error());
+    auto type = TAVRIN_TRY(ad_type_param(ctx.req));
+    auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
+    auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
+    auto state = TAVRIN_TRY(state_param(ctx.req));
+    auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     Json out = Json::array();
-    for (const auto& account : *accounts) {
-        auto r = ctx.svc.db->each(
+    for (const auto& account : accounts) {
+        TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_ad_columns) +
                 "WHERE p.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "p.campaign_id = ?3) "
                 "AND (?4 IS NULL OR p.ad_group_id = ?4) AND (?5 IS NULL OR p.state = ?5) ORDER BY "
                 "p.id",
-            {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
-             *campaign ? SqlValue(**campaign) : SqlValue(nullptr),
-             *group ? SqlValue(**group) : SqlValue(nullptr), nullable(*state)},
-            [&](const Row& rw) { out.push_back(map_ad(rw)); });
-        if (!r) return fail(r.error());
+            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
+             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
+             group ? SqlValue(*group) : SqlValue(nullptr), nullable(state)},
+            [&](const Row& rw) { out.push_back(map_ad(rw)); }));
     }
     return Reply::of(std::move(out));
 }
 
 Result<Json> ad_record(App& a, const Principal& who, std::int64_t id) {
-    auto found = a.db->first<Json>(
+    auto found = TAVRIN_TRY(a.db->first<Json>(
         std::string(k_ad_columns) +
             "JOIN ad_accounts a ON a.id = p.account_id WHERE p.id = ? AND a.org_id = ?",
-        {id, who.org_id}, map_ad);
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no product ad " + public_id(EntityKind::product_ad, id));
-    return std::move(**found);
+        {id, who.org_id}, map_ad));
+    if (!found) return not_found("no product ad " + public_id(EntityKind::product_ad, id));
+    return std::move(*found);
 }
 
 Outcome update_ad(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:manage"}); !ok) return fail(ok.error());
     return patch_child(ctx, EntityKind::product_ad, "product-ads",
                        [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); });
 }
@@ -72,8 +62,8 @@ Outcome update_ad(RequestContext& ctx) {
 }  // namespace
 
 void register_product_ad_routes(Router& r) {
-    r.get("/ads/product-ads", Access::signed_in, list_ads);
-    r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad);
+    r.get("/ads/product-ads", Access::signed_in, list_ads, Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad, Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

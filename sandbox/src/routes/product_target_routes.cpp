@@ -31,68 +31,50 @@ Json map_target(const Row& r) {
 }
 
 Outcome list_targets(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:campaign:read", "ads:campaign:manage"}); !ok)
-        return fail(ok.error());
-    auto type = ad_type_param(ctx.req);
-    if (!type) return fail(type.error());
-    auto negative = bool_param(ctx.req, "isNegative");
-    if (!negative) return fail(negative.error());
-    auto campaign = id_param(ctx.req, "campaignId", EntityKind::campaign);
-    if (!campaign) return fail(campaign.error());
-    auto group = id_param(ctx.req, "adGroupId", EntityKind::ad_group);
-    if (!group) return fail(group.error());
-    auto state = state_param(ctx.req);
-    if (!state) return fail(state.error());
-    auto window = window_param(ctx.req);
-    if (!window) return fail(window.error());
-    auto accounts = scoped_accounts(ctx);
-    if (!accounts) return fail(accounts.error());
+    auto type = TAVRIN_TRY(ad_type_param(ctx.req));
+    auto negative = TAVRIN_TRY(bool_param(ctx.req, "isNegative"));
+    auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
+    auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
+    auto state = TAVRIN_TRY(state_param(ctx.req));
+    auto window = TAVRIN_TRY(window_param(ctx.req));
+    auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     Json out = Json::array();
-    for (const auto& account : *accounts) {
-        auto days = day_range_param(ctx.req, account.timezone, ctx.svc.now_ms());
-        if (!days) return fail(days.error());
-        auto totals =
-            leaf_totals(*ctx.svc.db, {account.id, *type, *campaign, *days, *window}, k_leaf_target);
-        if (!totals) return fail(totals.error());
-        auto r = ctx.svc.db->each(
+    for (const auto& account : accounts) {
+        auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
+        auto totals = TAVRIN_TRY(leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window}, k_leaf_target));
+        TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_target_columns) +
                 "WHERE t.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "t.campaign_id = ?3) "
                 "AND (?4 IS NULL OR t.ad_group_id = ?4) AND (?5 IS NULL OR t.is_negative = ?5) "
                 "AND (?6 IS NULL OR t.state = ?6) ORDER BY t.id",
-            {account.id, *type ? SqlValue(static_cast<std::int64_t>(**type)) : SqlValue(nullptr),
-             *campaign ? SqlValue(**campaign) : SqlValue(nullptr),
-             *group ? SqlValue(**group) : SqlValue(nullptr),
-             *negative ? SqlValue(std::int64_t{**negative ? 1 : 0}) : SqlValue(nullptr),
-             nullable(*state)},
+            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
+             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
+             group ? SqlValue(*group) : SqlValue(nullptr),
+             negative ? SqlValue(std::int64_t{*negative ? 1 : 0}) : SqlValue(nullptr),
+             nullable(state)},
             [&](const Row& rw) {
                 Json t = map_target(rw);
                 if (rw.integer(9) == 0) {
-                    auto it = totals->find(rw.integer(0));
-                    t["metrics"] = metrics_json(it == totals->end() ? MetricTotals{} : it->second);
+                    auto it = totals.find(rw.integer(0));
+                    t["metrics"] = metrics_json(it == totals.end() ? MetricTotals{} : it->second);
                 }
                 out.push_back(std::move(t));
-            });
-        if (!r) return fail(r.error());
+            }));
     }
     return Reply::of(std::move(out));
 }
 
 Result<Json> target_record(App& a, const Principal& who, std::int64_t id) {
-    auto found = a.db->first<Json>(
+    auto found = TAVRIN_TRY(a.db->first<Json>(
         std::string(k_target_columns) +
             "JOIN ad_accounts a ON a.id = t.account_id WHERE t.id = ? AND a.org_id = ?",
-        {id, who.org_id}, map_target);
-    if (!found) return fail(found.error());
-    if (!*found) return not_found("no product target " + public_id(EntityKind::product_target, id));
-    return std::move(**found);
+        {id, who.org_id}, map_target));
+    if (!found) return not_found("no product target " + public_id(EntityKind::product_target, id));
+    return std::move(*found);
 }
 
 Outcome update_target(RequestContext& ctx) {
-    if (auto ok = require_scope(ctx.user(), {"ads:product-target:manage", "ads:campaign:manage"});
-        !ok) {
-        return fail(ok.error());
-    }
     return patch_child(ctx, EntityKind::product_target, "product-targets",
                        [&](std::int64_t id) { return target_record(ctx.svc, ctx.user(), id); });
 }
@@ -100,8 +82,8 @@ Outcome update_target(RequestContext& ctx) {
 }  // namespace
 
 void register_product_target_routes(Router& r) {
-    r.get("/ads/product-targets", Access::signed_in, list_targets);
-    r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target);
+    r.get("/ads/product-targets", Access::signed_in, list_targets, Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target, Scopes{"ads:product-target:manage", "ads:campaign:manage"});
 }
 
 }  // namespace sandbox

@@ -9,37 +9,30 @@ constexpr std::array<const char*, 6> k_families = {"*",        "campaigns",     
                                                    "keywords", "product-targets", "product-ads"};
 
 Outcome add_outcome(RequestContext& ctx) {
-    auto body = parse_json_object(ctx.req);
-    if (!body) return fail(body.error());
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
     PlatformRule rule;
-    auto family = required_string(*body, "family", 32);
-    if (!family) return fail(family.error());
-    if (std::find(k_families.begin(), k_families.end(), *family) == k_families.end()) {
+    auto family = TAVRIN_TRY(required_string(body, "family", 32));
+    if (std::find(k_families.begin(), k_families.end(), family) == k_families.end()) {
         return unprocessable(
             "family must be one of *, campaigns, ad-groups, keywords, product-targets, "
             "product-ads");
     }
-    rule.family = *family;
-    auto count = optional_integer(*body, "count", 1, 10000);
-    if (!count) return fail(count.error());
-    rule.remaining = count->value_or(1);
-    auto verdict_text = optional_string(*body, "outcome", 32);
-    if (!verdict_text) return fail(verdict_text.error());
-    auto verdict = parse_verdict(verdict_text->value_or("confirmed"));
+    rule.family = family;
+    auto count = TAVRIN_TRY(optional_integer(body, "count", 1, 10000));
+    rule.remaining = count.value_or(1);
+    auto verdict_text = TAVRIN_TRY(optional_string(body, "outcome", 32));
+    auto verdict = parse_verdict(verdict_text.value_or("confirmed"));
     if (!verdict) {
         return unprocessable(
             "Outcome must be confirmed, unconfirmed, unknownApplied, unknownNotApplied or failed");
     }
     rule.verdict = *verdict;
-    auto status = optional_integer(*body, "status", 400, 599);
-    if (!status) return fail(status.error());
-    rule.status = static_cast<int>(status->value_or(502));
-    auto message = optional_string(*body, "message", 500);
-    if (!message) return fail(message.error());
-    rule.message = message->value_or("");
-    auto delay = optional_integer(*body, "delayMs", 0, 120000);
-    if (!delay) return fail(delay.error());
-    rule.delay_ms = delay->value_or(0);
+    auto status = TAVRIN_TRY(optional_integer(body, "status", 400, 599));
+    rule.status = static_cast<int>(status.value_or(502));
+    auto message = TAVRIN_TRY(optional_string(body, "message", 500));
+    rule.message = message.value_or("");
+    auto delay = TAVRIN_TRY(optional_integer(body, "delayMs", 0, 120000));
+    rule.delay_ms = delay.value_or(0);
     ctx.svc.platform.add(rule);
     return Reply::of({{"outcomes", ctx.svc.platform.list()}});
 }
@@ -57,7 +50,7 @@ Outcome list_changes(RequestContext& ctx) {
     auto entity = query(ctx.req, "entityId");
     if (entity && entity->empty()) entity.reset();
     Json out = Json::array();
-    auto r = ctx.svc.db->each(
+    TAVRIN_TRY(ctx.svc.db->each(
         "SELECT id, at, user_id, account_id, entity_kind, entity_id, action, before, after, "
         "source, outcome, "
         "platform_confirmed, request_key FROM ad_changes WHERE (?1 IS NULL OR entity_id = ?1) "
@@ -76,8 +69,7 @@ Outcome list_changes(RequestContext& ctx) {
                            {"outcome", rw.text(10)},
                            {"platformConfirmed", rw.integer(11) != 0},
                            {"requestKey", rw.is_null(12) ? Json(nullptr) : Json(rw.text(12))}});
-        });
-    if (!r) return fail(r.error());
+        }));
     return Reply::of(std::move(out));
 }
 
