@@ -281,8 +281,7 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
     });
     for (std::size_t begin = 0; begin < leaves.size();) {
         std::size_t end = begin;
-        while (end < leaves.size() && leaves[end].campaign_id == leaves[begin].campaign_id)
-            ++end;
+        while (end < leaves.size() && leaves[end].campaign_id == leaves[begin].campaign_id) ++end;
         auto c = campaigns.find(leaves[begin].campaign_id);
         if (c == campaigns.end()) {
             begin = end;
@@ -303,21 +302,22 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
                                     ? (campaign.quiet_since == 0 || at < campaign.quiet_since)
                                     : campaign.enabled;
                     if (!live) continue;
-                    TAVRIN_TRY(db.execute(k_insert, {leaf.campaign_id, day, std::int64_t{f.hour},
-                                              std::int64_t{leaf.kind}, leaf.id, leaf.ad_group_id,
-                                              f.term_id, f.impressions, f.clicks, f.spend,
-                                              f.sales[0], f.sales[1], f.sales[2], f.sales[3],
-                                              f.orders[0], f.orders[1], f.orders[2], f.orders[3]}));
+                    TAVRIN_TRY(db.execute(
+                        k_insert,
+                        {leaf.campaign_id, day, std::int64_t{f.hour}, std::int64_t{leaf.kind},
+                         leaf.id, leaf.ad_group_id, f.term_id, f.impressions, f.clicks, f.spend,
+                         f.sales[0], f.sales[1], f.sales[2], f.sales[3], f.orders[0], f.orders[1],
+                         f.orders[2], f.orders[3]}));
                 }
             }
         }
         begin = end;
     }
     // The daily sums are rebuilt from the facts for every day that gained hours.
-    TAVRIN_TRY(db.execute(
-        "DELETE FROM ad_campaign_days WHERE day BETWEEN ?2 AND ?3 AND campaign_id IN "
-        "(SELECT id FROM ad_campaigns WHERE account_id = ?1)",
-        {account_id, first_day, last_day}));
+    TAVRIN_TRY(
+        db.execute("DELETE FROM ad_campaign_days WHERE day BETWEEN ?2 AND ?3 AND campaign_id IN "
+                   "(SELECT id FROM ad_campaigns WHERE account_id = ?1)",
+                   {account_id, first_day, last_day}));
     TAVRIN_TRY(db.execute(
         "INSERT INTO ad_campaign_days SELECT f.campaign_id, f.day, SUM(impressions), SUM(clicks), "
         "SUM(spend), "
@@ -328,7 +328,7 @@ Result<void> fill_facts(Database& db, const std::string& account_id, std::int64_
         "WHERE c.account_id = ?1 GROUP BY f.campaign_id, f.day",
         {account_id, first_day, last_day}));
     TAVRIN_TRY(db.execute("UPDATE ad_fact_fill SET filled_until = ? WHERE account_id = ?",
-                   {until, account_id}));
+                          {until, account_id}));
     return tx.commit();
 }
 

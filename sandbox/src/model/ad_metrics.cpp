@@ -75,24 +75,26 @@ Result<std::unordered_map<std::int64_t, MetricTotals>> campaign_totals(Database&
                                                                        const MetricQuery& q) {
     std::unordered_map<std::int64_t, MetricTotals> out;
     // Grouped in the order the account index yields the campaigns, so no sorting is needed.
-    TAVRIN_TRY(db.each("SELECT c.id, " + sums(q.window) +
-                         " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND "
-                         "x.day BETWEEN ?4 AND ?5" +
-                         k_campaign_filter + "GROUP BY c.ad_type, c.id",
-                     {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
-                     [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); }));
+    TAVRIN_TRY(
+        db.each("SELECT c.id, " + sums(q.window) +
+                    " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND "
+                    "x.day BETWEEN ?4 AND ?5" +
+                    k_campaign_filter + "GROUP BY c.ad_type, c.id",
+                {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); }));
     return out;
 }
 
 Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database& db,
                                                                         const MetricQuery& q) {
     std::vector<std::pair<std::int64_t, MetricTotals>> out;
-    TAVRIN_TRY(db.each("SELECT x.day, " + sums(q.window) +
-                         " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND "
-                         "x.day BETWEEN ?4 AND ?5" +
-                         k_campaign_filter + "GROUP BY x.day ORDER BY x.day",
-                     {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
-                     [&](const Row& rw) { out.emplace_back(rw.integer(0), totals_at(rw, 1)); }));
+    TAVRIN_TRY(
+        db.each("SELECT x.day, " + sums(q.window) +
+                    " FROM ad_campaigns c JOIN ad_campaign_days x ON x.campaign_id = c.id AND "
+                    "x.day BETWEEN ?4 AND ?5" +
+                    k_campaign_filter + "GROUP BY x.day ORDER BY x.day",
+                {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                [&](const Row& rw) { out.emplace_back(rw.integer(0), totals_at(rw, 1)); }));
     return out;
 }
 
@@ -101,18 +103,19 @@ Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db,
                                                                    int leaf_kind) {
     std::unordered_map<std::int64_t, MetricTotals> out;
     TAVRIN_TRY(db.each("SELECT x.leaf_id, " + sums(q.window) +
-                         " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
-                         "BETWEEN ?4 AND ?5" +
-                         k_campaign_filter + "AND x.leaf_kind = ?6 GROUP BY x.leaf_id",
-                     {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to,
-                      std::int64_t{leaf_kind}},
-                     [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); }));
+                           " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
+                           "BETWEEN ?4 AND ?5" +
+                           k_campaign_filter + "AND x.leaf_kind = ?6 GROUP BY x.leaf_id",
+                       {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to,
+                        std::int64_t{leaf_kind}},
+                       [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); }));
     return out;
 }
 
 Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day) {
     std::array<MetricTotals, 24> out{};
-    TAVRIN_TRY(db.each("SELECT x.hour, " + sums(q.window) +
+    TAVRIN_TRY(
+        db.each("SELECT x.hour, " + sums(q.window) +
                     " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day = ?4" +
                     k_campaign_filter + "GROUP BY x.hour",
                 {q.account_id, type_param(q), campaign_param(q), day}, [&](const Row& rw) {
@@ -125,15 +128,16 @@ Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, 
 Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q) {
     std::vector<SearchTermTotals> out;
     TAVRIN_TRY(db.each("SELECT s.term, x.leaf_kind, x.leaf_id, x.campaign_id, " + sums(q.window) +
-                    " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
-                    "BETWEEN ?4 AND ?5 "
-                    "JOIN ad_search_terms s ON s.id = x.term_id" +
-                    k_campaign_filter + "GROUP BY x.term_id ORDER BY SUM(x.spend) DESC, x.term_id",
-                {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
-                [&](const Row& rw) {
-                    out.push_back({rw.text(0), static_cast<int>(rw.integer(1)), rw.integer(2),
-                                   rw.integer(3), totals_at(rw, 4)});
-                }));
+                           " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
+                           "BETWEEN ?4 AND ?5 "
+                           "JOIN ad_search_terms s ON s.id = x.term_id" +
+                           k_campaign_filter +
+                           "GROUP BY x.term_id ORDER BY SUM(x.spend) DESC, x.term_id",
+                       {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                       [&](const Row& rw) {
+                           out.push_back({rw.text(0), static_cast<int>(rw.integer(1)),
+                                          rw.integer(2), rw.integer(3), totals_at(rw, 4)});
+                       }));
     return out;
 }
 

@@ -58,8 +58,10 @@ Outcome update_group(RequestContext& ctx) {
 }  // namespace
 
 void register_ad_group_routes(Router& r) {
-    r.get("/ads/ad-groups", Access::signed_in, list_groups, Scopes{"ads:campaign:read", "ads:campaign:manage"});
-    r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group, Scopes{"ads:campaign:manage"});
+    r.get("/ads/ad-groups", Access::signed_in, list_groups,
+          Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group,
+            Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

@@ -29,7 +29,8 @@ Result<std::vector<AccountRef>> scoped_accounts(RequestContext& ctx) {
     }
     std::vector<std::string> ids;
     TAVRIN_TRY(ctx.svc.db->each("SELECT id FROM ad_accounts WHERE org_id = ? ORDER BY position",
-                         {ctx.user().org_id}, [&](const Row& rw) { ids.push_back(rw.text(0)); }));
+                                {ctx.user().org_id},
+                                [&](const Row& rw) { ids.push_back(rw.text(0)); }));
     for (const auto& id : ids) {
         auto one = TAVRIN_TRY(owned_account(ctx, id));
         out.push_back(std::move(one));

@@ -124,7 +124,8 @@ Outcome get_campaign(RequestContext& ctx) {
     auto account = TAVRIN_TRY(owned_account(ctx, record["adAccountId"]));
     auto window = TAVRIN_TRY(window_param(ctx.req));
     auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
-    auto totals = TAVRIN_TRY(campaign_totals(*ctx.svc.db, {account.id, std::nullopt, id, days, window}));
+    auto totals =
+        TAVRIN_TRY(campaign_totals(*ctx.svc.db, {account.id, std::nullopt, id, days, window}));
     auto it = totals.find(id);
     record["currencyCode"] = account.currency;
     record["metrics"] = metrics_json(it == totals.end() ? MetricTotals{} : it->second);
@@ -277,7 +278,8 @@ Outcome sync_campaigns(RequestContext& ctx) {
     // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
     std::int64_t synced = 0;
     for (const auto& id : accounts) {
-        auto n = TAVRIN_TRY(ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id}));
+        auto n = TAVRIN_TRY(
+            ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id}));
         synced += n;
         audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", n}});
     }

@@ -52,8 +52,8 @@ Outcome list_keywords(RequestContext& ctx) {
     Json out = Json::array();
     for (const auto& account : accounts) {
         auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
-        auto totals = TAVRIN_TRY(leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window},
-                                  k_leaf_keyword));
+        auto totals = TAVRIN_TRY(
+            leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window}, k_leaf_keyword));
         TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_keyword_columns) +
                 "WHERE k.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
@@ -100,7 +100,8 @@ Outcome bulk_keywords(RequestContext& ctx) {
             Json payload = body.value("payload", Json::object());
             if (!payload.is_object() || !payload.contains("bid"))
                 return unprocessable("payload.bid is required");
-            auto b = TAVRIN_TRY(money_field(payload["bid"], "payload.bid", 20'000, 1000 * k_micros));
+            auto b =
+                TAVRIN_TRY(money_field(payload["bid"], "payload.bid", 20'000, 1000 * k_micros));
             bid = b;
         }
     }
@@ -118,9 +119,11 @@ Outcome bulk_keywords(RequestContext& ctx) {
 }  // namespace
 
 void register_keyword_routes(Router& r) {
-    r.get("/ads/keywords", Access::signed_in, list_keywords, Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.get("/ads/keywords", Access::signed_in, list_keywords,
+          Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords, Scopes{"ads:campaign:manage"});
-    r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword, Scopes{"ads:campaign:manage"});
+    r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword,
+            Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

@@ -62,8 +62,10 @@ Outcome update_ad(RequestContext& ctx) {
 }  // namespace
 
 void register_product_ad_routes(Router& r) {
-    r.get("/ads/product-ads", Access::signed_in, list_ads, Scopes{"ads:campaign:read", "ads:campaign:manage"});
-    r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad, Scopes{"ads:campaign:manage"});
+    r.get("/ads/product-ads", Access::signed_in, list_ads,
+          Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad,
+            Scopes{"ads:campaign:manage"});
 }
 
 }  // namespace sandbox

@@ -41,7 +41,8 @@ Outcome list_targets(RequestContext& ctx) {
     Json out = Json::array();
     for (const auto& account : accounts) {
         auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
-        auto totals = TAVRIN_TRY(leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window}, k_leaf_target));
+        auto totals = TAVRIN_TRY(
+            leaf_totals(*ctx.svc.db, {account.id, type, campaign, days, window}, k_leaf_target));
         TAVRIN_TRY(ctx.svc.db->each(
             std::string(k_target_columns) +
                 "WHERE t.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
@@ -82,8 +83,10 @@ Outcome update_target(RequestContext& ctx) {
 }  // namespace
 
 void register_product_target_routes(Router& r) {
-    r.get("/ads/product-targets", Access::signed_in, list_targets, Scopes{"ads:campaign:read", "ads:campaign:manage"});
-    r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target, Scopes{"ads:product-target:manage", "ads:campaign:manage"});
+    r.get("/ads/product-targets", Access::signed_in, list_targets,
+          Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target,
+            Scopes{"ads:product-target:manage", "ads:campaign:manage"});
 }
 
 }  // namespace sandbox
