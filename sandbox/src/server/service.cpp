@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "sandbox/ads_routes.hpp"
 #include "sandbox/cors.hpp"
@@ -215,6 +216,12 @@ void Service::stop() {
     m_stop_changed.notify_all();
     m_app->stopping = true;
     m_app->hub.shutdown();
+    // Let open event streams write their last chunk first: once the server stops, it no longer
+    // finishes a chunked answer, and a client would see a broken stream instead of its end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (m_app->hub.subscriber_count() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     m_server.stop();
 }
 
