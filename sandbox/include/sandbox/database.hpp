@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -25,10 +26,17 @@ struct Blob {
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
-// Makes an optional string bind as NULL when absent.
-inline SqlValue nullable(const std::optional<std::string>& v) {
-    if (v) return *v;
-    return nullptr;
+// Makes an optional value bind as NULL when absent; flags bind as 0/1 and enums as their number.
+template <class T>
+SqlValue nullable(const std::optional<T>& v) {
+    if (!v) return nullptr;
+    if constexpr (std::is_same_v<T, bool>) {
+        return std::int64_t{*v ? 1 : 0};
+    } else if constexpr (std::is_enum_v<T>) {
+        return static_cast<std::int64_t>(*v);
+    } else {
+        return SqlValue(*v);
+    }
 }
 
 class Row {

@@ -225,7 +225,7 @@ ItemOutcome apply_change(App& a, const Principal& who, const ChangeSpec& spec) {
         {now, who.org_id, who.user_id, c.account_id, std::string(entity_family(spec.target.kind)),
          out.id, spec.action, public_values(c.values).dump(), public_values(after_raw).dump(),
          spec.source, out.status, std::int64_t{out.platform_confirmed ? 1 : 0},
-         spec.request_key ? SqlValue(*spec.request_key) : SqlValue(nullptr)});
+         nullable(spec.request_key)});
     if (!r) return failed(out, r.error().status, r.error().message);
     if (auto done = tx.commit(); !done)
         return failed(out, done.error().status, done.error().message);

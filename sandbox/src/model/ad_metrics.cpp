@@ -21,10 +21,10 @@ MetricTotals totals_at(const Row& r, int first) {
 }
 
 SqlValue type_param(const MetricQuery& q) {
-    return q.ad_type ? SqlValue(static_cast<std::int64_t>(*q.ad_type)) : SqlValue(nullptr);
+    return nullable(q.ad_type);
 }
 SqlValue campaign_param(const MetricQuery& q) {
-    return q.campaign_id ? SqlValue(*q.campaign_id) : SqlValue(nullptr);
+    return nullable(q.campaign_id);
 }
 
 std::optional<double> ratio(std::int64_t numerator, std::int64_t divisor) {

@@ -183,8 +183,8 @@ class AdSeeder {
             "quiet_since_ms, created_at, "
             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {m_account, static_cast<std::int64_t>(type), name, state, state, money(budget_usd),
-             targeting, bidding, day_text(start), end_date, portfolio, digits(15),
-             quiet ? SqlValue(*quiet) : SqlValue(nullptr), m_now - k_history_days * k_day_ms,
+             targeting, bidding, day_text(start), end_date, portfolio, digits(15), nullable(quiet),
+             m_now - k_history_days * k_day_ms,
              m_now - static_cast<std::int64_t>(m_random() % 20) * k_day_ms}));
         std::int64_t campaign_id = last_id();
 
@@ -289,8 +289,7 @@ class AdSeeder {
             "match_type, bid_micros, state, "
             "is_negative, level, amazon_keyword_id, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?)",
-            {m_account, campaign_id, group_id ? SqlValue(*group_id) : SqlValue(nullptr), text,
-             match,
+            {m_account, campaign_id, nullable(group_id), text, match,
              negative ? SqlValue(nullptr)
                       : SqlValue(money(0.45 + 0.05 * static_cast<double>(m_random() % 30))),
              negative || uniform() < 0.88 ? "enabled" : "paused", std::int64_t{negative ? 1 : 0},
@@ -318,8 +317,7 @@ class AdSeeder {
             "amazon_target_id, target_kind, "
             "target_value, bid_micros, state, is_negative, level, updated_at) VALUES (?, ?, ?, ?, "
             "?, ?, ?, ?, ?, ?, ?)",
-            {m_account, campaign_id, group_id ? SqlValue(*group_id) : SqlValue(nullptr), digits(15),
-             kind, value,
+            {m_account, campaign_id, nullable(group_id), digits(15), kind, value,
              negative ? SqlValue(nullptr)
                       : SqlValue(money(0.5 + 0.05 * static_cast<double>(m_random() % 20))),
              "enabled", std::int64_t{negative ? 1 : 0}, group_id ? "adGroup" : "campaign",

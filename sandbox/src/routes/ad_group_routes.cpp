@@ -34,8 +34,7 @@ Outcome list_groups(RequestContext& ctx) {
                 "WHERE g.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "g.campaign_id = ?3) "
                 "AND (?4 IS NULL OR g.state = ?4) ORDER BY g.id",
-            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
-             campaign ? SqlValue(*campaign) : SqlValue(nullptr), nullable(state)},
+            {account.id, nullable(type), nullable(campaign), nullable(state)},
             [&](const Row& rw) { out.push_back(map_group(rw)); }));
     }
     return Reply::of(std::move(out));

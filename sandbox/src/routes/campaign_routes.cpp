@@ -85,9 +85,7 @@ Outcome list_campaigns(RequestContext& ctx) {
                 "WHERE c.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "c.state = ?3) "
                 "ORDER BY c.id",
-            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
-             nullable(state)},
-            [&](const Row& rw) {
+            {account.id, nullable(type), nullable(state)}, [&](const Row& rw) {
                 auto it = totals.find(rw.integer(0));
                 write_campaign(out, rw, &account, it == totals.end() ? &none : &it->second);
             }));

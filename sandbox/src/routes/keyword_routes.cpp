@@ -61,10 +61,8 @@ Outcome list_keywords(RequestContext& ctx) {
                 "AND (?4 IS NULL OR k.ad_group_id = ?4) AND (?5 IS NULL OR k.match_type = ?5) "
                 "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) ORDER BY "
                 "k.id",
-            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
-             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
-             group ? SqlValue(*group) : SqlValue(nullptr), nullable(match), nullable(state),
-             negative ? SqlValue(std::int64_t{*negative ? 1 : 0}) : SqlValue(nullptr)},
+            {account.id, nullable(type), nullable(campaign), nullable(group), nullable(match),
+             nullable(state), nullable(negative)},
             [&](const Row& rw) {
                 Json k = map_keyword(rw);
                 // Negatives only keep traffic away, so they carry no figures.

@@ -37,9 +37,7 @@ Outcome list_ads(RequestContext& ctx) {
                 "p.campaign_id = ?3) "
                 "AND (?4 IS NULL OR p.ad_group_id = ?4) AND (?5 IS NULL OR p.state = ?5) ORDER BY "
                 "p.id",
-            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
-             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
-             group ? SqlValue(*group) : SqlValue(nullptr), nullable(state)},
+            {account.id, nullable(type), nullable(campaign), nullable(group), nullable(state)},
             [&](const Row& rw) { out.push_back(map_ad(rw)); }));
     }
     return Reply::of(std::move(out));

@@ -49,10 +49,7 @@ Outcome list_targets(RequestContext& ctx) {
                 "t.campaign_id = ?3) "
                 "AND (?4 IS NULL OR t.ad_group_id = ?4) AND (?5 IS NULL OR t.is_negative = ?5) "
                 "AND (?6 IS NULL OR t.state = ?6) ORDER BY t.id",
-            {account.id, type ? SqlValue(static_cast<std::int64_t>(*type)) : SqlValue(nullptr),
-             campaign ? SqlValue(*campaign) : SqlValue(nullptr),
-             group ? SqlValue(*group) : SqlValue(nullptr),
-             negative ? SqlValue(std::int64_t{*negative ? 1 : 0}) : SqlValue(nullptr),
+            {account.id, nullable(type), nullable(campaign), nullable(group), nullable(negative),
              nullable(state)},
             [&](const Row& rw) {
                 Json t = map_target(rw);
