@@ -159,6 +159,7 @@ void Service::install_routes() {
     register_notification_routes(api);
     register_account_routes(api);
     register_authorization_routes(api);
+    register_audit_log_routes(api);
     Router root(m_server, a, "");
     register_preset_avatar_routes(root);
     register_campaign_routes(api);
