@@ -85,3 +85,21 @@ export type {
   ProductTargetPage,
   ProductTargetRecommendation,
 } from './records';
+export type { CreationSources, ProductTargetRequest, SourceQuery } from './sources';
+export { BulkFeedback, SHOWN_ISSUES, type BulkFeedbackProps } from './bulk_feedback';
+export {
+  AsinListInput,
+  KeywordListInput,
+  useAsinList,
+  useKeywordList,
+  type AsinListInputProps,
+} from './list_inputs';
+export { CatalogPicker, type CatalogPickerProps } from './catalog_picker';
+export { SkuInput, type SkuInputProps } from './sku_input';
+export { RefinementFields } from './refinement_fields';
+export { CategoryTargetsInput, type CategoryTargetsInputProps } from './category_targets_input';
+export {
+  ProductTargetSuggestions,
+  type ProductTargetSuggestionsProps,
+} from './product_target_suggestions';
+export { AudienceInput, type AudienceInputProps } from './audience_input';
