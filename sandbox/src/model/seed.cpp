@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sandbox/ads_seed.hpp"
+#include "sandbox/catalog.hpp"
 #include "sandbox/crypto.hpp"
 #include "sandbox/http.hpp"
 #include "sandbox/schema.hpp"
@@ -92,6 +93,7 @@ class Seeder {
         for (int a = 1; a <= m_accounts; ++a) {
             if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r)
                 return r;
+            if (auto r = seed_catalog(m_db, numbered("acct", a), m_now); !r) return r;
         }
         if (seed == SeedKind::large) {
             if (auto r =
