@@ -193,6 +193,7 @@ CREATE TABLE audit_log (
 )sql",
     k_ads_schema,
     k_catalog_schema,
+    k_ad_creation_schema,
 };
 
 }  // namespace

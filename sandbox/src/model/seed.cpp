@@ -28,7 +28,10 @@ constexpr const char* k_operator_scopes =
     "ads:dayparting:manage "
     "ads:portfolio:read ads:portfolio:manage ads:schedule:read ads:schedule:manage "
     "ads:snapshot:read "
-    "ads:snapshot:create ads:snapshot:manage ads:warning:read ads:warning:manage";
+    "ads:snapshot:create ads:snapshot:manage ads:warning:read ads:warning:manage "
+    "ads:campaign:delete ads:ad-group:create ads:ad-group:manage ads:ad-group:delete "
+    "ads:ad:manage ads:ad:delete ads:product-target:create ads:product-target:manage "
+    "ads:product-target:delete";
 constexpr const char* k_analyst_scopes =
     "launcher:ads:read ads:campaign:read ads:report:read ads:store:read ads:asset:read "
     "ads:alert:read "
