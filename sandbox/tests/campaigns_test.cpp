@@ -445,5 +445,59 @@ TEST_F(CampaignEndpoints, SyncCountsTheCampaignsOfActiveAccounts) {
               body_of(one)["synced"].get<std::int64_t>());
 }
 
+TEST_F(CampaignEndpoints, SyncPullsTheCampaignsMadeOnAmazonSinceTheLastSync) {
+    auto control = [&](const std::string& path, const Json& body) {
+        auto r = client().Post("/__sandbox" + path, body.dump(), "application/json");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << r->body;
+    };
+    control("/settings", {{"syncStepMs", 0}});
+    auto names_of = [&](const Json& list) {
+        std::set<std::string> names;
+        for (const auto& c : list) names.insert(c["campaignName"].get<std::string>());
+        return names;
+    };
+    auto sync = [&] {
+        auto r = send("POST", "/ads/campaigns/sync", {{"accountId", "acct-0001"}});
+        EXPECT_TRUE(r);
+        if (!r || r->status != 200) {
+            ADD_FAILURE() << (r ? r->body : "no answer");
+            return std::size_t{0};
+        }
+        return body_of(r)["synced"].get<std::size_t>();
+    };
+    const std::size_t before = get("/ads/campaigns?accountId=acct-0001").size();
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Launch - Exact"),
+        0u);
+
+    EXPECT_EQ(sync(), before + 3);
+    Json after = get("/ads/campaigns?accountId=acct-0001");
+    ASSERT_EQ(after.size(), before + 3);
+    for (const auto& [name, type] :
+         std::map<std::string, std::string>{{"SP - Console Launch - Exact", "sponsoredProducts"},
+                                            {"SB - Console Brand Store", "sponsoredBrands"},
+                                            {"SD - Console Remarketing", "sponsoredDisplay"}}) {
+        auto it = std::find_if(after.begin(), after.end(),
+                               [&](const Json& c) { return c["campaignName"] == name; });
+        ASSERT_NE(it, after.end()) << name;
+        EXPECT_EQ((*it)["campaignType"], type);
+        EXPECT_EQ((*it)["state"], "enabled");
+        EXPECT_FALSE((*it)["platformCampaignId"].get<std::string>().empty());
+    }
+    // Nothing new on Amazon: a second sync brings nothing twice.
+    EXPECT_EQ(sync(), before + 3);
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Holiday - Auto"),
+        0u);
+    // A day later the seller has made one more in the console.
+    control("/clock/advance", {{"ms", 25LL * 3600 * 1000}});
+    m_token = token_for("operator");
+    EXPECT_EQ(sync(), before + 4);
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Holiday - Auto"),
+        1u);
+}
+
 }  // namespace
 }  // namespace sandbox::testing

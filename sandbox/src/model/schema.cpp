@@ -10,7 +10,7 @@ namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 2> k_migrations = {
+constexpr std::array<const char*, 3> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -191,6 +191,7 @@ CREATE TABLE audit_log (
 );
 )sql",
     k_ads_schema,
+    k_platform_catalog_schema,
 };
 
 }  // namespace
