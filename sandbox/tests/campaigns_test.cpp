@@ -31,6 +31,10 @@ class CampaignEndpoints : public ServiceTest {
 
     Json campaign(const std::string& id) const { return get("/ads/campaigns/" + id); }
 
+  public:
+    Json get_public(const std::string& path) const { return get(path); }
+
+  protected:
     // The first enabled SP campaign of the Los Angeles account.
     Json some_enabled(std::size_t skip = 0) const {
         Json list =
@@ -174,6 +178,10 @@ TEST_F(CampaignEndpoints, EveryAdvertisingRouteChecksItsPermission) {
         {"analyst", "POST", "/ads/keywords/bulk"},
         {"analyst", "PATCH", "/ads/product-targets/ptg-1"},
         {"analyst", "PATCH", "/ads/product-ads/pad-1"},
+        {"analyst", "POST", "/ads/ad-groups"},
+        {"analyst", "POST", "/ads/keywords"},
+        {"analyst", "POST", "/ads/product-targets"},
+        {"analyst", "POST", "/ads/product-ads"},
     };
     for (const auto& c : cases) {
         auto headers = bearer(token_for(c.user));
@@ -497,6 +505,190 @@ TEST_F(CampaignEndpoints, SyncPullsTheCampaignsMadeOnAmazonSinceTheLastSync) {
     EXPECT_EQ(
         names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Holiday - Auto"),
         1u);
+}
+
+// An enabled ad group of an enabled campaign of the given type in the Los Angeles account.
+Json live_group(CampaignEndpoints& t, const std::string& type) {
+    Json campaigns =
+        t.get_public("/ads/campaigns?accountId=acct-0001&state=enabled&campaignType=" + type);
+    Json groups = t.get_public("/ads/ad-groups?accountId=acct-0001&campaignType=" + type);
+    for (const auto& g : groups) {
+        if (g["state"] != "enabled") continue;
+        for (const auto& c : campaigns) {
+            if (c["id"] == g["campaignId"]) return g;
+        }
+    }
+    ADD_FAILURE() << "no live " << type << " ad group";
+    return Json();
+}
+
+TEST_F(CampaignEndpoints, CreatesEveryChildKindOnceAndListsIt) {
+    Json group = live_group(*this, "sponsoredProducts");
+    std::string campaign = group["campaignId"];
+    auto created = [&](const std::string& path, const Json& body) {
+        auto r = send("POST", path, body);
+        EXPECT_TRUE(r);
+        if (!r) return Json();
+        EXPECT_EQ(r->status, 201) << path << ": " << r->body;
+        Json record = body_of(r);
+        EXPECT_EQ(record["outcome"]["status"], "succeeded");
+        EXPECT_TRUE(record["outcome"]["platformConfirmed"].get<bool>());
+        return record;
+    };
+
+    Json g = created("/ads/ad-groups", {{"campaignId", campaign},
+                                        {"name", "  Towel bundles "},
+                                        {"defaultBid", 0.75},
+                                        {"campaignType", "sponsoredProducts"}});
+    EXPECT_EQ(g["name"], "Towel bundles");
+    EXPECT_DOUBLE_EQ(g["defaultBid"].get<double>(), 0.75);
+    EXPECT_FALSE(g["amazonAdGroupId"].get<std::string>().empty());
+
+    Json k = created("/ads/keywords", {{"adGroupId", group["id"]},
+                                       {"keywordText", "bamboo bath towel"},
+                                       {"matchType", "exact"},
+                                       {"bid", 0.02},
+                                       {"state", "paused"},
+                                       {"isNegative", false},
+                                       {"campaignType", "sponsoredProducts"}});
+    EXPECT_EQ(k["state"], "paused");
+    EXPECT_EQ(k["level"], "adGroup");
+    Json negative = created("/ads/keywords", {{"campaignId", campaign},
+                                              {"keywordText", "cheap towel"},
+                                              {"matchType", "exact_negative"},
+                                              {"isNegative", true},
+                                              {"level", "campaign"}});
+    Json target = created("/ads/product-targets", {{"adGroupId", group["id"]},
+                                                   {"targetKind", "asin"},
+                                                   {"targetValue", "B0TOWEL123"},
+                                                   {"bid", 1.1}});
+    Json ad = created("/ads/product-ads", {{"adGroupId", group["id"]}, {"asin", "B0TOWEL999"}});
+    EXPECT_EQ(ad["state"], "enabled");
+
+    auto listed = [&](const std::string& path, const Json& record) {
+        Json list = get(path);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Json& r) { return r["id"] == record["id"]; });
+    };
+    EXPECT_TRUE(listed("/ads/ad-groups?campaignId=" + campaign, g));
+    EXPECT_TRUE(listed("/ads/keywords?accountId=acct-0001&isNegative=false", k));
+    EXPECT_FALSE(listed("/ads/keywords?accountId=acct-0001&isNegative=true", k));
+    EXPECT_TRUE(
+        listed("/ads/keywords?accountId=acct-0001&isNegative=true&level=campaign", negative));
+    EXPECT_FALSE(
+        listed("/ads/keywords?accountId=acct-0001&isNegative=true&level=adGroup", negative));
+    EXPECT_TRUE(listed("/ads/product-targets?accountId=acct-0001&isNegative=false", target));
+    EXPECT_TRUE(listed("/ads/product-ads?adGroupId=" + group["id"].get<std::string>(), ad));
+    Json records = changes_of(k["id"]);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["action"], "create");
+    EXPECT_EQ(records[0]["after"]["keywordText"], "bamboo bath towel");
+
+    // The same request key makes one keyword, however often it is sent.
+    Json keyed{{"adGroupId", group["id"]},
+               {"keywordText", "linen towel"},
+               {"matchType", "phrase"},
+               {"requestKey", "create-linen-towel-1"}};
+    Json first = created("/ads/keywords", keyed);
+    Json again = created("/ads/keywords", keyed);
+    EXPECT_EQ(first["id"], again["id"]);
+    get("/ads/keywords?level=bogus", 422);
+}
+
+TEST_F(CampaignEndpoints, RefusesChildrenAmazonWouldRefuse) {
+    Json sp = live_group(*this, "sponsoredProducts");
+    Json sb = live_group(*this, "sponsoredBrands");
+    Json sd = live_group(*this, "sponsoredDisplay");
+    std::string archived = some_enabled(2)["id"];
+    ASSERT_EQ(
+        send("POST", "/ads/campaigns/bulk", {{"ids", {archived}}, {"action", "archive"}})->status,
+        200);
+    ASSERT_EQ(send("POST", "/ads/keywords",
+                   {{"adGroupId", sp["id"]}, {"keywordText", "hand towel"}, {"matchType", "broad"}})
+                  ->status,
+              201);
+    struct Case {
+        const char* path;
+        Json body;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]}, {"keywordText", "x"}, {"matchType", "exact"}, {"bid", 0.01}},
+         422,
+         "between 0.02"},
+        {"/ads/ad-groups",
+         {{"campaignId", sp["campaignId"]}, {"name", "Low"}, {"defaultBid", 0.019}},
+         422,
+         "between 0.02"},
+        {"/ads/product-targets",
+         {{"adGroupId", sp["id"]}, {"targetKind", "asin"}, {"targetValue", "B0X"}, {"bid", 0}},
+         422,
+         "between 0.02"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]}, {"keywordText", "hand towel"}, {"matchType", "broad"}},
+         409,
+         "already exists"},
+        {"/ads/keywords",
+         {{"adGroupId", sd["id"]}, {"keywordText", "towel"}, {"matchType", "exact"}},
+         422,
+         "take no keywords"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"isNegative", true}},
+         422,
+         "exact_negative"},
+        {"/ads/keywords",
+         {{"campaignId", sp["campaignId"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"level", "campaign"}},
+         422,
+         "only negative"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "a b c d e f g h i j k"},
+          {"matchType", "broad"}},
+         422,
+         "10 words"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"campaignType", "sponsoredBrands"}},
+         422,
+         "does not match"},
+        {"/ads/keywords",
+         {{"adGroupId", "adg-99999999"}, {"keywordText", "towel"}, {"matchType", "exact"}},
+         404,
+         "no ad group"},
+        {"/ads/ad-groups", {{"campaignId", archived}, {"name", "Late"}}, 409, "archived"},
+        {"/ads/ad-groups",
+         {{"campaignId", sb["campaignId"]}, {"name", "Bid"}, {"defaultBid", 1}},
+         422,
+         "no default bid"},
+        {"/ads/product-targets",
+         {{"adGroupId", sp["id"]}, {"targetKind", "audience"}, {"targetValue", "x"}},
+         422,
+         "not offered"},
+        {"/ads/product-targets",
+         {{"adGroupId", sd["id"]}, {"targetKind", "asin"}},
+         422,
+         "targetValue is required"},
+        {"/ads/product-ads", {{"adGroupId", sb["id"]}, {"asin", "B0TOWEL999"}}, 422, "wizard"},
+        {"/ads/product-ads", {{"adGroupId", sp["id"]}}, 422, "asin or sku"},
+        {"/ads/product-ads", {{"adGroupId", sp["id"]}, {"asin", "b0-lower"}}, 422, "asin must"},
+    };
+    for (const auto& c : cases) {
+        auto r = send("POST", c.path, c.body);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.path << " " << c.body.dump() << ": " << r->body;
+        EXPECT_NE(message_of(r).find(c.says), std::string::npos)
+            << c.body.dump() << ": " << r->body;
+    }
 }
 
 }  // namespace

@@ -54,9 +54,42 @@ Outcome update_group(RequestContext& ctx) {
                        [&](std::int64_t id) { return group_record(ctx.svc, ctx.user(), id); });
 }
 
+// An ad group of a campaign: a name unique in it, and a default bid except in Sponsored Brands.
+Outcome create_group(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto parent = TAVRIN_TRY(child_parent(ctx, body, ParentKind::campaign));
+    auto name = TAVRIN_TRY(required_text(body, "name", 255));
+    auto bid = TAVRIN_TRY(create_bid(body, "defaultBid"));
+    if (bid && parent.type == AdType::sponsored_brands)
+        return unprocessable("Sponsored Brands ad groups carry no default bid");
+    auto state = TAVRIN_TRY(create_state(body, "enabled"));
+    Json after{{"name", name}, {"state", state}};
+    if (bid) after["defaultBid"] = money_from_micros(*bid);
+    return create_child(
+        ctx,
+        {EntityKind::ad_group, body, parent.account_id, after,
+         [&]() -> Result<std::int64_t> {
+             auto twins = TAVRIN_TRY(ctx.svc.db->scalar(
+                 "SELECT COUNT(*) FROM ad_groups WHERE campaign_id = ? AND name = ? AND "
+                 "state <> 'archived'",
+                 {parent.campaign_id, name}));
+             if (twins > 0)
+                 return conflict("the campaign already has an ad group named \"" + name + "\"");
+             TAVRIN_TRY(ctx.svc.db->execute(
+                 "INSERT INTO ad_groups (account_id, campaign_id, name, state, "
+                 "default_bid_micros, amazon_ad_group_id, updated_at) VALUES (?, ?, ?, ?, "
+                 "?, ?, ?)",
+                 {parent.account_id, parent.campaign_id, name, state, nullable(bid),
+                  platform_digits(), ctx.svc.now_ms()}));
+             return ctx.svc.db->scalar("SELECT last_insert_rowid()");
+         },
+         [&](std::int64_t id) { return group_record(ctx.svc, ctx.user(), id); }});
+}
+
 }  // namespace
 
 void register_ad_group_routes(Router& r) {
+    r.post("/ads/ad-groups", Access::signed_in, create_group, Scopes{"ads:ad-group:create"});
     r.get("/ads/ad-groups", Access::signed_in, list_groups,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group,

@@ -41,6 +41,7 @@ Outcome list_keywords(RequestContext& ctx) {
     auto negative = TAVRIN_TRY(bool_param(ctx.req, "isNegative"));
     auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
     auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
+    auto level = TAVRIN_TRY(level_param(ctx.req));
     auto match = query(ctx.req, "matchType");
     if (match && match->empty()) match.reset();
     if (match && !known_match(*match)) {
@@ -59,10 +60,10 @@ Outcome list_keywords(RequestContext& ctx) {
                 "WHERE k.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "k.campaign_id = ?3) "
                 "AND (?4 IS NULL OR k.ad_group_id = ?4) AND (?5 IS NULL OR k.match_type = ?5) "
-                "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) ORDER BY "
-                "k.id",
+                "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) "
+                "AND (?8 IS NULL OR k.level = ?8) ORDER BY k.id",
             {account.id, nullable(type), nullable(campaign), nullable(group), nullable(match),
-             nullable(state), nullable(negative)},
+             nullable(state), nullable(negative), nullable(level)},
             [&](const Row& rw) {
                 Json k = map_keyword(rw);
                 // Negatives only keep traffic away, so they carry no figures.
@@ -88,6 +89,68 @@ Result<Json> keyword_record(App& a, const Principal& who, std::int64_t id) {
 Outcome update_keyword(RequestContext& ctx) {
     return patch_child(ctx, EntityKind::keyword, "keywords",
                        [&](std::int64_t id) { return keyword_record(ctx.svc, ctx.user(), id); });
+}
+
+// A keyword as Amazon takes it: at most 10 words; negatives carry no bid; Sponsored Display has
+// no keywords; the same text and match type once per ad group (or campaign, for campaign-level
+// negatives).
+Outcome create_keyword(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    bool negative = TAVRIN_TRY(optional_bool(body, "isNegative")).value_or(false);
+    auto level = TAVRIN_TRY(optional_string(body, "level", 16)).value_or("");
+    if (!level.empty() && level != "campaign" && level != "adGroup")
+        return unprocessable("level must be campaign or adGroup");
+    bool campaign_level = level == "campaign";
+    if (campaign_level && !negative)
+        return unprocessable("only negative keywords can be added at campaign level");
+    auto parent = TAVRIN_TRY(
+        child_parent(ctx, body, campaign_level ? ParentKind::campaign : ParentKind::ad_group));
+    if (parent.type == AdType::sponsored_display)
+        return unprocessable("Sponsored Display campaigns take no keywords");
+    auto text = TAVRIN_TRY(required_text(body, "keywordText", 80));
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
+    }
+    if (words > 10) return unprocessable("keywordText has at most 10 words");
+    auto match = TAVRIN_TRY(required_string(body, "matchType", 32));
+    bool negative_match = match == "exact_negative" || match == "phrase_negative";
+    if (negative ? !negative_match : (!known_match(match) || negative_match)) {
+        return unprocessable(negative ? "matchType of a negative keyword must be exact_negative "
+                                        "or phrase_negative"
+                                      : "matchType must be exact, phrase or broad");
+    }
+    auto bid = TAVRIN_TRY(create_bid(body, "bid"));
+    if (negative && bid) return unprocessable("negative keywords carry no bid");
+    auto state = TAVRIN_TRY(create_state(body, "enabled"));
+    Json after{{"keywordText", text},
+               {"matchType", match},
+               {"state", state},
+               {"isNegative", negative},
+               {"level", campaign_level ? "campaign" : "adGroup"}};
+    if (bid) after["bid"] = money_from_micros(*bid);
+    return create_child(
+        ctx,
+        {EntityKind::keyword, body, parent.account_id, after,
+         [&]() -> Result<std::int64_t> {
+             auto twins = TAVRIN_TRY(ctx.svc.db->scalar(
+                 "SELECT COUNT(*) FROM ad_keywords WHERE campaign_id = ?1 AND "
+                 "ad_group_id IS ?2 AND keyword_text = ?3 COLLATE NOCASE AND "
+                 "match_type = ?4 AND state <> 'archived'",
+                 {parent.campaign_id, nullable(parent.ad_group_id), text, match}));
+             if (twins > 0)
+                 return conflict("the keyword \"" + text + "\" (" + match +
+                                 ") already exists there");
+             TAVRIN_TRY(ctx.svc.db->execute(
+                 "INSERT INTO ad_keywords (account_id, campaign_id, ad_group_id, "
+                 "keyword_text, match_type, bid_micros, state, is_negative, level, "
+                 "amazon_keyword_id, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {parent.account_id, parent.campaign_id, nullable(parent.ad_group_id), text, match,
+                  nullable(bid), state, std::int64_t{negative ? 1 : 0},
+                  campaign_level ? "campaign" : "adGroup", platform_digits(), ctx.svc.now_ms()}));
+             return ctx.svc.db->scalar("SELECT last_insert_rowid()");
+         },
+         [&](std::int64_t id) { return keyword_record(ctx.svc, ctx.user(), id); }});
 }
 
 Outcome bulk_keywords(RequestContext& ctx) {
@@ -119,6 +182,7 @@ Outcome bulk_keywords(RequestContext& ctx) {
 void register_keyword_routes(Router& r) {
     r.get("/ads/keywords", Access::signed_in, list_keywords,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
+    r.post("/ads/keywords", Access::signed_in, create_keyword, Scopes{"ads:campaign:manage"});
     r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords, Scopes{"ads:campaign:manage"});
     r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword,
             Scopes{"ads:campaign:manage"});

@@ -1,4 +1,6 @@
 // Product ads (the advertised ASINs and SKUs of ad groups).
+#include <cctype>
+
 #include "sandbox/ad_scope.hpp"
 #include "sandbox/ads_routes.hpp"
 
@@ -57,9 +59,50 @@ Outcome update_ad(RequestContext& ctx) {
                        [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); });
 }
 
+// A product ad names the advertised ASIN or SKU of one ad group; Sponsored Brands ads come from
+// the campaign creation wizard instead.
+Outcome create_ad(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto parent = TAVRIN_TRY(child_parent(ctx, body, ParentKind::ad_group));
+    if (parent.type == AdType::sponsored_brands)
+        return unprocessable("Sponsored Brands ads are made with the campaign creation wizard");
+    auto asin = TAVRIN_TRY(optional_string(body, "asin", 10)).value_or("");
+    auto sku = TAVRIN_TRY(optional_string(body, "sku", 40)).value_or("");
+    if (asin.empty() && sku.empty()) return unprocessable("asin or sku is required");
+    if (!asin.empty()) {
+        bool shaped = asin.size() == 10;
+        for (char c : asin)
+            shaped =
+                shaped && (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'Z'));
+        if (!shaped) return unprocessable("asin must be 10 capital letters or digits");
+    }
+    auto state = TAVRIN_TRY(create_state(body, "enabled"));
+    Json after{{"asin", asin}, {"state", state}};
+    if (!sku.empty()) after["sku"] = sku;
+    return create_child(
+        ctx,
+        {EntityKind::product_ad, body, parent.account_id, after,
+         [&]() -> Result<std::int64_t> {
+             auto twins = TAVRIN_TRY(ctx.svc.db->scalar(
+                 "SELECT COUNT(*) FROM ad_product_ads WHERE ad_group_id = ?1 AND "
+                 "((?2 <> '' AND asin = ?2) OR (?3 <> '' AND sku = ?3)) AND state <> "
+                 "'archived'",
+                 {*parent.ad_group_id, asin, sku}));
+             if (twins > 0) return conflict("the ad group already advertises this product");
+             TAVRIN_TRY(ctx.svc.db->execute(
+                 "INSERT INTO ad_product_ads (account_id, campaign_id, ad_group_id, "
+                 "amazon_ad_id, asin, sku, state, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                 {parent.account_id, parent.campaign_id, *parent.ad_group_id, platform_digits(),
+                  asin, sku.empty() ? SqlValue(nullptr) : SqlValue(sku), state, ctx.svc.now_ms()}));
+             return ctx.svc.db->scalar("SELECT last_insert_rowid()");
+         },
+         [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); }});
+}
+
 }  // namespace
 
 void register_product_ad_routes(Router& r) {
+    r.post("/ads/product-ads", Access::signed_in, create_ad, Scopes{"ads:ad:create"});
     r.get("/ads/product-ads", Access::signed_in, list_ads,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad,
