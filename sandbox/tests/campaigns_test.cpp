@@ -31,6 +31,19 @@ class CampaignEndpoints : public ServiceTest {
 
     Json campaign(const std::string& id) const { return get("/ads/campaigns/" + id); }
 
+    // POST of a child record as the pages send it: with a request key of its own and the parent's
+    // ad type, unless the body names them.
+    httplib::Result create(const std::string& path, Json body, const char* type) {
+        if (!body.contains("requestKey")) body["requestKey"] = "create-" + std::to_string(++m_keys);
+        if (!body.contains("campaignType")) body["campaignType"] = type;
+        return send("POST", path, body);
+    }
+    int m_keys = 0;
+
+  public:
+    Json get_public(const std::string& path) const { return get(path); }
+
+  protected:
     // The first enabled SP campaign of the Los Angeles account.
     Json some_enabled(std::size_t skip = 0) const {
         Json list =
@@ -174,6 +187,10 @@ TEST_F(CampaignEndpoints, EveryAdvertisingRouteChecksItsPermission) {
         {"analyst", "POST", "/ads/keywords/bulk"},
         {"analyst", "PATCH", "/ads/product-targets/ptg-1"},
         {"analyst", "PATCH", "/ads/product-ads/pad-1"},
+        {"analyst", "POST", "/ads/ad-groups"},
+        {"analyst", "POST", "/ads/keywords"},
+        {"analyst", "POST", "/ads/product-targets"},
+        {"analyst", "POST", "/ads/product-ads"},
     };
     for (const auto& c : cases) {
         auto headers = bearer(token_for(c.user));
@@ -443,6 +460,255 @@ TEST_F(CampaignEndpoints, SyncCountsTheCampaignsOfActiveAccounts) {
     ASSERT_TRUE(all);
     EXPECT_GT(body_of(all)["synced"].get<std::int64_t>(),
               body_of(one)["synced"].get<std::int64_t>());
+}
+
+TEST_F(CampaignEndpoints, SyncPullsTheCampaignsMadeOnAmazonSinceTheLastSync) {
+    auto control = [&](const std::string& path, const Json& body) {
+        auto r = client().Post("/__sandbox" + path, body.dump(), "application/json");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << r->body;
+    };
+    control("/settings", {{"syncStepMs", 0}});
+    auto names_of = [&](const Json& list) {
+        std::set<std::string> names;
+        for (const auto& c : list) names.insert(c["campaignName"].get<std::string>());
+        return names;
+    };
+    auto sync = [&] {
+        auto r = send("POST", "/ads/campaigns/sync", {{"accountId", "acct-0001"}});
+        EXPECT_TRUE(r);
+        if (!r || r->status != 200) {
+            ADD_FAILURE() << (r ? r->body : "no answer");
+            return std::size_t{0};
+        }
+        return body_of(r)["synced"].get<std::size_t>();
+    };
+    const std::size_t before = get("/ads/campaigns?accountId=acct-0001").size();
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Launch - Exact"),
+        0u);
+
+    EXPECT_EQ(sync(), before + 3);
+    Json after = get("/ads/campaigns?accountId=acct-0001");
+    ASSERT_EQ(after.size(), before + 3);
+    for (const auto& [name, type] :
+         std::map<std::string, std::string>{{"SP - Console Launch - Exact", "sponsoredProducts"},
+                                            {"SB - Console Brand Store", "sponsoredBrands"},
+                                            {"SD - Console Remarketing", "sponsoredDisplay"}}) {
+        auto it = std::find_if(after.begin(), after.end(),
+                               [&](const Json& c) { return c["campaignName"] == name; });
+        ASSERT_NE(it, after.end()) << name;
+        EXPECT_EQ((*it)["campaignType"], type);
+        EXPECT_EQ((*it)["state"], "enabled");
+        EXPECT_FALSE((*it)["platformCampaignId"].get<std::string>().empty());
+    }
+    // Nothing new on Amazon: a second sync brings nothing twice.
+    EXPECT_EQ(sync(), before + 3);
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Holiday - Auto"),
+        0u);
+    // A day later the seller has made one more in the console.
+    control("/clock/advance", {{"ms", 25LL * 3600 * 1000}});
+    m_token = token_for("operator");
+    EXPECT_EQ(sync(), before + 4);
+    EXPECT_EQ(
+        names_of(get("/ads/campaigns?accountId=acct-0001")).count("SP - Console Holiday - Auto"),
+        1u);
+}
+
+// An enabled ad group of an enabled campaign of the given type in the Los Angeles account.
+Json live_group(CampaignEndpoints& t, const std::string& type) {
+    Json campaigns =
+        t.get_public("/ads/campaigns?accountId=acct-0001&state=enabled&campaignType=" + type);
+    Json groups = t.get_public("/ads/ad-groups?accountId=acct-0001&campaignType=" + type);
+    for (const auto& g : groups) {
+        if (g["state"] != "enabled") continue;
+        for (const auto& c : campaigns) {
+            if (c["id"] == g["campaignId"]) return g;
+        }
+    }
+    ADD_FAILURE() << "no live " << type << " ad group";
+    return Json();
+}
+
+TEST_F(CampaignEndpoints, CreatesEveryChildKindOnceAndListsIt) {
+    Json group = live_group(*this, "sponsoredProducts");
+    std::string campaign = group["campaignId"];
+    auto created = [&](const std::string& path, const Json& body) {
+        auto r = create(path, body, "sponsoredProducts");
+        EXPECT_TRUE(r);
+        if (!r) return Json();
+        EXPECT_EQ(r->status, 201) << path << ": " << r->body;
+        Json record = body_of(r);
+        EXPECT_FALSE(record["id"].get<std::string>().empty());
+        return record;
+    };
+
+    Json g = created("/ads/ad-groups", {{"campaignId", campaign},
+                                        {"name", "  Towel bundles "},
+                                        {"defaultBid", 0.75},
+                                        {"campaignType", "sponsoredProducts"}});
+    EXPECT_EQ(g["name"], "Towel bundles");
+    EXPECT_DOUBLE_EQ(g["defaultBid"].get<double>(), 0.75);
+    EXPECT_FALSE(g["amazonAdGroupId"].get<std::string>().empty());
+
+    Json k = created("/ads/keywords", {{"adGroupId", group["id"]},
+                                       {"keywordText", "bamboo bath towel"},
+                                       {"matchType", "exact"},
+                                       {"bid", 0.02},
+                                       {"state", "paused"},
+                                       {"isNegative", false},
+                                       {"campaignType", "sponsoredProducts"}});
+    EXPECT_EQ(k["state"], "paused");
+    EXPECT_EQ(k["level"], "adGroup");
+    Json negative = created("/ads/keywords", {{"campaignId", campaign},
+                                              {"keywordText", "cheap towel"},
+                                              {"matchType", "exact_negative"},
+                                              {"isNegative", true},
+                                              {"level", "campaign"}});
+    Json target = created("/ads/product-targets", {{"adGroupId", group["id"]},
+                                                   {"targetKind", "asin"},
+                                                   {"targetValue", "B0TOWEL123"},
+                                                   {"bid", 1.1}});
+    Json ad = created("/ads/product-ads", {{"adGroupId", group["id"]}, {"asin", "B0TOWEL999"}});
+    EXPECT_EQ(ad["state"], "enabled");
+
+    auto listed = [&](const std::string& path, const Json& record) {
+        Json list = get(path);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Json& r) { return r["id"] == record["id"]; });
+    };
+    EXPECT_TRUE(listed("/ads/ad-groups?campaignId=" + campaign, g));
+    EXPECT_TRUE(listed("/ads/keywords?accountId=acct-0001&isNegative=false", k));
+    EXPECT_FALSE(listed("/ads/keywords?accountId=acct-0001&isNegative=true", k));
+    EXPECT_TRUE(
+        listed("/ads/keywords?accountId=acct-0001&isNegative=true&level=campaign", negative));
+    EXPECT_FALSE(
+        listed("/ads/keywords?accountId=acct-0001&isNegative=true&level=adGroup", negative));
+    EXPECT_TRUE(listed("/ads/product-targets?accountId=acct-0001&isNegative=false", target));
+    EXPECT_TRUE(listed("/ads/product-ads?adGroupId=" + group["id"].get<std::string>(), ad));
+    Json records = changes_of(k["id"]);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["action"], "create");
+    EXPECT_EQ(records[0]["after"]["keywordText"], "bamboo bath towel");
+
+    // The same request key makes one keyword, however often it is sent.
+    Json keyed{{"adGroupId", group["id"]},
+               {"keywordText", "linen towel"},
+               {"matchType", "phrase"},
+               {"requestKey", "create-linen-towel-1"}};
+    Json first = created("/ads/keywords", keyed);
+    auto again = create("/ads/keywords", keyed, "sponsoredProducts");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(first["id"], body_of(again)["id"]);
+    get("/ads/keywords?level=bogus", 422);
+}
+
+TEST_F(CampaignEndpoints, RefusesChildrenAmazonWouldRefuse) {
+    Json sp = live_group(*this, "sponsoredProducts");
+    Json sb = live_group(*this, "sponsoredBrands");
+    Json sd = live_group(*this, "sponsoredDisplay");
+    std::string archived = some_enabled(2)["id"];
+    ASSERT_EQ(
+        send("POST", "/ads/campaigns/bulk", {{"ids", {archived}}, {"action", "archive"}})->status,
+        200);
+    ASSERT_EQ(
+        create("/ads/keywords",
+               {{"adGroupId", sp["id"]}, {"keywordText", "hand towel"}, {"matchType", "broad"}},
+               "sponsoredProducts")
+            ->status,
+        201);
+    struct Case {
+        const char* path;
+        Json body;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]}, {"keywordText", "x"}, {"matchType", "exact"}, {"bid", 0.01}},
+         422,
+         "between 0.02"},
+        {"/ads/ad-groups",
+         {{"campaignId", sp["campaignId"]}, {"name", "Low"}, {"defaultBid", 0.019}},
+         422,
+         "between 0.02"},
+        {"/ads/product-targets",
+         {{"adGroupId", sp["id"]}, {"targetKind", "asin"}, {"targetValue", "B0X"}, {"bid", 0}},
+         422,
+         "between 0.02"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]}, {"keywordText", "hand towel"}, {"matchType", "broad"}},
+         409,
+         "already exists"},
+        {"/ads/keywords",
+         {{"adGroupId", sd["id"]}, {"keywordText", "towel"}, {"matchType", "exact"}},
+         422,
+         "have no keywords"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"isNegative", true}},
+         422,
+         "exact_negative"},
+        {"/ads/keywords",
+         {{"campaignId", sp["campaignId"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"level", "campaign"}},
+         422,
+         "only negative"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "a b c d e f g h i j k"},
+          {"matchType", "broad"}},
+         422,
+         "10 words"},
+        {"/ads/keywords",
+         {{"adGroupId", sp["id"]},
+          {"keywordText", "towel"},
+          {"matchType", "exact"},
+          {"campaignType", "sponsoredBrands"}},
+         422,
+         "does not match"},
+        {"/ads/keywords",
+         {{"adGroupId", "adg-99999999"}, {"keywordText", "towel"}, {"matchType", "exact"}},
+         404,
+         "no ad group"},
+        {"/ads/ad-groups", {{"campaignId", archived}, {"name", "Late"}}, 422, "archived"},
+        {"/ads/ad-groups",
+         {{"campaignId", sb["campaignId"]}, {"name", "Bid"}, {"defaultBid", 1}},
+         422,
+         "no default bid"},
+        {"/ads/product-targets",
+         {{"adGroupId", sp["id"]}, {"targetKind", "audience"}, {"targetValue", "x"}},
+         422,
+         "not offered"},
+        {"/ads/product-targets",
+         {{"adGroupId", sd["id"]}, {"targetKind", "asin"}},
+         422,
+         "targetValue is required"},
+        {"/ads/product-ads", {{"adGroupId", sb["id"]}, {"asin", "B0TOWEL999"}}, 422, "creatives"},
+        {"/ads/product-ads", {{"adGroupId", sp["id"]}}, 422, "asin or sku"},
+        {"/ads/product-ads", {{"adGroupId", sp["id"]}, {"asin", "b0-lower"}}, 422, "asin must"},
+    };
+    auto type_of = [&](const Json& body) {
+        for (const auto* g : {&sb, &sd}) {
+            if (body.value("adGroupId", Json()) == (*g)["id"] ||
+                body.value("campaignId", Json()) == (*g)["campaignId"])
+                return g == &sb ? "sponsoredBrands" : "sponsoredDisplay";
+        }
+        return "sponsoredProducts";
+    };
+    for (const auto& c : cases) {
+        auto r = create(c.path, c.body, type_of(c.body));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.path << " " << c.body.dump() << ": " << r->body;
+        EXPECT_NE(message_of(r).find(c.says), std::string::npos)
+            << c.body.dump() << ": " << r->body;
+    }
 }
 
 }  // namespace

@@ -199,3 +199,31 @@ test('switching from SP to SD keeps the account and the dates', async ({ page })
       .first(),
   ).toBeVisible();
 });
+
+test('syncing from Amazon shows its progress and brings in the campaigns made there', async ({
+  page,
+}) => {
+  await openSpWorkbench(page);
+  const panel = shownPanel(page);
+  await expect(campaignRows(page).first()).toBeVisible();
+  const made = panel.getByRole('link', { name: 'SP - Console Launch - Exact', exact: true });
+  await expect(made).toHaveCount(0);
+  const accounts = await callApiAs<{ id: string; accountName: string; profileId: string }[]>(
+    'operator',
+    'GET',
+    '/ads/accounts',
+  );
+  const northwind = accounts.find((account) => account.accountName === 'Northwind Home Ads');
+  expect(northwind).toBeDefined();
+
+  // The demo user has several accounts, so the button asks which one to sync.
+  await panel.getByRole('button', { name: '从亚马逊同步' }).click();
+  await page
+    .getByRole('menu', { name: '选择账户' })
+    .getByRole('menuitem', { name: northwind?.profileId, exact: true })
+    .click();
+  await expect(page.getByText('正在从亚马逊 SP 广告同步...')).toBeVisible();
+  await expect(page.getByText(/^同步完成（\d+ 个广告活动）$/)).toBeVisible();
+  await expect(page.getByText('正在从亚马逊 SP 广告同步...')).toHaveCount(0);
+  await expect(made).toBeVisible();
+});

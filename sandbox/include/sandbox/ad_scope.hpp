@@ -29,6 +29,8 @@ Result<DayRange> day_range_param(const httplib::Request& req, const std::string&
 // An optional state filter among enabled, paused and archived.
 Result<std::optional<std::string>> state_param(const httplib::Request& req,
                                                const char* name = "state");
+// `level`: campaign (campaign-level negatives) or adGroup, when given.
+Result<std::optional<std::string>> level_param(const httplib::Request& req);
 // "true"/"false" when given.
 Result<std::optional<bool>> bool_param(const httplib::Request& req, const char* name);
 // An id of the given family, when given (422 when malformed).

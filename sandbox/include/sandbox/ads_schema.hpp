@@ -1,9 +1,11 @@
 #pragma once
-// Tables of the advertising model, applied as one migration of the service schema.
+// Tables of the advertising model, applied as migrations of the service schema.
 namespace sandbox {
 
 extern const char k_ads_schema[];
 // Creation attempts of child records, one per request key.
 extern const char k_ad_creation_schema[];
+// Campaigns the simulated Amazon side holds that the service has not pulled yet.
+extern const char k_platform_catalog_schema[];
 
 }  // namespace sandbox

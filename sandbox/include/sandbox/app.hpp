@@ -18,6 +18,9 @@
 
 namespace sandbox {
 
+// Each of the three stages of a campaign sync from Amazon takes this long on the clock.
+inline constexpr std::int64_t k_default_sync_step_ms = 400;
+
 struct App {
     App(ServiceOptions o, std::unique_ptr<Database> d);
 
@@ -31,6 +34,7 @@ struct App {
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> clock_offset_ms{0};
     std::atomic<std::int64_t> authorization_step_ms{3000};
+    std::atomic<std::int64_t> sync_step_ms{k_default_sync_step_ms};
     // Whether the platform holds Amazon Ads client credentials; tests turn it off.
     std::atomic<bool> amazon_configured{true};
 

@@ -199,4 +199,21 @@ CREATE TABLE ad_creation_attempts (
 CREATE INDEX ad_creation_attempts_open ON ad_creation_attempts(org_id, user_id, account_id, family, state);
 )sql";
 
+// Each row appears on Amazon at `appears_at` (sandbox clock); a sync after that moves it into
+// `ad_campaigns`, as if the seller had created it in Amazon's own console.
+const char k_platform_catalog_schema[] = R"sql(
+CREATE TABLE ad_platform_campaigns (
+  id INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL,
+  ad_type INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  budget_micros INTEGER NOT NULL,
+  targeting_type TEXT NOT NULL,
+  bidding_strategy TEXT NOT NULL,
+  platform_campaign_id TEXT NOT NULL,
+  appears_at INTEGER NOT NULL
+);
+CREATE INDEX ad_platform_campaigns_account ON ad_platform_campaigns(account_id, appears_at);
+)sql";
+
 }  // namespace sandbox

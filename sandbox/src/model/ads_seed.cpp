@@ -99,10 +99,43 @@ class AdSeeder {
         for (int i = 0; i < per_type_sd; ++i) {
             if (auto r = campaign(AdType::sponsored_display, i); !r) return r;
         }
+        TAVRIN_TRY(platform_only_campaigns());
         return start_fact_history(m_db, m_account, m_zone, m_now, k_history_days);
     }
 
   private:
+    // Campaigns the seller made in Amazon's console: three are there already, one more appears a
+    // day later; only a sync brings them into the service.
+    Result<void> platform_only_campaigns() {
+        struct Pending {
+            AdType type;
+            const char* name;
+            const char* targeting;
+            const char* bidding;
+            std::int64_t appears_in_ms;
+        };
+        const Pending pending[] = {
+            {AdType::sponsored_products, "SP - Console Launch - Exact", "manual", "manual",
+             -6 * k_hour_ms},
+            {AdType::sponsored_brands, "SB - Console Brand Store", "manual", "legacyForSales",
+             -5 * k_hour_ms},
+            {AdType::sponsored_display, "SD - Console Remarketing", "audiences", "reach",
+             -4 * k_hour_ms},
+            {AdType::sponsored_products, "SP - Console Holiday - Auto", "auto", "autoForSales",
+             k_day_ms},
+        };
+        for (const auto& p : pending) {
+            TAVRIN_TRY(m_db.execute(
+                "INSERT INTO ad_platform_campaigns (account_id, ad_type, name, budget_micros, "
+                "targeting_type, bidding_strategy, platform_campaign_id, appears_at) VALUES (?, ?, "
+                "?, ?, ?, ?, ?, ?)",
+                {m_account, static_cast<std::int64_t>(p.type), std::string(p.name), money(20),
+                 std::string(p.targeting), std::string(p.bidding), digits(15),
+                 m_now + p.appears_in_ms}));
+        }
+        return success();
+    }
+
     double uniform() { return std::uniform_real_distribution<double>(0, 1)(m_random); }
     std::string digits(int n) {
         std::string out(1, static_cast<char>('1' + m_random() % 9));

@@ -21,6 +21,7 @@ constexpr const char* k_demo_password = "Demo@2026";
 
 constexpr const char* k_operator_scopes =
     "launcher:ads:read ads:campaign:read ads:campaign:manage ads:campaign:act ads:ad:create "
+    "ads:ad-group:create ads:product-target:create ads:product-target:manage "
     "ads:report:read ads:report:act ads:store:read ads:asset:read ads:asset:manage ads:alert:read "
     "ads:alert:manage ads:automation:read ads:automation:create ads:automation:manage "
     "ads:automation:act "

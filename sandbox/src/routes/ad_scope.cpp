@@ -94,6 +94,14 @@ Result<std::optional<bool>> bool_param(const httplib::Request& req, const char* 
     return unprocessable(std::string(name) + " must be true or false");
 }
 
+Result<std::optional<std::string>> level_param(const httplib::Request& req) {
+    auto text = query(req, "level");
+    if (!text || text->empty()) return std::optional<std::string>();
+    if (*text != "campaign" && *text != "adGroup")
+        return unprocessable("level must be campaign or adGroup");
+    return text;
+}
+
 Result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name,
                                              EntityKind kind) {
     auto text = query(req, name);

@@ -1,10 +1,13 @@
 // Campaigns: the list with performance over a local date range, single and bulk changes, sync.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "sandbox/ad_changes.hpp"
 #include "sandbox/ad_scope.hpp"
 #include "sandbox/ads_routes.hpp"
 #include "sandbox/audit.hpp"
+#include "sandbox/staged_task.hpp"
 
 namespace sandbox {
 namespace {
@@ -281,6 +284,47 @@ Outcome bulk_campaigns(RequestContext& ctx) {
         });
 }
 
+// A sync lists the account's campaigns on Amazon, fetches them and saves them; each stage takes
+// the sync step on the sandbox clock, so moving the clock on finishes it at once.
+bool wait_for_platform_sync(App& a) {
+    static const StagedTask stages({"requested", "listing", "fetching", "saved"});
+    const std::int64_t step = a.sync_step_ms.load();
+    if (step <= 0) return true;
+    const std::int64_t started = a.now_ms();
+    while (!a.stopping) {
+        auto steps = stages.due("requested", started, a.now_ms(), step);
+        if (!steps.empty() && stages.is_terminal(steps.back().stage)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Moves the account's campaigns that have appeared on Amazon into the service; answers how many.
+Result<std::int64_t> pull_platform_campaigns(App& a, const std::string& account_id) {
+    const std::int64_t now = a.now_ms();
+    auto zone =
+        TAVRIN_TRY(a.db->first<std::string>("SELECT timezone FROM ad_accounts WHERE id = ?",
+                                            {account_id}, [](const Row& r) { return r.text(0); }));
+    const std::string today = day_text(local_day(zone.value_or("UTC"), now));
+    Database::Transaction tx(*a.db);
+    auto pulled = TAVRIN_TRY(a.db->scalar(
+        "SELECT COUNT(*) FROM ad_platform_campaigns WHERE account_id = ? AND appears_at <= ?",
+        {account_id, now}));
+    if (pulled == 0) return std::int64_t{0};
+    TAVRIN_TRY(a.db->execute(
+        "INSERT INTO ad_campaigns (account_id, ad_type, name, state, status, budget_micros, "
+        "targeting_type, bidding_strategy, start_date, platform_campaign_id, created_at, "
+        "updated_at) SELECT account_id, ad_type, name, 'enabled', 'enabled', budget_micros, "
+        "targeting_type, bidding_strategy, ?1, platform_campaign_id, ?2, ?2 FROM "
+        "ad_platform_campaigns WHERE account_id = ?3 AND appears_at <= ?2 ORDER BY appears_at, id",
+        {today, now, account_id}));
+    TAVRIN_TRY(
+        a.db->execute("DELETE FROM ad_platform_campaigns WHERE account_id = ? AND appears_at <= ?",
+                      {account_id, now}));
+    TAVRIN_TRY(tx.commit());
+    return pulled;
+}
+
 Outcome sync_campaigns(RequestContext& ctx) {
     Json body = Json::object();
     if (!ctx.req.body.empty()) {
@@ -306,13 +350,17 @@ Outcome sync_campaigns(RequestContext& ctx) {
             "'active' ORDER BY position",
             {ctx.user().org_id}, [&](const Row& rw) { accounts.push_back(rw.text(0)); }));
     }
-    // The sandbox's records are what Amazon holds, so a sync confirms them as they are.
+    if (!wait_for_platform_sync(ctx.svc)) return fail(503, "the service is stopping");
+    // The records the service holds are what Amazon holds, apart from the campaigns made in
+    // Amazon's console since the last sync; those come in now.
     std::int64_t synced = 0;
     for (const auto& id : accounts) {
+        auto pulled = TAVRIN_TRY(pull_platform_campaigns(ctx.svc, id));
         auto n = TAVRIN_TRY(
             ctx.svc.db->scalar("SELECT COUNT(*) FROM ad_campaigns WHERE account_id = ?", {id}));
         synced += n;
-        audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id, {{"synced", n}});
+        audit(ctx.svc, &ctx.user(), "campaign.sync", "account:" + id,
+              {{"synced", n}, {"new", pulled}});
     }
     return Reply::of({{"synced", synced}});
 }

@@ -188,6 +188,10 @@ Result<Draft> keyword_draft(RequestContext& ctx, const Json& body) {
     if (d.parent.type == AdType::sponsored_display)
         return unprocessable("Sponsored Display campaigns have no keywords");
     d.text = TAVRIN_TRY(clean_text(body, "keywordText", 80));
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < d.text.size(); ++i)
+        words += d.text[i] != ' ' && (i == 0 || d.text[i - 1] == ' ') ? 1 : 0;
+    if (words > 10) return unprocessable("keywordText has at most 10 words");
     d.extra = TAVRIN_TRY(required_string(body, "matchType", 32));
     bool known = d.negative ? d.extra == "exact_negative" || d.extra == "phrase_negative"
                             : d.extra == "exact" || d.extra == "phrase" || d.extra == "broad";
@@ -351,7 +355,15 @@ Result<std::int64_t> insert_record(App& a, const Family& f, const Draft& d) {
                 "amazon_ad_group_id, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {p.account_id, p.campaign_id, d.text, d.state, nullable(d.bid), amazon_id(), now}));
             break;
-        case EntityKind::keyword:
+        case EntityKind::keyword: {
+            // Amazon keeps one live keyword per text and match type in an ad group (or campaign).
+            auto twins = TAVRIN_TRY(a.db->scalar(
+                "SELECT COUNT(*) FROM ad_keywords WHERE campaign_id = ?1 AND ad_group_id IS ?2 AND "
+                "keyword_text = ?3 COLLATE NOCASE AND match_type = ?4 AND state <> 'archived'",
+                {p.campaign_id, nullable(p.group_id), d.text, d.extra}));
+            if (twins > 0)
+                return conflict("the keyword \"" + d.text + "\" (" + d.extra +
+                                ") already exists there");
             TAVRIN_TRY(a.db->execute(
                 "INSERT INTO ad_keywords (account_id, campaign_id, ad_group_id, keyword_text, "
                 "match_type, bid_micros, state, is_negative, level, amazon_keyword_id, updated_at) "
@@ -360,6 +372,7 @@ Result<std::int64_t> insert_record(App& a, const Family& f, const Draft& d) {
                  nullable(d.bid), d.state, std::int64_t{d.negative ? 1 : 0}, d.level, amazon_id(),
                  now}));
             break;
+        }
         case EntityKind::product_target:
             TAVRIN_TRY(a.db->execute(
                 "INSERT INTO ad_product_targets (account_id, campaign_id, ad_group_id, "

@@ -41,6 +41,7 @@ Outcome list_keywords(RequestContext& ctx) {
     auto negative = TAVRIN_TRY(bool_param(ctx.req, "isNegative"));
     auto campaign = TAVRIN_TRY(id_param(ctx.req, "campaignId", EntityKind::campaign));
     auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
+    auto level = TAVRIN_TRY(level_param(ctx.req));
     auto match = query(ctx.req, "matchType");
     if (match && match->empty()) match.reset();
     if (match && !known_match(*match)) {
@@ -59,10 +60,10 @@ Outcome list_keywords(RequestContext& ctx) {
                 "WHERE k.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "k.campaign_id = ?3) "
                 "AND (?4 IS NULL OR k.ad_group_id = ?4) AND (?5 IS NULL OR k.match_type = ?5) "
-                "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) ORDER BY "
-                "k.id",
+                "AND (?6 IS NULL OR k.state = ?6) AND (?7 IS NULL OR k.is_negative = ?7) "
+                "AND (?8 IS NULL OR k.level = ?8) ORDER BY k.id",
             {account.id, nullable(type), nullable(campaign), nullable(group), nullable(match),
-             nullable(state), nullable(negative)},
+             nullable(state), nullable(negative), nullable(level)},
             [&](const Row& rw) {
                 Json k = map_keyword(rw);
                 // Negatives only keep traffic away, so they carry no figures.

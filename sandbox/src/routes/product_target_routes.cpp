@@ -37,6 +37,7 @@ Outcome list_targets(RequestContext& ctx) {
     auto group = TAVRIN_TRY(id_param(ctx.req, "adGroupId", EntityKind::ad_group));
     auto state = TAVRIN_TRY(state_param(ctx.req));
     auto window = TAVRIN_TRY(window_param(ctx.req));
+    auto level = TAVRIN_TRY(level_param(ctx.req));
     auto accounts = TAVRIN_TRY(scoped_accounts(ctx));
     Json out = Json::array();
     for (const auto& account : accounts) {
@@ -48,9 +49,9 @@ Outcome list_targets(RequestContext& ctx) {
                 "WHERE t.account_id = ?1 AND (?2 IS NULL OR c.ad_type = ?2) AND (?3 IS NULL OR "
                 "t.campaign_id = ?3) "
                 "AND (?4 IS NULL OR t.ad_group_id = ?4) AND (?5 IS NULL OR t.is_negative = ?5) "
-                "AND (?6 IS NULL OR t.state = ?6) ORDER BY t.id",
+                "AND (?6 IS NULL OR t.state = ?6) AND (?7 IS NULL OR t.level = ?7) ORDER BY t.id",
             {account.id, nullable(type), nullable(campaign), nullable(group), nullable(negative),
-             nullable(state)},
+             nullable(state), nullable(level)},
             [&](const Row& rw) {
                 Json t = map_target(rw);
                 if (rw.integer(9) == 0) {

@@ -56,6 +56,7 @@ Outcome reset(RequestContext& ctx) {
     ctx.svc.platform.clear();
     ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
     ctx.svc.amazon_configured = true;
+    ctx.svc.sync_step_ms = k_default_sync_step_ms;
     ctx.svc.clock_offset_ms = 0;
     return Reply::of({{"reset", true}, {"seed", seed_name(seed)}});
 }
@@ -214,10 +215,13 @@ Outcome settings(RequestContext& ctx) {
     auto body = TAVRIN_TRY(parse_json_object(ctx.req));
     auto step = TAVRIN_TRY(optional_integer(body, "authorizationStepSeconds", 0, 3600));
     auto configured = TAVRIN_TRY(optional_bool(body, "amazonConfigured"));
+    auto sync_step = TAVRIN_TRY(optional_integer(body, "syncStepMs", 0, 60'000));
     if (step) ctx.svc.authorization_step_ms = *step * 1000;
     if (configured) ctx.svc.amazon_configured = *configured;
+    if (sync_step) ctx.svc.sync_step_ms = *sync_step;
     return Reply::of({{"authorizationStepSeconds", ctx.svc.authorization_step_ms / 1000},
-                      {"amazonConfigured", ctx.svc.amazon_configured.load()}});
+                      {"amazonConfigured", ctx.svc.amazon_configured.load()},
+                      {"syncStepMs", ctx.svc.sync_step_ms.load()}});
 }
 
 Outcome advance_clock(RequestContext& ctx) {

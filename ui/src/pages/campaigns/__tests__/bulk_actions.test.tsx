@@ -191,8 +191,8 @@ describe('sync control', () => {
     }, LOADED);
     await user.click(button);
     if (shape === 'menu') {
-      const menu = await screen.findByRole('menu');
-      expect(menu).toHaveAttribute('aria-label', 'Select account');
+      // Named by its own label, not by the button that opens it.
+      const menu = await screen.findByRole('menu', { name: 'Select account' });
       expect(
         within(menu)
           .getAllByRole('menuitem')

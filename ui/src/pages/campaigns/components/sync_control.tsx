@@ -108,7 +108,8 @@ export function SyncControl({ code, onSynced }: SyncControlProps) {
           {label}
         </Button>
       </Menu.Target>
-      <Menu.Dropdown aria-label={t('sync.selectAccountAria')}>
+      {/* The menu names itself; Mantine would otherwise label it by its button. */}
+      <Menu.Dropdown aria-label={t('sync.selectAccountAria')} aria-labelledby="">
         {list.map((account) => (
           <Menu.Item key={String(account.id)} onClick={() => void sync(account)}>
             {syncAccountLabel(account)}
