@@ -5,6 +5,7 @@ import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
 import { API_BASE } from '../../../api';
 import { STORAGE_KEYS } from '../../../auth';
 import { AdsScopeProvider, type AdAccount } from '../../../scope';
+import { installFakeBridge, uninstallFakeBridge } from '../../../testing/fake_bridge';
 import { server } from '../../../testing/msw_server';
 import { renderWithProviders } from '../../../testing/render';
 import { makeRecord } from '../../../testing/tokens';
@@ -213,6 +214,38 @@ describe('the accounts page', { timeout: 30_000 }, () => {
       ).toBeDisabled();
     }
     expect(screen.getByRole('status')).toHaveTextContent('Dogwood · Waiting for consent page');
+  });
+
+  it('hands the seller link to the host in seller mode and shows a refusal in its words', async () => {
+    signIn(MANAGER);
+    const host = installFakeBridge();
+    host.failNext('plugin:shell|open', 'address not allowed');
+    try {
+      service();
+      showPage();
+      const alder = await rowOf(/Alder Home/);
+      await waitFor(
+        () => expect(within(alder).getByRole('button', { name: 'Reauthorize' })).toBeEnabled(),
+        LOADED,
+      );
+      await userEvent.click(within(alder).getByRole('button', { name: 'Reauthorize' }));
+      const dialog = await screen.findByRole('dialog', {}, LOADED);
+      expect(await within(dialog).findByRole('alert', {}, LOADED)).toHaveTextContent(
+        'address not allowed',
+      );
+      expect(within(dialog).getByText('Open shop browser')).toBeInTheDocument();
+      await userEvent.click(within(dialog).getByRole('button', { name: 'Reopen shop browser' }));
+      const link = `tavrin-seller://shops/shop-a/authorize?request=${REQUEST}&provider=amazon-ads`;
+      await waitFor(() =>
+        expect(host.calls.filter((c) => c.command === 'plugin:shell|open')).toEqual([
+          { command: 'plugin:shell|open', args: { path: link } },
+          { command: 'plugin:shell|open', args: { path: link } },
+        ]),
+      );
+      await waitFor(() => expect(within(dialog).queryByRole('alert')).toBeNull());
+    } finally {
+      uninstallFakeBridge();
+    }
   });
 
   it('ignores a stored task whose request id has 42 characters', async () => {
