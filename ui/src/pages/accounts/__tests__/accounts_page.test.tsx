@@ -248,6 +248,49 @@ describe('the accounts page', { timeout: 30_000 }, () => {
     }
   });
 
+  it('keeps polling through a passing failure and copies the consent link', async () => {
+    signIn(MANAGER);
+    const user = userEvent.setup();
+    let polls = 0;
+    service({
+      progress: (requestId) => {
+        polls += 1;
+        if (polls === 1) return HttpResponse.json({ message: 'gateway asleep' }, { status: 503 });
+        return HttpResponse.json({ requestId, status: 'awaiting_consent' });
+      },
+    });
+    server.use(
+      http.get(`${API_BASE}/ads/auth/amazon/shops/:shop/requests/:request`, () =>
+        HttpResponse.json({ url: 'https://consent.example/page' }),
+      ),
+    );
+    showPage();
+    const dogwood = await rowOf(/Dogwood/);
+    await waitFor(
+      () => expect(within(dogwood).getByRole('button', { name: 'Authorize shop' })).toBeEnabled(),
+      LOADED,
+    );
+    await user.click(within(dogwood).getByRole('button', { name: 'Authorize shop' }));
+    const dialog = await screen.findByRole('dialog', {}, LOADED);
+    expect(await within(dialog).findByRole('alert', {}, LOADED)).toHaveTextContent(
+      'Progress is temporarily unavailable: gateway asleep. Retrying; do not authorize again.',
+    );
+    expect(
+      await within(dialog).findByRole(
+        'heading',
+        { name: 'Waiting for Amazon confirmation' },
+        LOADED,
+      ),
+    ).toBeInTheDocument();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+
+    await user.click(within(dialog).getByRole('button', { name: 'Copy consent link' }));
+    expect(
+      await within(dialog).findByText('Authorization link copied', {}, LOADED),
+    ).toBeInTheDocument();
+    expect(await navigator.clipboard.readText()).toBe('https://consent.example/page');
+  });
+
   it('ignores a stored task whose request id has 42 characters', async () => {
     signIn(MANAGER);
     sessionStorage.setItem(
