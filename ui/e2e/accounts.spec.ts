@@ -159,3 +159,44 @@ test('a keyword bid change shows in the operation log with its before and after'
   await expect(row).toHaveCount(0);
   await expect(table.getByRole('row').nth(1)).toContainText('规则');
 });
+
+test('account details list profiles, sync the second one from Amazon and show stores', async ({
+  page,
+}) => {
+  await openAccounts(page);
+  await shopRow(page, 'Northwind Home').getByRole('button', { name: '账户详情' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Northwind Home · 账户详情' });
+  const profiles = dialog.getByRole('table', { name: '广告 Profile' });
+  await expect(profiles.getByRole('row')).toHaveCount(2);
+
+  await dialog.getByRole('button', { name: '同步 Profile' }).click();
+  await expect(dialog.getByText('已同步 2 个 Profile')).toBeVisible();
+  await expect(profiles.getByRole('row')).toHaveCount(3);
+
+  await profiles.getByRole('row').nth(1).click();
+  const stores = dialog.getByRole('table', { name: '品牌旗舰店' });
+  await expect(stores.getByRole('link', { name: 'Home' })).toHaveAttribute(
+    'href',
+    /^https:\/\/www\.amazon\.com\/stores\/page\//,
+  );
+  // Choosing the profile again hides its stores.
+  await profiles.getByRole('row').nth(1).click();
+  await expect(stores).toBeHidden();
+});
+
+test('an analyst without management rights sees the accounts, not the authorization', async ({
+  page,
+}) => {
+  await page.goto('/');
+  await signIn(page, 'analyst');
+  await rail(page).getByRole('button', { name: '账户与连接' }).click();
+  const panel = shownPanel(page);
+  await expect(panel.getByText('你没有管理广告授权的权限。')).toBeVisible();
+  await expect(panel.getByRole('table', { name: '店铺广告连接' })).toHaveCount(0);
+  await panel.getByRole('button', { name: 'Northwind Home UK Ads' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Northwind Home UK Ads · 账户详情' });
+  await expect(dialog.getByRole('table', { name: '广告 Profile' })).toBeVisible();
+  // Syncing needs the management right; the service's refusal is shown as it is.
+  await dialog.getByRole('button', { name: '同步 Profile' }).click();
+  await expect(dialog.getByRole('alert')).toBeVisible();
+});
