@@ -167,6 +167,31 @@ describe('the accounts page', { timeout: 30_000 }, () => {
     expect(await screen.findByText(/No matching shops/, {}, LOADED)).toBeInTheDocument();
   });
 
+  it('pages twenty-one shops in two pages and returns to the first on a search', async () => {
+    signIn(MANAGER);
+    service();
+    const many: Shop[] = Array.from({ length: 21 }, (_, i) => ({
+      id: `s-${i + 1}`,
+      shopName: `Shop ${String(i + 1).padStart(2, '0')}`,
+      sellerId: `S${i + 1}`,
+      marketplace: 'ATVPDKIKX0DER',
+    }));
+    server.use(http.get(`${API_BASE}/ads/auth/amazon/shops`, () => HttpResponse.json(many)));
+    showPage();
+    await rowOf(/Shop 01/);
+    expect(screen.getByText('21 shops')).toBeInTheDocument();
+    const pages = screen.getByRole('button', { name: '2' });
+    await userEvent.click(pages);
+    const only = await rowOf(/Shop 21/);
+    expect(only).toBeInTheDocument();
+    expect(screen.queryByRole('row', { name: /Shop 01/ })).toBeNull();
+
+    await userEvent.type(screen.getByRole('textbox', { name: 'Search shops' }), 'shop 1');
+    await rowOf(/Shop 10/);
+    expect(screen.getByText('10 shops')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '2' })).toBeNull();
+  });
+
   it('blocks every start while a task runs and lets its row reopen the progress', async () => {
     signIn(MANAGER);
     const asked = service();
