@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import {
   advanceAuthorizations,
+  advanceClock,
   DEMO_COMPANY,
   DEMO_PASSWORD,
   resetSandbox,
@@ -199,4 +200,29 @@ test('an analyst without management rights sees the accounts, not the authorizat
   // Syncing needs the management right; the service's refusal is shown as it is.
   await dialog.getByRole('button', { name: '同步 Profile' }).click();
   await expect(dialog.getByRole('alert')).toBeVisible();
+});
+
+test('a failed launch keeps the request open until it expires by the service clock', async ({
+  page,
+}) => {
+  await setAuthorizationStep(0);
+  await openAccounts(page);
+  await shopRow(page, NEW_SHOP).getByRole('button', { name: '在其他浏览器授权' }).click();
+  const dialog = page.getByRole('dialog', { name: `${NEW_SHOP} · 连接进度` });
+  await expect(dialog.getByRole('heading', { name: '在常用环境中完成授权' })).toBeVisible();
+
+  await advanceAuthorizations({ status: 'launch_failed' });
+  await expect(dialog.getByRole('heading', { name: '店铺浏览器未能打开' })).toBeVisible({
+    timeout: 15_000,
+  });
+  await expect(dialog).toContainText('该请求仍然有效');
+  await expect(dialog.getByRole('button', { name: '复制授权链接' })).toBeEnabled();
+
+  await advanceClock(16 * 60_000);
+  await expect(dialog.getByRole('heading', { name: '授权已过期' })).toBeVisible({
+    timeout: 15_000,
+  });
+  await expect(dialog.getByRole('button', { name: '复制授权链接' })).toHaveCount(0);
+  await dialog.getByRole('button', { name: '重新发起授权' }).click();
+  await expect(dialog.getByRole('heading', { name: '在常用环境中完成授权' })).toBeVisible();
 });
