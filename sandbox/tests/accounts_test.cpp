@@ -317,6 +317,22 @@ TEST_F(Accounts, ALaunchFailureKeepsTheRequestValid) {
     EXPECT_EQ(missing->status, 404);
 }
 
+// The demo accounts between them show every state the accounts page tells apart.
+TEST_F(Accounts, ReportTaskStatesCoverQueuedAndUnconfirmed) {
+    std::string token = token_for("analyst");
+    Json queued =
+        body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0006", bearer(token)));
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0]["status"], "waiting");
+    EXPECT_EQ(queued[1]["status"], "delayed");
+    EXPECT_TRUE(queued[1]["queueUnavailable"].get<bool>());
+    EXPECT_EQ(queued[2]["status"], "completed");
+    Json odd =
+        body_of(client().Get("/api/v1/ads/reports/tasks?accountId=acct-0005", bearer(token)));
+    ASSERT_FALSE(odd.empty());
+    EXPECT_EQ(odd[0]["status"], "cancelled");
+}
+
 TEST_F(Accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
     std::string token = token_for("analyst");
     Json tasks =

@@ -142,6 +142,14 @@ export async function advanceAuthorizations(
   await control('/authorizations/advance', target);
 }
 
+/**
+ * Seconds each automatic authorization step takes on the sandbox clock; 0 stops requests from
+ * moving on by themselves (a reset restores the default).
+ */
+export async function setAuthorizationStep(seconds: number): Promise<void> {
+  await control('/settings', { authorizationStepSeconds: seconds });
+}
+
 /** The advertising scope a page opens with, as it travels in the route query. */
 export interface AdsScope {
   adAccountId: string;

@@ -28,7 +28,8 @@ test('the scope chosen on one page travels with the rail to the next', async ({ 
   await rail(page).getByRole('button', { name: '账户与连接' }).click();
   const bar = shownPanel(page).locator('[data-scope-bar]');
   await expect(bar.getByText('已连接（未选站点）')).toBeVisible();
-  await expect(shownPanel(page).getByRole('table')).toContainText('Northwind Home UK Ads');
+  // The page lists the shops; the UK shop is connected to the UK account.
+  await expect(shownPanel(page).getByRole('table')).toContainText('Northwind Home UK');
 
   // The UK account names its profile, so choosing the account makes the profile ready.
   await choose(page, '广告账户', 'Northwind Home UK Ads');

@@ -349,20 +349,40 @@ class Seeder {
             {"sp_campaigns", "failed", "requesting", 2 * k_hour,
              "Amazon Ads rejected the request: the authorization for this profile has expired"},
         }};
+        // Two healthy accounts show the other states a report queue reports: one waits behind a
+        // queue that is down, one's latest task has a status the service does not name.
+        static constexpr std::array<Task, 3> queued = {{
+            {"sp_campaigns", "completed", "ready", 26 * k_hour, nullptr},
+            {"sb_campaigns", "delayed", "requesting", 20 * k_minute,
+             "The report queue is unavailable; the task will be retried"},
+            {"sd_campaigns", "waiting", nullptr, 5 * k_minute, nullptr},
+        }};
+        static constexpr std::array<Task, 2> unconfirmed = {{
+            {"sp_campaigns", "completed", "ready", 5 * k_hour, nullptr},
+            {"sp_search_terms", "cancelled", nullptr, 40 * k_minute, nullptr},
+        }};
         const Task* begin = state == AccountState::active ? healthy.data() : broken.data();
         std::size_t count = state == AccountState::active ? healthy.size() : broken.size();
+        if (state == AccountState::active && account_id == numbered("acct", 6)) {
+            begin = queued.data();
+            count = queued.size();
+        } else if (state == AccountState::active && account_id == numbered("acct", 5)) {
+            begin = unconfirmed.data();
+            count = unconfirmed.size();
+        }
         for (std::size_t i = 0; i < count; ++i) {
             const auto& t = begin[i];
             std::int64_t updated = m_now - t.age;
             std::string to = iso8601(updated - k_day).substr(0, 10);
             std::string from = iso8601(updated - 30 * k_day).substr(0, 10);
-            TAVRIN_TRY(
-                m_db.execute("INSERT INTO report_tasks (id, account_id, report_kind, from_date, "
-                             "to_date, status, stage, error, "
-                             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             {"rpt-" + account_id.substr(5) + "-" + std::to_string(i + 1),
-                              account_id, t.kind, from, to, t.status, t.stage,
-                              t.error ? SqlValue(t.error) : SqlValue(nullptr), updated}));
+            TAVRIN_TRY(m_db.execute(
+                "INSERT INTO report_tasks (id, account_id, report_kind, from_date, "
+                "to_date, status, stage, error, queue_unavailable, "
+                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {"rpt-" + account_id.substr(5) + "-" + std::to_string(i + 1), account_id, t.kind,
+                 from, to, t.status, t.stage ? SqlValue(t.stage) : SqlValue(nullptr),
+                 t.error ? SqlValue(t.error) : SqlValue(nullptr),
+                 std::int64_t{std::string_view(t.status) == "delayed" ? 1 : 0}, updated}));
         }
         return success();
     }

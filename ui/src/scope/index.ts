@@ -42,3 +42,12 @@ export {
   type PollingRule,
 } from './polling';
 export { openThroughHost } from './open_link';
+export {
+  changedFields,
+  displayValue,
+  effectiveSource,
+  fetchAuditLog,
+  OperationLogView,
+  type AuditRecord,
+  type OperationLogViewProps,
+} from './operation_log';

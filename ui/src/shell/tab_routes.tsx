@@ -22,6 +22,7 @@ const route = (
 
 // Pages load on first use, so the sign-in screen and the shell do not wait for them.
 const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
+const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -44,7 +45,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/stores'),
   route('/sb-creatives'),
   route('/placements', true),
-  route('/operation-log'),
+  route('/operation-log', false, OperationLogPage),
   route('/search-terms'),
   route('/bid-rules'),
   route('/automation'),

@@ -112,7 +112,7 @@ export function AccountsPage() {
   return (
     <Stack p="md" gap="md">
       {/* This is the page the connect button opens, so it has none. */}
-      <ScopeBar showConnect={false} showReportingFilters={false} />
+      <ScopeBar showConnect={false} />
       <Group justify="space-between">
         <Title order={2}>{t('nav:items.adAccounts')}</Title>
         {canManage && (

@@ -25,7 +25,7 @@ export interface StoredTask {
 
 const REQUEST_ID = /^[A-Za-z0-9_-]{43}$/;
 
-/** The answer of a start that this page can follow: both id and expiry are there. */
+/** Shown when a start answers without the request id or expiry this page needs to follow it. */
 export const START_UNSUPPORTED = '生产服务尚未支持统一授权进度，请先更新 Ads 授权接口。';
 
 export function isTerminal(status: string | undefined): boolean {

@@ -5,6 +5,7 @@ import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
 import { API_BASE } from '../../../api';
 import { STORAGE_KEYS } from '../../../auth';
 import { AdsScopeProvider, type AdAccount } from '../../../scope';
+import { installFakeBridge, uninstallFakeBridge } from '../../../testing/fake_bridge';
 import { server } from '../../../testing/msw_server';
 import { renderWithProviders } from '../../../testing/render';
 import { makeRecord } from '../../../testing/tokens';
@@ -166,6 +167,31 @@ describe('the accounts page', { timeout: 30_000 }, () => {
     expect(await screen.findByText(/No matching shops/, {}, LOADED)).toBeInTheDocument();
   });
 
+  it('pages twenty-one shops in two pages and returns to the first on a search', async () => {
+    signIn(MANAGER);
+    service();
+    const many: Shop[] = Array.from({ length: 21 }, (_, i) => ({
+      id: `s-${i + 1}`,
+      shopName: `Shop ${String(i + 1).padStart(2, '0')}`,
+      sellerId: `S${i + 1}`,
+      marketplace: 'ATVPDKIKX0DER',
+    }));
+    server.use(http.get(`${API_BASE}/ads/auth/amazon/shops`, () => HttpResponse.json(many)));
+    showPage();
+    await rowOf(/Shop 01/);
+    expect(screen.getByText('21 shops')).toBeInTheDocument();
+    const pages = screen.getByRole('button', { name: '2' });
+    await userEvent.click(pages);
+    const only = await rowOf(/Shop 21/);
+    expect(only).toBeInTheDocument();
+    expect(screen.queryByRole('row', { name: /Shop 01/ })).toBeNull();
+
+    await userEvent.type(screen.getByRole('textbox', { name: 'Search shops' }), 'shop 1');
+    await rowOf(/Shop 10/);
+    expect(screen.getByText('10 shops')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '2' })).toBeNull();
+  });
+
   it('blocks every start while a task runs and lets its row reopen the progress', async () => {
     signIn(MANAGER);
     const asked = service();
@@ -213,6 +239,81 @@ describe('the accounts page', { timeout: 30_000 }, () => {
       ).toBeDisabled();
     }
     expect(screen.getByRole('status')).toHaveTextContent('Dogwood · Waiting for consent page');
+  });
+
+  it('hands the seller link to the host in seller mode and shows a refusal in its words', async () => {
+    signIn(MANAGER);
+    const host = installFakeBridge();
+    host.failNext('plugin:shell|open', 'address not allowed');
+    try {
+      service();
+      showPage();
+      const alder = await rowOf(/Alder Home/);
+      await waitFor(
+        () => expect(within(alder).getByRole('button', { name: 'Reauthorize' })).toBeEnabled(),
+        LOADED,
+      );
+      await userEvent.click(within(alder).getByRole('button', { name: 'Reauthorize' }));
+      const dialog = await screen.findByRole('dialog', {}, LOADED);
+      expect(await within(dialog).findByRole('alert', {}, LOADED)).toHaveTextContent(
+        'address not allowed',
+      );
+      expect(within(dialog).getByText('Open shop browser')).toBeInTheDocument();
+      await userEvent.click(within(dialog).getByRole('button', { name: 'Reopen shop browser' }));
+      const link = `tavrin-seller://shops/shop-a/authorize?request=${REQUEST}&provider=amazon-ads`;
+      await waitFor(() =>
+        expect(host.calls.filter((c) => c.command === 'plugin:shell|open')).toEqual([
+          { command: 'plugin:shell|open', args: { path: link } },
+          { command: 'plugin:shell|open', args: { path: link } },
+        ]),
+      );
+      await waitFor(() => expect(within(dialog).queryByRole('alert')).toBeNull());
+    } finally {
+      uninstallFakeBridge();
+    }
+  });
+
+  it('keeps polling through a passing failure and copies the consent link', async () => {
+    signIn(MANAGER);
+    const user = userEvent.setup();
+    let polls = 0;
+    service({
+      progress: (requestId) => {
+        polls += 1;
+        if (polls === 1) return HttpResponse.json({ message: 'gateway asleep' }, { status: 503 });
+        return HttpResponse.json({ requestId, status: 'awaiting_consent' });
+      },
+    });
+    server.use(
+      http.get(`${API_BASE}/ads/auth/amazon/shops/:shop/requests/:request`, () =>
+        HttpResponse.json({ url: 'https://consent.example/page' }),
+      ),
+    );
+    showPage();
+    const dogwood = await rowOf(/Dogwood/);
+    await waitFor(
+      () => expect(within(dogwood).getByRole('button', { name: 'Authorize shop' })).toBeEnabled(),
+      LOADED,
+    );
+    await user.click(within(dogwood).getByRole('button', { name: 'Authorize shop' }));
+    const dialog = await screen.findByRole('dialog', {}, LOADED);
+    expect(await within(dialog).findByRole('alert', {}, LOADED)).toHaveTextContent(
+      'Progress is temporarily unavailable: gateway asleep. Retrying; do not authorize again.',
+    );
+    expect(
+      await within(dialog).findByRole(
+        'heading',
+        { name: 'Waiting for Amazon confirmation' },
+        LOADED,
+      ),
+    ).toBeInTheDocument();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+
+    await user.click(within(dialog).getByRole('button', { name: 'Copy consent link' }));
+    expect(
+      await within(dialog).findByText('Authorization link copied', {}, LOADED),
+    ).toBeInTheDocument();
+    expect(await navigator.clipboard.readText()).toBe('https://consent.example/page');
   });
 
   it('ignores a stored task whose request id has 42 characters', async () => {
