@@ -6,12 +6,12 @@ import { withQuery } from './path';
 
 export interface CatalogProductRecord {
   id: string;
-  sku?: string;
-  asin?: string;
-  title?: string;
-  imageUrl?: string;
+  sku?: string | null;
+  asin?: string | null;
+  title?: string | null;
+  imageUrl?: string | null;
   selectable: boolean;
-  lastSyncAt?: string;
+  lastSyncAt?: string | null;
 }
 
 export interface CatalogPageRecord {

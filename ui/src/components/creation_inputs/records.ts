@@ -2,12 +2,12 @@
 
 export interface CatalogProduct {
   id: string;
-  sku?: string;
-  asin?: string;
-  title?: string;
-  imageUrl?: string;
+  sku?: string | null;
+  asin?: string | null;
+  title?: string | null;
+  imageUrl?: string | null;
   selectable: boolean;
-  lastSyncAt?: string;
+  lastSyncAt?: string | null;
 }
 
 export interface CatalogPage {
