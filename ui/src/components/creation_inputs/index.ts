@@ -79,6 +79,8 @@ export {
 export type {
   AmazonAudience,
   AmazonAudiencePage,
+  BrandOption,
+  StorePage,
   CatalogPage,
   CatalogProduct,
   CategoryRecommendation,
@@ -103,3 +105,10 @@ export {
   type ProductTargetSuggestionsProps,
 } from './product_target_suggestions';
 export { AudienceInput, type AudienceInputProps } from './audience_input';
+export { BrandCreativeInput, type BrandCreativeInputProps } from './brand_creative_input';
+export {
+  DisplayVideoInput,
+  displayVideoValid,
+  type DisplayVideo,
+  type DisplayVideoInputProps,
+} from './display_video_input';

@@ -42,3 +42,17 @@ export interface AmazonAudiencePage {
   items: AmazonAudience[];
   nextToken?: string | null;
 }
+
+export interface BrandOption {
+  brandEntityId: string;
+  brandName?: string | null;
+  brandRegistryName?: string | null;
+}
+
+export interface StorePage {
+  /** The store the page belongs to. */
+  entityId: string;
+  brandEntityId: string;
+  storePageUrl?: string | null;
+  storePageName?: string | null;
+}

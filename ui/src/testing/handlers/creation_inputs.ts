@@ -40,6 +40,26 @@ export const AUDIENCES = Array.from({ length: 12 }, (_, i) => ({
   description: 'Shoppers interested in the outdoors.',
 }));
 
+export const BRANDS = [
+  { brandEntityId: 'ENTITY1', brandName: 'Northwind', brandRegistryName: 'Northwind Outdoor' },
+  { brandEntityId: 'ENTITY2', brandName: 'Lumen', brandRegistryName: null },
+];
+
+const storePage = (name: string, store = 'STORE1', brand = 'ENTITY1') => ({
+  entityId: store,
+  brandEntityId: brand,
+  storePageUrl: `https://www.amazon.com/stores/page/${store}-${name.replace(/\W/g, '')}`,
+  storePageName: name,
+});
+
+export const STORE_PAGES = [
+  storePage('Home'),
+  storePage('Best Sellers'),
+  storePage('New Arrivals'),
+  storePage('Trail & Camp'),
+  storePage('Lumen Home', 'STORE2', 'ENTITY2'),
+];
+
 export interface CreationInputRequests {
   catalog: URLSearchParams[];
   categories: unknown[];
@@ -99,6 +119,15 @@ export function creationInputHandlers(scenario: CreationInputScenario = {}) {
         items: suggestions.slice(offset, next),
         nextCursor: next < suggestions.length ? `p${next}` : null,
       });
+    }),
+    http.get(`${API_BASE}/ads/brands`, () => (failing ? failure() : HttpResponse.json(BRANDS))),
+    http.get(`${API_BASE}/ads/stores`, () =>
+      failing ? failure() : HttpResponse.json(STORE_PAGES),
+    ),
+    http.post(`${API_BASE}/ads/stores/asins-by-url`, async ({ request }) => {
+      const { url } = (await request.json()) as { url: string };
+      const n = STORE_PAGES.findIndex((page) => page.storePageUrl === url);
+      return HttpResponse.json({ asins: [`B0000000${n}1`, `B0000000${n}2`] });
     }),
     http.get(`${API_BASE}/ads/creation-jobs/audiences`, ({ request }) => {
       const params = new URL(request.url).searchParams;

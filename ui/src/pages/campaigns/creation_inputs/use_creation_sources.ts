@@ -1,9 +1,12 @@
 import { useMemo } from 'react';
 import {
   fetchAudiencePage,
+  fetchBrands,
   fetchCatalogPage,
   fetchCategoryRecommendations,
   fetchProductTargetPage,
+  fetchStorePageAsins,
+  fetchStorePages,
 } from '../../../api';
 import type { CreationSources } from '../../../components/creation_inputs';
 import { useAdsScope } from '../../../scope';
@@ -33,6 +36,18 @@ export function creationSources(
     audiencePage: (search, nextToken) => ({
       queryKey: keyOf(['creation', 'audiences'], [search, nextToken]),
       queryFn: () => fetchAudiencePage(accountId, profileId, search, nextToken),
+    }),
+    brands: () => ({
+      queryKey: keyOf(['creation', 'brands'], []),
+      queryFn: () => fetchBrands(accountId, profileId),
+    }),
+    storePages: () => ({
+      queryKey: keyOf(['creation', 'storePages'], []),
+      queryFn: () => fetchStorePages(accountId, profileId),
+    }),
+    storePageAsins: (url) => ({
+      queryKey: keyOf(['creation', 'storePageAsins'], [url]),
+      queryFn: () => fetchStorePageAsins(accountId, url),
     }),
   };
 }
