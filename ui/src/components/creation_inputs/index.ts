@@ -28,6 +28,7 @@ export {
   categoriesValid,
   categoryLabel,
   categoryProblems,
+  categoryReview,
   withRefinement,
   type CategoryRefinements,
   type CategoryTarget,

@@ -330,6 +330,41 @@ describe('AudienceInput', () => {
     expect(screen.getByText('Selected 1 / 100')).toBeInTheDocument();
   });
 
+  it('a category relation asks for a valid category id and refinements', async () => {
+    withHandlers();
+    renderWithProviders(
+      <AudienceHost initial={[{ event: 'purchases', relation: 'exactProduct', lookback: 365 }]} />,
+      {
+        language: 'en-US',
+      },
+    );
+    const block = screen.getByRole('group', { name: 'Audience 1' });
+    expect(
+      within(block).queryByRole('option', { name: 'Similar products' }),
+    ).not.toBeInTheDocument();
+    await userEvent.selectOptions(
+      within(block).getByRole('combobox', { name: 'Product scope' }),
+      'category',
+    );
+    const id = within(block).getByRole('textbox', { name: 'Category ID' });
+    fireEvent.change(id, { target: { value: '0123' } });
+    expect(within(block).getByText(/Check refinement ranges/)).toBeInTheDocument();
+    fireEvent.change(id, { target: { value: '123' } });
+    expect(within(block).queryByText(/Check refinement ranges/)).not.toBeInTheDocument();
+    fireEvent.change(within(block).getByRole('textbox', { name: 'Rating upper bound' }), {
+      target: { value: '5.5' },
+    });
+    expect(within(block).getByText(/Check refinement ranges/)).toBeInTheDocument();
+    expect(JSON.parse(screen.getByTestId('value').textContent ?? '')).toEqual([
+      {
+        event: 'purchases',
+        relation: 'category',
+        lookback: 365,
+        category: { categoryId: '123', refinements: { ratingMax: '5.5' } },
+      },
+    ]);
+  });
+
   it('shares one total between remarketing and Amazon audiences', async () => {
     withHandlers();
     renderWithProviders(<AudienceHost max={1} />, { language: 'en-US' });
