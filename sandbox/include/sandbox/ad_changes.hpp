@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sandbox/ads_model.hpp"
 #include "sandbox/app.hpp"
@@ -51,6 +53,13 @@ ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& targe
                          const std::string& action, std::optional<std::int64_t> bid,
                          std::optional<std::string> expected, const std::string& source,
                          const std::optional<std::string>& key);
+
+// The same for a chosen set of columns (one or two), such as an ad group's name and default bid.
+ItemOutcome change_child_columns(App& a, const Principal& who, const ChangeTarget& target,
+                                 const std::string& action,
+                                 std::vector<std::pair<std::string, SqlValue>> columns,
+                                 std::optional<std::string> expected, const std::string& source,
+                                 const std::optional<std::string>& key);
 
 // Answers a repeated request key with the first answer; otherwise runs `run` and keeps its answer.
 // Keys are per organisation and operation.

@@ -29,8 +29,25 @@ Outcome run_bulk(RequestContext& ctx, const std::vector<std::string>& actions,
                  const std::string& operation, const BulkChange& change);
 
 // PATCH of one child record: `bid` (`defaultBid` for ad groups) or `state`, with an optional
-// `expectedVersion` and request key; answers the record as `load` reads it, with the outcome.
+// `expectedVersion` and request key (ad groups also take `name`); answers the record as `load`
+// reads it, with the outcome.
 Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& family,
                     const std::function<Result<Json>(std::int64_t)>& load);
+
+// DELETE of one child record: archives it (archived records cannot be enabled again); answers
+// the record as `load` reads it, with the outcome.
+Outcome archive_child(RequestContext& ctx, EntityKind kind, const std::string& family,
+                      const std::function<Result<Json>(std::int64_t)>& load);
+
+// One child record as its list shows it (404 when the organisation has none such).
+Result<Json> load_ad_group(App& a, const Principal& who, std::int64_t id);
+Result<Json> load_keyword(App& a, const Principal& who, std::int64_t id);
+Result<Json> load_product_target(App& a, const Principal& who, std::int64_t id);
+Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id);
+
+// Creation of child records: POST of each family, honouring `requestKey` (at most one record
+// per key), `checkOnly` and `reconcilePlatformId`; the creation-attempt lists and the candidate
+// search for product targets.
+void register_child_creation_routes(Router& r);
 
 }  // namespace sandbox

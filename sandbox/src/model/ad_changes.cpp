@@ -232,10 +232,11 @@ ItemOutcome apply_change(App& a, const Principal& who, const ChangeSpec& spec) {
     return out;
 }
 
-ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& target,
-                         const std::string& action, std::optional<std::int64_t> bid,
-                         std::optional<std::string> expected, const std::string& source,
-                         const std::optional<std::string>& key) {
+ItemOutcome change_child_columns(App& a, const Principal& who, const ChangeTarget& target,
+                                 const std::string& action,
+                                 std::vector<std::pair<std::string, SqlValue>> columns,
+                                 std::optional<std::string> expected, const std::string& source,
+                                 const std::optional<std::string>& key) {
     ItemOutcome out;
     out.id = public_id(target.kind, target.id);
     std::string sql =
@@ -250,24 +251,33 @@ ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& targe
                       std::string("the ") + noun_of(target.kind) + " " + out.id +
                           " is archived and cannot change");
     }
+    if (columns.empty()) return failed(out, 422, "nothing to change");
     ChangeSpec spec;
     spec.target = target;
     spec.action = action;
+    spec.columns = std::move(columns);
     spec.expected_version = std::move(expected);
     spec.source = source;
     spec.request_key = key;
-    if (action == "pause")
-        spec.columns = {{"state", "paused"}};
-    else if (action == "resume")
-        spec.columns = {{"state", "enabled"}};
-    else if (action == "archive")
-        spec.columns = {{"state", "archived"}};
-    else if (bid)
-        spec.columns = {
-            {target.kind == EntityKind::ad_group ? "default_bid_micros" : "bid_micros", *bid}};
-    else
-        return failed(out, 422, "nothing to change");
     return apply_change(a, who, spec);
+}
+
+ItemOutcome change_child(App& a, const Principal& who, const ChangeTarget& target,
+                         const std::string& action, std::optional<std::int64_t> bid,
+                         std::optional<std::string> expected, const std::string& source,
+                         const std::optional<std::string>& key) {
+    std::vector<std::pair<std::string, SqlValue>> columns;
+    if (action == "pause")
+        columns = {{"state", "paused"}};
+    else if (action == "resume")
+        columns = {{"state", "enabled"}};
+    else if (action == "archive")
+        columns = {{"state", "archived"}};
+    else if (bid)
+        columns = {
+            {target.kind == EntityKind::ad_group ? "default_bid_micros" : "bid_micros", *bid}};
+    return change_child_columns(a, who, target, action, std::move(columns), std::move(expected),
+                                source, key);
 }
 
 Result<std::optional<std::string>> request_key_of(const httplib::Request& req, const Json& body) {

@@ -173,4 +173,30 @@ CREATE TABLE ad_request_keys (
 ) WITHOUT ROWID;
 )sql";
 
+// A creation attempt keeps the request as first sent and the public fields (`identity`) a record
+// must share to be its result. It stays `open` until its outcome is known: `settled` once the
+// record it made is confirmed (`entity_id`), `rejected` when Amazon refused it. `entity_id` is also
+// set while open when the record was made but the answer was lost.
+const char k_ad_creation_schema[] = R"sql(
+CREATE TABLE ad_creation_attempts (
+  id INTEGER PRIMARY KEY,
+  org_id TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  account_id TEXT NOT NULL,
+  family TEXT NOT NULL,
+  request_key TEXT NOT NULL,
+  request TEXT NOT NULL,
+  identity TEXT NOT NULL,
+  campaign_id INTEGER NOT NULL,
+  ad_group_id INTEGER,
+  campaign_type TEXT NOT NULL,
+  state TEXT NOT NULL,
+  entity_id INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (org_id, request_key)
+);
+CREATE INDEX ad_creation_attempts_open ON ad_creation_attempts(org_id, user_id, account_id, family, state);
+)sql";
+
 }  // namespace sandbox

@@ -11,7 +11,7 @@ namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 3> k_migrations = {
+constexpr std::array<const char*, 4> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -193,6 +193,7 @@ CREATE TABLE audit_log (
 )sql",
     k_ads_schema,
     k_catalog_schema,
+    k_ad_creation_schema,
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "sandbox/ads_seed.hpp"
 #include "sandbox/catalog.hpp"
+#include "sandbox/change_history.hpp"
 #include "sandbox/crypto.hpp"
 #include "sandbox/http.hpp"
 #include "sandbox/schema.hpp"
@@ -27,7 +28,10 @@ constexpr const char* k_operator_scopes =
     "ads:dayparting:manage "
     "ads:portfolio:read ads:portfolio:manage ads:schedule:read ads:schedule:manage "
     "ads:snapshot:read "
-    "ads:snapshot:create ads:snapshot:manage ads:warning:read ads:warning:manage";
+    "ads:snapshot:create ads:snapshot:manage ads:warning:read ads:warning:manage "
+    "ads:campaign:delete ads:ad-group:create ads:ad-group:manage ads:ad-group:delete "
+    "ads:ad:manage ads:ad:delete ads:product-target:create ads:product-target:manage "
+    "ads:product-target:delete";
 constexpr const char* k_analyst_scopes =
     "launcher:ads:read ads:campaign:read ads:report:read ads:store:read ads:asset:read "
     "ads:alert:read "
@@ -93,7 +97,8 @@ class Seeder {
         for (int a = 1; a <= m_accounts; ++a) {
             if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r)
                 return r;
-            if (auto r = seed_catalog(m_db, numbered("acct", a), m_now); !r) return r;
+            TAVRIN_TRY(seed_change_history(m_db, numbered("acct", a), m_now));
+            TAVRIN_TRY(seed_catalog(m_db, numbered("acct", a), m_now));
         }
         if (seed == SeedKind::large) {
             if (auto r =

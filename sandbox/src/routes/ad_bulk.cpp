@@ -10,6 +10,36 @@ namespace {
 
 constexpr std::size_t k_max_bulk_ids = 1000;
 
+// A rename, with the default bid when it is sent too; names are trimmed and hold 1 to 256
+// characters.
+Outcome rename_group(RequestContext& ctx, std::int64_t id, const Json& body,
+                     const std::optional<std::string>& key,
+                     const std::optional<std::string>& expected,
+                     const std::function<Result<Json>(std::int64_t)>& load) {
+    auto raw = TAVRIN_TRY(required_string(body, "name", 4096));
+    auto first = raw.find_first_not_of(" \t\r\n");
+    std::string name = first == std::string::npos
+                           ? ""
+                           : raw.substr(first, raw.find_last_not_of(" \t\r\n") + 1 - first);
+    if (name.empty() || name.size() > 256)
+        return unprocessable("name must hold 1 to 256 characters");
+    std::vector<std::pair<std::string, SqlValue>> columns = {{"name", name}};
+    if (body.contains("defaultBid")) {
+        auto b = TAVRIN_TRY(money_field(body["defaultBid"], "defaultBid", 20'000, 1000 * k_micros));
+        columns.emplace_back("default_bid_micros", b);
+    }
+    std::string operation = "update " + public_id(EntityKind::ad_group, id);
+    return once_per_request_key(ctx.svc, ctx.user(), key, operation, [&]() -> Outcome {
+        ItemOutcome item =
+            change_child_columns(ctx.svc, ctx.user(), {EntityKind::ad_group, "ad-groups", id},
+                                 "update", columns, expected, "api", key);
+        if (item.status == "failed") return fail(item.http_status, item.error);
+        auto record = TAVRIN_TRY(load(id));
+        record["outcome"] = item.to_json();
+        return Reply::of(std::move(record), item.http_status);
+    });
+}
+
 }  // namespace
 
 // Bulk requests name at most 1000 records; each id is changed once, whatever its repeats.
@@ -81,6 +111,10 @@ Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& fam
     const char* bid_field = kind == EntityKind::ad_group ? "defaultBid" : "bid";
     if (kind == EntityKind::product_ad && body.contains(bid_field))
         return unprocessable("product ads carry no bid");
+    if (body.contains("name")) {
+        if (kind != EntityKind::ad_group) return unprocessable("only ad groups carry a name");
+        return rename_group(ctx, *id, body, key, expected, load);
+    }
     if (body.contains(bid_field)) {
         auto b = TAVRIN_TRY(money_field(body[bid_field], bid_field, 20'000, 1000 * k_micros));
         bid = b;
@@ -102,6 +136,25 @@ Outcome patch_child(RequestContext& ctx, EntityKind kind, const std::string& fam
         ctx.svc, ctx.user(), key, action + " " + ctx.param(1), [&]() -> Outcome {
             ItemOutcome item = change_child(ctx.svc, ctx.user(), {kind, family, *id}, action, bid,
                                             expected, "api", key);
+            if (item.status == "failed") return fail(item.http_status, item.error);
+            auto record = TAVRIN_TRY(load(*id));
+            record["outcome"] = item.to_json();
+            return Reply::of(std::move(record), item.http_status);
+        });
+}
+
+Outcome archive_child(RequestContext& ctx, EntityKind kind, const std::string& family,
+                      const std::function<Result<Json>(std::int64_t)>& load) {
+    auto id = parse_public_id(kind, ctx.param(1));
+    if (!id) return not_found("no " + std::string(entity_family(kind)) + " " + ctx.param(1));
+    std::optional<std::string> key;
+    if (ctx.req.has_header("Idempotency-Key")) key = ctx.req.get_header_value("Idempotency-Key");
+    if (key && (key->empty() || key->size() > 128))
+        return unprocessable("Idempotency-Key must hold 1 to 128 characters");
+    return once_per_request_key(
+        ctx.svc, ctx.user(), key, "archive " + ctx.param(1), [&]() -> Outcome {
+            ItemOutcome item = change_child(ctx.svc, ctx.user(), {kind, family, *id}, "archive",
+                                            std::nullopt, std::nullopt, "api", key);
             if (item.status == "failed") return fail(item.http_status, item.error);
             auto record = TAVRIN_TRY(load(*id));
             record["outcome"] = item.to_json();

@@ -54,13 +54,23 @@ Outcome update_group(RequestContext& ctx) {
                        [&](std::int64_t id) { return group_record(ctx.svc, ctx.user(), id); });
 }
 
+Outcome archive_one(RequestContext& ctx) {
+    return archive_child(ctx, EntityKind::ad_group, "ad-groups",
+                         [&](std::int64_t id) { return group_record(ctx.svc, ctx.user(), id); });
+}
+
 }  // namespace
+
+Result<Json> load_ad_group(App& a, const Principal& who, std::int64_t id) {
+    return group_record(a, who, id);
+}
 
 void register_ad_group_routes(Router& r) {
     r.get("/ads/ad-groups", Access::signed_in, list_groups,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.patch("/ads/ad-groups/([^/]+)", Access::signed_in, update_group,
-            Scopes{"ads:campaign:manage"});
+            Scopes{"ads:ad-group:manage", "ads:campaign:manage"});
+    r.del("/ads/ad-groups/([^/]+)", Access::signed_in, archive_one, Scopes{"ads:ad-group:delete"});
 }
 
 }  // namespace sandbox

@@ -114,7 +114,16 @@ Outcome bulk_keywords(RequestContext& ctx) {
         });
 }
 
+Outcome archive_one(RequestContext& ctx) {
+    return archive_child(ctx, EntityKind::keyword, "keywords",
+                         [&](std::int64_t id) { return keyword_record(ctx.svc, ctx.user(), id); });
+}
+
 }  // namespace
+
+Result<Json> load_keyword(App& a, const Principal& who, std::int64_t id) {
+    return keyword_record(a, who, id);
+}
 
 void register_keyword_routes(Router& r) {
     r.get("/ads/keywords", Access::signed_in, list_keywords,
@@ -122,6 +131,7 @@ void register_keyword_routes(Router& r) {
     r.post("/ads/keywords/bulk", Access::signed_in, bulk_keywords, Scopes{"ads:campaign:manage"});
     r.patch("/ads/keywords/([^/]+)", Access::signed_in, update_keyword,
             Scopes{"ads:campaign:manage"});
+    r.del("/ads/keywords/([^/]+)", Access::signed_in, archive_one, Scopes{"ads:campaign:delete"});
 }
 
 }  // namespace sandbox

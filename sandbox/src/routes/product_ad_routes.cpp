@@ -57,13 +57,23 @@ Outcome update_ad(RequestContext& ctx) {
                        [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); });
 }
 
+Outcome archive_one(RequestContext& ctx) {
+    return archive_child(ctx, EntityKind::product_ad, "product-ads",
+                         [&](std::int64_t id) { return ad_record(ctx.svc, ctx.user(), id); });
+}
+
 }  // namespace
+
+Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id) {
+    return ad_record(a, who, id);
+}
 
 void register_product_ad_routes(Router& r) {
     r.get("/ads/product-ads", Access::signed_in, list_ads,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.patch("/ads/product-ads/([^/]+)", Access::signed_in, update_ad,
-            Scopes{"ads:campaign:manage"});
+            Scopes{"ads:ad:manage", "ads:campaign:manage"});
+    r.del("/ads/product-ads/([^/]+)", Access::signed_in, archive_one, Scopes{"ads:ad:delete"});
 }
 
 }  // namespace sandbox

@@ -77,13 +77,24 @@ Outcome update_target(RequestContext& ctx) {
                        [&](std::int64_t id) { return target_record(ctx.svc, ctx.user(), id); });
 }
 
+Outcome archive_one(RequestContext& ctx) {
+    return archive_child(ctx, EntityKind::product_target, "product-targets",
+                         [&](std::int64_t id) { return target_record(ctx.svc, ctx.user(), id); });
+}
+
 }  // namespace
+
+Result<Json> load_product_target(App& a, const Principal& who, std::int64_t id) {
+    return target_record(a, who, id);
+}
 
 void register_product_target_routes(Router& r) {
     r.get("/ads/product-targets", Access::signed_in, list_targets,
           Scopes{"ads:campaign:read", "ads:campaign:manage"});
     r.patch("/ads/product-targets/([^/]+)", Access::signed_in, update_target,
             Scopes{"ads:product-target:manage", "ads:campaign:manage"});
+    r.del("/ads/product-targets/([^/]+)", Access::signed_in, archive_one,
+          Scopes{"ads:product-target:delete"});
 }
 
 }  // namespace sandbox

@@ -126,6 +126,14 @@ export const fetchProductAds = (code: AdTypeCode, scope: ListScope) =>
 export const createProductAd = (values: Record<string, unknown>) =>
   post('/ads/product-ads', values);
 
+/** PATCH of one child row: its state, its bid, or (ad groups) its name and default bid. */
+export const updateChild = (resource: string, id: string, body: Record<string, unknown>) =>
+  patch(path`/ads/${resource}/${id}`, body);
+
+/** DELETE of one child row: the service archives it for good. */
+export const archiveChild = (resource: string, id: string) =>
+  apiRequest(path`/ads/${resource}/${id}`, { method: 'DELETE' });
+
 export type KeywordBulkAction = 'pause' | 'resume' | 'updateBid';
 
 export interface KeywordBulkTexts {

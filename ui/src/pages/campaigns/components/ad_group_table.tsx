@@ -7,6 +7,7 @@ import {
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import { formBid } from '../budget_entry';
 import { createAdGroup, fetchAdGroups, type AdGroup } from '../children_client';
+import { childRowActions } from './child_row_actions';
 import { withoutField } from './child_cells';
 import { StateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
@@ -68,6 +69,7 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
       columnPrefs
       sortable
       pagination={{ pageSize: 50 }}
+      rowActions={childRowActions('group', code)}
       createForm={createForm}
     />
   );

@@ -22,6 +22,7 @@ import {
 } from '../children_client';
 import { NEGATIVE_MATCH_TYPES, POSITIVE_MATCH_TYPES } from '../match_types';
 import { BidDialog } from './bid_dialog';
+import { childRowActions } from './child_row_actions';
 import { MatchChip, shortCampaignId, withoutField } from './child_cells';
 import { metricColumns } from './metric_columns';
 import { ResultsDialog } from './results_dialog';
@@ -211,6 +212,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
         pagination={{ pageSize: 50 }}
         selectionMode={canManage ? 'multiple' : 'none'}
         bulkActions={bulkActions}
+        rowActions={childRowActions('keyword', code)}
         createForm={createForm}
       />
       <BidDialog
@@ -328,6 +330,7 @@ export function NegativeKeywordTable({
       columnPrefs
       sortable
       pagination={{ pageSize: 50 }}
+      rowActions={childRowActions('keyword', code, true)}
       createForm={createForm}
       emptyContent={label(
         campaignLevel ? 'emptyCampaignNegativeKeywords' : 'emptyNegativeKeywords',

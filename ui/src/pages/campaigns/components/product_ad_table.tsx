@@ -6,6 +6,7 @@ import {
 } from '../../../components/resource_table';
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import { createProductAd, fetchProductAds, type ProductAd } from '../children_client';
+import { childRowActions } from './child_row_actions';
 import { StateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
 
@@ -68,6 +69,7 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
       columnPrefs
       sortable
       pagination={{ pageSize: 50 }}
+      rowActions={childRowActions('ad', code)}
       createForm={createForm}
       emptyContent={
         brands

@@ -20,6 +20,7 @@ import {
   updateProductTargetBid,
   type ProductTarget,
 } from '../children_client';
+import { childRowActions } from './child_row_actions';
 import { KindText, shortCampaignId, withoutField } from './child_cells';
 import { StateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
@@ -152,6 +153,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
       columnPrefs
       sortable
       pagination={{ pageSize: 50 }}
+      rowActions={childRowActions('target', code, !positive)}
       createForm={createForm}
       emptyContent={empty}
     />
