@@ -113,3 +113,11 @@ export {
   type DisplayVideo,
   type DisplayVideoInputProps,
 } from './display_video_input';
+export {
+  SD_VIDEO_PROGRAMS,
+  previewAddress,
+  safePreviewUrl,
+  sdVideoVersions,
+  type Asset,
+  type AssetVersion,
+} from './asset_versions';
