@@ -121,3 +121,4 @@ export {
   type Asset,
   type AssetVersion,
 } from './asset_versions';
+export { BrandPreview, productPageUrl } from './brand_preview';

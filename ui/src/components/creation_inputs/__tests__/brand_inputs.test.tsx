@@ -7,6 +7,7 @@ import { server } from '../../../testing/msw_server';
 import { renderWithProviders } from '../../../testing/render';
 import { brandCreativeComplete, type BrandCreative } from '../brand_creative';
 import { BrandCreativeInput } from '../brand_creative_input';
+import { BrandPreview } from '../brand_preview';
 import { DisplayVideoInput, displayVideoValid, type DisplayVideo } from '../display_video_input';
 
 const sources = creationSources('acct-1', '461', (parts, extra) => ['test', ...parts, ...extra]);
@@ -139,5 +140,71 @@ describe('DisplayVideoInput', () => {
     expect(screen.getByTestId('valid')).toHaveTextContent('true');
     await userEvent.type(screen.getByRole('textbox', { name: 'Video asset' }), '2');
     expect(screen.getByRole('textbox', { name: 'Asset version' })).toHaveValue('');
+  });
+});
+
+describe('BrandPreview', () => {
+  const lines = () =>
+    Array.from(
+      screen.getByRole('region', { name: 'Creative preview' }).querySelectorAll('p, h6'),
+    ).map((node) => node.textContent);
+
+  it.each<[string, BrandCreative, string[]]>([
+    [
+      'product video: the product page of its ASIN',
+      { format: 'video', brandEntityId: 'E', videoAssetId: 'v1', productAsins: ['B000000001'] },
+      [
+        'Product video · Creative preview',
+        'https://www.amazon.com/dp/B000000001',
+        'Video asset: v1',
+      ],
+    ],
+    [
+      'collection: brand, headline, landing, logo and image',
+      {
+        brandName: 'Northwind',
+        headline: 'Trail ready',
+        landingPageUrl: 'https://www.amazon.com/stores/page/X',
+        logoAssetId: 'logo-1',
+        imageAssetId: 'img-1',
+      },
+      [
+        'Product collection · Creative preview',
+        'Northwind · Trail ready',
+        'https://www.amazon.com/stores/page/X',
+        'Brand logo: logo-1',
+        'Collection image: img-1',
+      ],
+    ],
+    [
+      'spotlight: the subpages in order',
+      {
+        format: 'storeSpotlight',
+        brandName: 'Northwind',
+        headline: 'Trail ready',
+        landingPageUrl: 'https://s/home',
+        logoAssetId: 'logo-1',
+        subpages: [
+          { pageTitle: 'Tents', asin: 'B000000001', url: 'https://s/tents' },
+          { pageTitle: 'Packs', asin: 'B000000002', url: 'https://s/packs' },
+        ],
+      },
+      [
+        'Store spotlight · Creative preview',
+        'Northwind · Trail ready',
+        'https://s/home',
+        'Brand logo: logo-1',
+        'Tents · B000000001',
+        'https://s/tents',
+        'Packs · B000000002',
+        'https://s/packs',
+      ],
+    ],
+  ])('%s', (_name, creative, expected) => {
+    renderWithProviders(<BrandPreview creative={creative} />, { language: 'en-US' });
+    expect(lines()).toEqual([
+      ...expected,
+      'Amazon reviews the creative. The campaign remains paused after creation.',
+    ]);
   });
 });
