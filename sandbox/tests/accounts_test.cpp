@@ -151,7 +151,7 @@ TEST_F(Accounts, StoresAndBrandsAreListedPerProfile) {
     std::string profile =
         body_of(client().Get("/api/v1/ads/accounts/acct-0001", bearer(token)))["profileId"];
     Json stores = body_of(client().Get("/api/v1/ads/stores?profileId=" + profile, bearer(token)));
-    ASSERT_EQ(stores.size(), 2u);
+    ASSERT_EQ(stores.size(), 4u);
     EXPECT_EQ(stores[0]["storePageUrl"].get<std::string>().rfind(
                   "https://www.amazon.com/stores/page/", 0),
               0u);

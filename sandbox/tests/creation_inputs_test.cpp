@@ -187,5 +187,17 @@ TEST_F(CreationInputs, AudiencesAreSearchedAndPagedByToken) {
     EXPECT_TRUE(get(base + "&search=no-such-audience")["items"].empty());
 }
 
+TEST_F(CreationInputs, StorePagesFeatureProductsOfTheShop) {
+    Json stores = get("/ads/stores?profileId=" + m_profile);
+    ASSERT_GE(stores.size(), 3u);
+    std::string url = stores[0]["storePageUrl"];
+    Json answer = post("/ads/stores/asins-by-url", {{"accountId", "acct-0001"}, {"url", url}});
+    ASSERT_FALSE(answer["asins"].empty());
+    EXPECT_EQ(answer, post("/ads/stores/asins-by-url", {{"accountId", "acct-0001"}, {"url", url}}));
+    post("/ads/stores/asins-by-url",
+         {{"accountId", "acct-0001"}, {"url", "https://www.amazon.com/stores/page/NOPE"}}, 404);
+    post("/ads/stores/asins-by-url", {{"accountId", "acct-0001"}}, 422);
+}
+
 }  // namespace
 }  // namespace sandbox::testing

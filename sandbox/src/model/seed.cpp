@@ -288,7 +288,8 @@ class Seeder {
             "currency_code, timezone, synced) "
             "VALUES (?, ?, ?, ?, 'seller', ?, ?, ?)",
             {id, account_id, m.country, m.id, m.currency, m.timezone, std::int64_t{synced}}));
-        // Brand-registered sellers: one brand with a store of two pages per profile.
+        // Brand-registered sellers: one brand with a store of four pages per profile (a store
+        // spotlight features three of them).
         std::string brand_entity = "ENTITY" + upper_hex(10);
         std::string store_entity = "ENTITY" + upper_hex(10);
         std::string brand_name = account_brand(account_id);
@@ -297,7 +298,8 @@ class Seeder {
                          "brand_registry_name) VALUES (?, ?, ?, ?, ?)",
                          {"brand-" + id, id, brand_entity, brand_name,
                           m_random() % 4 == 0 ? SqlValue(nullptr) : SqlValue(brand_name)}));
-        static constexpr std::array<const char*, 2> pages = {"Home", "Best Sellers"};
+        static constexpr std::array<const char*, 4> pages = {"Home", "Best Sellers", "New Arrivals",
+                                                             "Trail & Camp"};
         for (std::size_t i = 0; i < pages.size(); ++i) {
             std::string page_id = upper_hex(8) + "-" + upper_hex(4) + "-" + upper_hex(4);
             TAVRIN_TRY(

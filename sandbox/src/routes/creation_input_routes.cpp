@@ -266,6 +266,34 @@ Outcome list_audiences(RequestContext& ctx) {
          {"nextToken", next < matching.size() ? Json("p" + std::to_string(next)) : Json(nullptr)}});
 }
 
+// The products a store page features: a fixed handful of the account's live catalogue, chosen by
+// the page so the same page always shows the same ones.
+Outcome store_page_asins(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto account_id = TAVRIN_TRY(optional_string(body, "accountId"));
+    auto account = TAVRIN_TRY(account_of(ctx, account_id));
+    auto url = TAVRIN_TRY(required_string(body, "url", 2048));
+    auto known = TAVRIN_TRY(
+        ctx.svc.db->scalar("SELECT COUNT(*) FROM stores s JOIN profiles p ON p.id = s.profile_id "
+                           "WHERE p.account_id = ? AND s.store_page_url = ?",
+                           {account, url}));
+    if (known == 0) return not_found("no store page of this ad account at " + url);
+    auto live = TAVRIN_TRY(ctx.svc.db->scalar(
+        "SELECT COUNT(*) FROM catalog_products WHERE account_id = ? AND status = 'active'",
+        {account}));
+    Json asins = Json::array();
+    if (live > 0) {
+        std::int64_t start = static_cast<std::int64_t>(std::hash<std::string>{}(url) %
+                                                       static_cast<std::size_t>(live));
+        TAVRIN_TRY(ctx.svc.db->each(
+            "SELECT asin FROM catalog_products WHERE account_id = ? AND status = 'active' "
+            "ORDER BY position LIMIT 6 OFFSET ?",
+            {account, std::min(start, std::max<std::int64_t>(0, live - 6))},
+            [&](const Row& r) { asins.push_back(r.text(0)); }));
+    }
+    return Reply::of({{"asins", std::move(asins)}});
+}
+
 }  // namespace
 
 void register_creation_input_routes(Router& r) {
@@ -275,6 +303,8 @@ void register_creation_input_routes(Router& r) {
     r.post("/ads/creation-jobs/product-recommendations", Access::signed_in, product_recommendations,
            k_creation_scopes);
     r.get("/ads/creation-jobs/audiences", Access::signed_in, list_audiences, k_creation_scopes);
+    r.post("/ads/stores/asins-by-url", Access::signed_in, store_page_asins,
+           Scopes{"ads:store:read", "ads:campaign:manage", "ads:creative:create"});
 }
 
 }  // namespace sandbox

@@ -2,16 +2,17 @@
 // product-target suggestions, and Amazon audiences. Shared by the creation wizard and the
 // child-object dialogs; answers are read defensively so a missing list is an empty one.
 import { apiRequest } from './request_auth';
+import { readList } from './list_envelope';
 import { withQuery } from './path';
 
 export interface CatalogProductRecord {
   id: string;
-  sku?: string;
-  asin?: string;
-  title?: string;
-  imageUrl?: string;
+  sku?: string | null;
+  asin?: string | null;
+  title?: string | null;
+  imageUrl?: string | null;
   selectable: boolean;
-  lastSyncAt?: string;
+  lastSyncAt?: string | null;
 }
 
 export interface CatalogPageRecord {
@@ -118,4 +119,37 @@ export async function fetchAudiencePage(
     })),
     nextToken: textOrNull(objectOf(answer).nextToken),
   };
+}
+
+export interface BrandRecord {
+  brandEntityId: string;
+  brandName?: string | null;
+  brandRegistryName?: string | null;
+}
+
+export interface StorePageRecord {
+  entityId: string;
+  brandEntityId: string;
+  storePageUrl?: string | null;
+  storePageName?: string | null;
+}
+
+export async function fetchBrands(accountId: string, profileId: string): Promise<BrandRecord[]> {
+  return readList<BrandRecord>(
+    await apiRequest(withQuery('/ads/brands', { profileId, accountId })),
+  );
+}
+
+export async function fetchStorePages(
+  accountId: string,
+  profileId: string,
+): Promise<StorePageRecord[]> {
+  return readList<StorePageRecord>(
+    await apiRequest(withQuery('/ads/stores', { profileId, accountId })),
+  );
+}
+
+export async function fetchStorePageAsins(accountId: string, url: string): Promise<string[]> {
+  const asins = objectOf(await post('/ads/stores/asins-by-url', { accountId, url })).asins;
+  return Array.isArray(asins) ? asins.filter((a): a is string => typeof a === 'string') : [];
 }

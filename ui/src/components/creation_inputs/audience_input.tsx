@@ -4,7 +4,7 @@ import {
   Checkbox,
   Group,
   Paper,
-  Select,
+  NativeSelect,
   Stack,
   Text,
   TextInput,
@@ -79,40 +79,41 @@ function RemarketingBlock({
           </Button>
         </Group>
         <Group grow gap="xs" align="flex-start">
-          <Select
+          <NativeSelect
             label={t('audience.event')}
             data={REMARKETING_EVENTS.map((event) => ({
               value: event,
               label: t(`audience.events.${event}`),
             }))}
             value={entry.event}
-            allowDeselect={false}
             disabled={disabled}
-            onChange={(event) => event && onChange(withEvent(entry, event as RemarketingEvent))}
+            onChange={(event) =>
+              onChange(withEvent(entry, event.currentTarget.value as RemarketingEvent))
+            }
           />
-          <Select
+          <NativeSelect
             label={t('audience.relation')}
             data={RELATIONS_BY_EVENT[entry.event].map((relation) => ({
               value: relation,
               label: t(`audience.relations.${relation}`),
             }))}
             value={entry.relation}
-            allowDeselect={false}
             disabled={disabled}
-            onChange={(relation) =>
-              relation && onChange(withRelation(entry, relation as RemarketingRelation))
+            onChange={(event) =>
+              onChange(withRelation(entry, event.currentTarget.value as RemarketingRelation))
             }
           />
-          <Select
+          <NativeSelect
             label={t('audience.lookback')}
             data={LOOKBACKS_BY_EVENT[entry.event].map((days) => ({
               value: String(days),
               label: t('audience.days', { count: days }),
             }))}
             value={String(entry.lookback)}
-            allowDeselect={false}
             disabled={disabled}
-            onChange={(days) => days && onChange({ ...entry, lookback: Number(days) })}
+            onChange={(event) =>
+              onChange({ ...entry, lookback: Number(event.currentTarget.value) })
+            }
           />
         </Group>
         {entry.relation === 'category' && category ? (

@@ -27,5 +27,5 @@ export function toggleValue(chosen: readonly string[], value: string, on: boolea
 }
 
 /** Only https images are shown: a product image must not pull content over plain http. */
-export const showableImage = (url: string | undefined): string | undefined =>
-  url !== undefined && url.startsWith('https://') ? url : undefined;
+export const showableImage = (url: string | null | undefined): string | undefined =>
+  typeof url === 'string' && url.startsWith('https://') ? url : undefined;

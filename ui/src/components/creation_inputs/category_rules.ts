@@ -85,3 +85,18 @@ export function withRefinement(
 }
 
 export const categoryLabel = (category: CategoryTarget) => category.name || category.categoryId;
+
+/**
+ * A category as the review lists it: its name (else id), " · " and its id, then one entry per
+ * refinement that is set, in the order of the form. Labels are `category.<field>` texts.
+ */
+export function categoryReview(category: CategoryTarget): {
+  heading: string;
+  refinements: Array<{ field: RefinementField; value: string }>;
+} {
+  const refinements = REFINEMENT_FIELDS.flatMap((field) => {
+    const value = category.refinements?.[field];
+    return present(value) ? [{ field, value }] : [];
+  });
+  return { heading: `${categoryLabel(category)} · ${category.categoryId}`, refinements };
+}

@@ -1,5 +1,4 @@
 import {
-  Accordion,
   Alert,
   Button,
   Checkbox,
@@ -8,6 +7,7 @@ import {
   Stack,
   Text,
   Title,
+  UnstyledButton,
 } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -26,6 +26,49 @@ export interface CategoryTargetsInputProps {
   /** Target ASINs listed beside the categories; they share the limit of 100. */
   asinCount: number;
   disabled?: boolean;
+}
+
+/** One chosen category: a collapsible block with its refinements, open when it arrives. */
+function CategoryBlock({
+  category,
+  onChange,
+  onRemove,
+  disabled,
+}: {
+  category: CategoryTarget;
+  onChange: (category: CategoryTarget) => void;
+  onRemove: () => void;
+  disabled?: boolean;
+}) {
+  const { t } = useTranslation('creation');
+  const [open, setOpen] = useState(true);
+  return (
+    <Paper withBorder p="xs">
+      <Stack gap="xs">
+        <UnstyledButton aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+          <Text size="sm" fw={500}>
+            {`${categoryLabel(category)} · ${t('category.refine')}`}
+          </Text>
+        </UnstyledButton>
+        {open ? (
+          <>
+            <RefinementFields category={category} onChange={onChange} disabled={disabled} />
+            <Group justify="flex-end">
+              <Button
+                size="compact-sm"
+                variant="subtle"
+                color="red"
+                disabled={disabled}
+                onClick={onRemove}
+              >
+                {t('category.remove')}
+              </Button>
+            </Group>
+          </>
+        ) : null}
+      </Stack>
+    </Paper>
+  );
 }
 
 /** Sponsored Display category targets: suggestions loaded on demand, then refinements. */
@@ -105,38 +148,15 @@ export function CategoryTargetsInput({
               );
             })
           : null}
-        {value.length > 0 ? (
-          <Accordion multiple variant="contained">
-            {value.map((category, index) => (
-              <Accordion.Item
-                key={category.categoryId || index}
-                value={category.categoryId || String(index)}
-              >
-                <Accordion.Control>{`${categoryLabel(category)} · ${t('category.refine')}`}</Accordion.Control>
-                <Accordion.Panel>
-                  <Stack gap="xs">
-                    <RefinementFields
-                      category={category}
-                      onChange={(next) => replace(index, next)}
-                      disabled={disabled}
-                    />
-                    <Group justify="flex-end">
-                      <Button
-                        size="compact-sm"
-                        variant="subtle"
-                        color="red"
-                        disabled={disabled}
-                        onClick={() => onChange(value.filter((_, i) => i !== index))}
-                      >
-                        {t('category.remove')}
-                      </Button>
-                    </Group>
-                  </Stack>
-                </Accordion.Panel>
-              </Accordion.Item>
-            ))}
-          </Accordion>
-        ) : null}
+        {value.map((category, index) => (
+          <CategoryBlock
+            key={category.categoryId || index}
+            category={category}
+            disabled={disabled}
+            onChange={(next) => replace(index, next)}
+            onRemove={() => onChange(value.filter((_, i) => i !== index))}
+          />
+        ))}
         {!categoriesValid(value, asinCount) ? (
           <Alert color="red" variant="light" role="alert">
             {t('category.invalid')}

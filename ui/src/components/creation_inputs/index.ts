@@ -28,6 +28,7 @@ export {
   categoriesValid,
   categoryLabel,
   categoryProblems,
+  categoryReview,
   withRefinement,
   type CategoryRefinements,
   type CategoryTarget,
@@ -79,6 +80,8 @@ export {
 export type {
   AmazonAudience,
   AmazonAudiencePage,
+  BrandOption,
+  StorePage,
   CatalogPage,
   CatalogProduct,
   CategoryRecommendation,
@@ -103,3 +106,19 @@ export {
   type ProductTargetSuggestionsProps,
 } from './product_target_suggestions';
 export { AudienceInput, type AudienceInputProps } from './audience_input';
+export { BrandCreativeInput, type BrandCreativeInputProps } from './brand_creative_input';
+export {
+  DisplayVideoInput,
+  displayVideoValid,
+  type DisplayVideo,
+  type DisplayVideoInputProps,
+} from './display_video_input';
+export {
+  SD_VIDEO_PROGRAMS,
+  previewAddress,
+  safePreviewUrl,
+  sdVideoVersions,
+  type Asset,
+  type AssetVersion,
+} from './asset_versions';
+export { BrandPreview, productPageUrl } from './brand_preview';

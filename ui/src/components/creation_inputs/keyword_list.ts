@@ -73,7 +73,8 @@ export function parseKeywordList(text: string, options: KeywordListOptions): Key
     if (options.sponsoredBrands && wordCount(entry.text) > SB_KEYWORD_MAX_WORDS) report('words');
     if (!isMatchType(entry.match)) report('match');
     if (!isPositiveDecimalText(entry.bid)) report('bid');
-    const key = `${entry.match}\u0000${entry.text.toLocaleLowerCase('en-US')}`;
+    // en-US lower-casing has no locale tailoring, so the plain (much faster) form is the same.
+    const key = `${entry.match}\u0000${entry.text.toLowerCase()}`;
     if (seen.has(key)) report('duplicate');
     else seen.add(key);
     entries.push(entry);

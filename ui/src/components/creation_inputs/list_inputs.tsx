@@ -45,9 +45,7 @@ export function KeywordListInput({
         value={text}
         onChange={(event) => onTextChange(event.currentTarget.value)}
         disabled={disabled}
-        autosize
-        minRows={4}
-        maxRows={14}
+        rows={8}
         spellCheck={false}
         error={parsed.issues.length > 0}
       />
@@ -82,9 +80,7 @@ export function AsinListInput({
         value={text}
         onChange={(event) => onTextChange(event.currentTarget.value)}
         disabled={disabled}
-        autosize
-        minRows={4}
-        maxRows={14}
+        rows={8}
         spellCheck={false}
         error={parsed.issues.length > 0}
       />

@@ -2,12 +2,12 @@
 
 export interface CatalogProduct {
   id: string;
-  sku?: string;
-  asin?: string;
-  title?: string;
-  imageUrl?: string;
+  sku?: string | null;
+  asin?: string | null;
+  title?: string | null;
+  imageUrl?: string | null;
   selectable: boolean;
-  lastSyncAt?: string;
+  lastSyncAt?: string | null;
 }
 
 export interface CatalogPage {
@@ -41,4 +41,18 @@ export interface AmazonAudience {
 export interface AmazonAudiencePage {
   items: AmazonAudience[];
   nextToken?: string | null;
+}
+
+export interface BrandOption {
+  brandEntityId: string;
+  brandName?: string | null;
+  brandRegistryName?: string | null;
+}
+
+export interface StorePage {
+  /** The store the page belongs to. */
+  entityId: string;
+  brandEntityId: string;
+  storePageUrl?: string | null;
+  storePageName?: string | null;
 }

@@ -40,8 +40,7 @@ export function SkuInput({ catalogPage, text, onTextChange, disabled }: SkuInput
           value={text}
           onChange={(event) => onTextChange(event.currentTarget.value)}
           disabled={disabled}
-          autosize
-          minRows={3}
+          rows={5}
           spellCheck={false}
         />
       </Collapse>

@@ -1,6 +1,8 @@
 import type { UseQueryOptions } from '@tanstack/react-query';
 import type {
   AmazonAudiencePage,
+  BrandOption,
+  StorePage,
   CatalogPage,
   CategoryRecommendation,
   ProductTargetPage,
@@ -18,6 +20,12 @@ export interface CreationSources {
   categoryRecommendations: (skus: readonly string[]) => SourceQuery<CategoryRecommendation[]>;
   productTargets: (request: ProductTargetRequest) => SourceQuery<ProductTargetPage>;
   audiencePage: (search: string, nextToken: string) => SourceQuery<AmazonAudiencePage>;
+  /** The profile's authorised brands. */
+  brands: () => SourceQuery<BrandOption[]>;
+  /** The profile's store pages, of every brand. */
+  storePages: () => SourceQuery<StorePage[]>;
+  /** The ASINs the service finds on one store page. */
+  storePageAsins: (url: string) => SourceQuery<string[]>;
 }
 
 export interface ProductTargetRequest {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   categoriesValid,
   categoryProblems,
+  categoryReview,
   withRefinement,
   type CategoryRefinements,
   type CategoryTarget,
@@ -72,5 +73,22 @@ describe('withRefinement', () => {
     const set = withRefinement(category('1'), 'priceMin', ' 12.5 ');
     expect(set).toEqual(category('1', { priceMin: '12.5' }));
     expect(withRefinement(set, 'priceMin', '')).toEqual(category('1'));
+  });
+});
+
+describe('categoryReview', () => {
+  it.each([
+    [{ categoryId: '12', name: 'Dog Beds' }, 'Dog Beds · 12', []],
+    [
+      { categoryId: '12', refinements: { brandId: '9', ratingMin: '4', priceMax: '30' } },
+      '12 · 12',
+      [
+        { field: 'priceMax', value: '30' },
+        { field: 'ratingMin', value: '4' },
+        { field: 'brandId', value: '9' },
+      ],
+    ],
+  ])('%o', (category, heading, refinements) => {
+    expect(categoryReview(category)).toEqual({ heading, refinements });
   });
 });
