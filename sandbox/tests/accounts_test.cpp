@@ -293,6 +293,30 @@ TEST_F(Accounts, AuthorizationStartsAreValidated) {
     EXPECT_EQ(refused->status, 503);
 }
 
+// A failed launch keeps the request open for another browser; an unknown request is not found.
+TEST_F(Accounts, ALaunchFailureKeepsTheRequestValid) {
+    std::string token = token_for("operator");
+    std::string id = start(token, "shop-0001");
+    auto failed =
+        control("/authorizations/advance", {{"requestId", id}, {"status", "launch_failed"}});
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failed->status, 200) << failed->body;
+    EXPECT_EQ(progress(token, "shop-0001", id)["status"], "launch_failed");
+    auto link =
+        client().Get("/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + id, bearer(token));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->status, 200);
+    // The seller retried in another browser and reached the consent page.
+    ASSERT_TRUE(control("/authorizations/advance", {{"requestId", id}}));
+    EXPECT_EQ(progress(token, "shop-0001", id)["status"], "awaiting_consent");
+
+    std::string unknown(43, 'x');
+    auto missing = client().Get(
+        "/api/v1/ads/auth/amazon/shops/shop-0001/requests/" + unknown + "/status", bearer(token));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
 TEST_F(Accounts, ReportTasksAreListedNewestFirstAndMoveOn) {
     std::string token = token_for("analyst");
     Json tasks =

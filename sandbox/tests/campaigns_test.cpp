@@ -221,12 +221,43 @@ TEST_F(CampaignEndpoints, PauseResumeAndBudgetChangeTheRecordAndLeaveChangeRecor
 
     for (const Json& bad :
          {Json{{"budgetAmount", 0}}, Json{{"budgetAmount", -1}}, Json{{"budgetAmount", 1.234}},
-          Json{{"budgetAmount", "abc"}}, Json::object()}) {
+          Json{{"budgetAmount", "abc"}}, Json{{"budgetAmount", 0.99}}, Json::object()}) {
         auto r = send("PATCH", "/ads/campaigns/" + id, bad);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 422) << bad.dump();
     }
     EXPECT_EQ(changes_of(id).size(), 3u);
+}
+
+TEST_F(CampaignEndpoints, ABudgetBelowTheMarketplaceMinimumIsRefusedAsAmazonWould) {
+    Json first = some_enabled(0);
+    Json second = some_enabled(1);
+    std::string a = first["id"];
+    std::string b = second["id"];
+    auto single = send("PATCH", "/ads/campaigns/" + a, {{"budgetAmount", 0.5}});
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->status, 422);
+    EXPECT_NE(body_of(single)["message"].get<std::string>().find("marketplace minimum of 1.00 USD"),
+              std::string::npos)
+        << single->body;
+    // In a batch the refusal is that of every item; nothing changes.
+    auto bulk = send("POST", "/ads/campaigns/bulk",
+                     {{"ids", {a, b}}, {"action", "updateBudget"}, {"payload", {{"budget", 0.5}}}});
+    ASSERT_TRUE(bulk);
+    ASSERT_EQ(bulk->status, 200) << bulk->body;
+    Json result = body_of(bulk);
+    EXPECT_EQ(result["failed"], 2);
+    for (const auto& item : result["items"]) {
+        EXPECT_EQ(item["status"], "failed");
+        EXPECT_NE(item["error"].get<std::string>().find("marketplace minimum"), std::string::npos);
+    }
+    EXPECT_DOUBLE_EQ(campaign(a)["budgetAmount"].get<double>(),
+                     first["budgetAmount"].get<double>());
+    EXPECT_TRUE(changes_of(a).empty());
+    // The minimum itself is accepted.
+    auto least = send("PATCH", "/ads/campaigns/" + a, {{"budgetAmount", 1}});
+    ASSERT_TRUE(least);
+    EXPECT_EQ(least->status, 200) << least->body;
 }
 
 TEST_F(CampaignEndpoints, AStaleExpectedVersionFailsThatItemOnly) {

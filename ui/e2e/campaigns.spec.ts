@@ -1,5 +1,12 @@
 import { expect, test, type Page } from '@playwright/test';
-import { clearFaults, resetSandbox, signIn } from './sandbox';
+import {
+  callApiAs,
+  clearFaults,
+  clearPlatformOutcomes,
+  resetSandbox,
+  scriptPlatformOutcome,
+  signIn,
+} from './sandbox';
 
 test.beforeEach(async () => {
   await resetSandbox();
@@ -7,6 +14,7 @@ test.beforeEach(async () => {
 
 test.afterEach(async () => {
   await clearFaults();
+  await clearPlatformOutcomes();
 });
 
 const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
@@ -23,6 +31,31 @@ async function openSpWorkbench(page: Page): Promise<void> {
   await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
   await panel.getByRole('combobox', { name: '广告账户' }).click();
   await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
+}
+
+/** Shows only the enabled campaigns of the open workbench. */
+async function showEnabled(page: Page): Promise<void> {
+  await shownPanel(page).getByRole('combobox', { name: '状态' }).click();
+  await page.getByRole('option', { name: '已启用', exact: true }).click();
+}
+
+/** The rows of the shown campaign table that name a campaign. */
+const campaignRows = (page: Page) =>
+  shownPanel(page)
+    .getByRole('row')
+    .filter({ has: page.getByRole('link', { name: /^S[PBD] - / }) });
+
+interface CampaignRecord {
+  id: string;
+  campaignName: string;
+}
+
+/** The service's record of a campaign, found by its name in the demo account. */
+async function campaignNamed(name: string): Promise<CampaignRecord> {
+  const all = await callApiAs<CampaignRecord[]>('operator', 'GET', '/ads/campaigns');
+  const found = all.find((campaign) => campaign.campaignName === name);
+  if (!found) throw new Error(`no campaign named ${name}`);
+  return found;
 }
 
 test('the SP campaign list of the demo account shows campaigns with figures', async ({ page }) => {
@@ -62,4 +95,107 @@ test('pausing a campaign in its row and resuming it again', async ({ page }) => 
   await paused.getByRole('button', { name: '恢复' }).click();
   await expect(page.getByText(`已恢复 ${name}`)).toBeVisible();
   await expect(paused).toHaveCount(0);
+});
+
+test('a budget edited in place: a refused amount keeps the editor open', async ({ page }) => {
+  await openSpWorkbench(page);
+  await showEnabled(page);
+  const row = campaignRows(page).first();
+  const name = (await row.getByRole('link').textContent()) ?? '';
+  await row.getByRole('button', { name: /^[\d.]+ USD$/ }).click();
+  const editor = row.getByRole('textbox', { name: '每日预算' });
+
+  // Amazon's minimum daily budget in the US is one dollar; the service refuses less.
+  await editor.fill('0.5');
+  await editor.press('Enter');
+  await expect(page.getByText(/^保存失败: .*marketplace minimum of 1\.00 USD/)).toBeVisible();
+  await expect(editor).toBeEditable();
+  await expect(editor).toHaveValue('0.5');
+
+  await editor.fill('25');
+  await editor.press('Enter');
+  const saved = campaignRows(page).filter({ has: page.getByRole('link', { name, exact: true }) });
+  await expect(saved.getByRole('button', { name: '25.00 USD' })).toBeVisible();
+  await expect(saved.getByRole('textbox')).toHaveCount(0);
+});
+
+test('bulk-pausing three campaigns where one changed meanwhile shows one conflict', async ({
+  page,
+}) => {
+  await openSpWorkbench(page);
+  await showEnabled(page);
+  const rows = campaignRows(page);
+  await expect(rows.nth(2)).toBeVisible();
+  const names: string[] = [];
+  for (let index = 0; index < 3; index++) {
+    names.push((await rows.nth(index).getByRole('link').textContent()) ?? '');
+    await rows.nth(index).getByRole('checkbox').check();
+  }
+  // Someone else changes the second campaign after the page loaded it.
+  const stale = await campaignNamed(names[1]);
+  await callApiAs('operator', 'PATCH', `/ads/campaigns/${stale.id}`, { budgetAmount: 33 });
+
+  await page
+    .getByRole('region', { name: '已选 3 项' })
+    .getByRole('button', { name: '暂停' })
+    .click();
+  const dialog = page.getByRole('dialog', { name: '逐项结果' });
+  await expect(dialog.getByRole('listitem')).toHaveCount(3);
+  const conflict = dialog.getByRole('listitem').filter({ hasText: stale.id });
+  await expect(conflict).toContainText('失败');
+  await expect(conflict).toContainText('changed since it was loaded');
+  await expect(dialog.getByRole('listitem').filter({ hasText: '平台已确认' })).toHaveCount(2);
+  await dialog.getByRole('button', { name: '关闭' }).click();
+
+  // The two others are paused; the changed one is still enabled.
+  await expect(shownPanel(page).getByRole('link', { name: names[0], exact: true })).toHaveCount(0);
+  await expect(shownPanel(page).getByRole('link', { name: names[1], exact: true })).toBeVisible();
+});
+
+test('an outcome Amazon leaves unknown is shown as unknown and not sent again', async ({
+  page,
+}) => {
+  await openSpWorkbench(page);
+  await showEnabled(page);
+  const row = campaignRows(page).first();
+  const name = (await row.getByRole('link').textContent()) ?? '';
+  const { id } = await campaignNamed(name);
+  await scriptPlatformOutcome({ family: 'campaigns', outcome: 'unknownNotApplied' });
+  let sent = 0;
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().includes('/ads/campaigns/bulk')) sent++;
+  });
+
+  await row.getByRole('checkbox').check();
+  await page
+    .getByRole('region', { name: '已选 1 项' })
+    .getByRole('button', { name: '暂停' })
+    .click();
+  const line = page.getByRole('dialog', { name: '逐项结果' }).getByRole('listitem');
+  await expect(line).toHaveCount(1);
+  await expect(line).toContainText(id);
+  await expect(line).toContainText('结果未知，请核对后再重试');
+  await expect(line).not.toContainText('平台已确认');
+  expect(sent).toBe(1);
+});
+
+test('switching from SP to SD keeps the account and the dates', async ({ page }) => {
+  await openSpWorkbench(page);
+  const panel = shownPanel(page);
+  await panel.getByRole('tab', { name: '否定投放' }).click();
+  const dates = panel.locator('[data-scope-bar]').getByRole('button', { name: '日期范围' });
+  const range = (await dates.textContent()) ?? '';
+
+  await panel.getByRole('tablist', { name: '广告类型' }).getByRole('tab', { name: 'SD' }).click();
+  const sd = shownPanel(page);
+  await expect(sd.getByRole('heading', { name: '展示型推广' })).toBeVisible();
+  await expect(sd.getByRole('combobox', { name: '广告账户' })).toHaveValue('Northwind Home Ads');
+  await expect(sd.locator('[data-scope-bar]').getByRole('button', { name: '日期范围' })).toHaveText(
+    range,
+  );
+  await expect(
+    campaignRows(page)
+      .filter({ hasText: /^SD - / })
+      .first(),
+  ).toBeVisible();
 });

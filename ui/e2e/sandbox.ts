@@ -174,3 +174,39 @@ export async function openWithScope(
 ): Promise<void> {
   await page.goto(scopedPath(route, scope, extra));
 }
+
+/**
+ * Calls the service's API as another signed-in user of the demo organisation would (someone
+ * changing data behind the page's back); answers the JSON of a successful call.
+ */
+export async function callApiAs<T = unknown>(
+  username: string,
+  method: string,
+  path: string,
+  body?: unknown,
+): Promise<T> {
+  const api = `${SANDBOX_ORIGIN}/api/v1`;
+  const login = await fetch(`${api}/auth/headless-login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({
+      companyName: DEMO_COMPANY,
+      username,
+      password: DEMO_PASSWORD,
+      productId: 'ads',
+    }),
+  });
+  if (!login.ok) throw new Error(`sign-in of ${username} failed: ${login.status}`);
+  const { access_token: token } = (await login.json()) as { access_token: string };
+  const response = await fetch(`${api}${path}`, {
+    method,
+    headers: {
+      Authorization: `Bearer ${token}`,
+      ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok)
+    throw new Error(`${method} ${path} failed: ${response.status} ${await response.text()}`);
+  return (await response.json()) as T;
+}

@@ -11,6 +11,7 @@ void register_user_routes(Router& r);
 void register_notification_routes(Router& r);
 void register_account_routes(Router& r);
 void register_authorization_routes(Router& r);
+void register_audit_log_routes(Router& r);
 // Served at the root, where the UI's avatar gallery asks for them.
 void register_preset_avatar_routes(Router& r);
 // Served under /__sandbox, only when the control endpoints are enabled.

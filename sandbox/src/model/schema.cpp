@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "sandbox/ads_schema.hpp"
+#include "sandbox/catalog.hpp"
 
 namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 3> k_migrations = {
+constexpr std::array<const char*, 4> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -191,6 +192,7 @@ CREATE TABLE audit_log (
 );
 )sql",
     k_ads_schema,
+    k_catalog_schema,
     k_ad_creation_schema,
 };
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "sandbox/ads_seed.hpp"
+#include "sandbox/catalog.hpp"
+#include "sandbox/change_history.hpp"
 #include "sandbox/crypto.hpp"
 #include "sandbox/http.hpp"
 #include "sandbox/schema.hpp"
@@ -95,6 +97,8 @@ class Seeder {
         for (int a = 1; a <= m_accounts; ++a) {
             if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r)
                 return r;
+            TAVRIN_TRY(seed_change_history(m_db, numbered("acct", a), m_now));
+            TAVRIN_TRY(seed_catalog(m_db, numbered("acct", a), m_now));
         }
         if (seed == SeedKind::large) {
             if (auto r =

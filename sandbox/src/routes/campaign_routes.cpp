@@ -1,4 +1,6 @@
 // Campaigns: the list with performance over a local date range, single and bulk changes, sync.
+#include <cstdio>
+
 #include "sandbox/ad_changes.hpp"
 #include "sandbox/ad_scope.hpp"
 #include "sandbox/ads_routes.hpp"
@@ -130,6 +132,30 @@ Outcome get_campaign(RequestContext& ctx) {
     return Reply::of(std::move(record));
 }
 
+// The smallest daily budget Amazon accepts in a marketplace, in micros of its currency.
+std::int64_t minimum_daily_budget(const std::string& currency) {
+    if (currency == "JPY") return 100 * k_micros;
+    return 1 * k_micros;
+}
+
+std::string money_text(std::int64_t micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", money_from_micros(micros));
+    return text;
+}
+
+// Amazon refuses a daily budget below the marketplace minimum, whoever sends it.
+std::optional<std::string> budget_refusal(App& a, const Json& record, std::int64_t budget) {
+    auto currency = a.db->first<std::string>("SELECT currency_code FROM ad_accounts WHERE id = ?",
+                                             {record["adAccountId"].get<std::string>()},
+                                             [](const Row& r) { return r.text(0); });
+    if (!currency || !*currency) return std::nullopt;
+    std::int64_t minimum = minimum_daily_budget(**currency);
+    if (budget >= minimum) return std::nullopt;
+    return "the daily budget " + money_text(budget) + " is below the marketplace minimum of " +
+           money_text(minimum) + " " + **currency;
+}
+
 // The change an action makes to one campaign, or the reason it cannot apply.
 struct Planned {
     std::vector<std::pair<std::string, SqlValue>> columns;
@@ -156,7 +182,14 @@ Planned plan(App& a, const Principal& who, std::int64_t id, const std::string& a
     if (action == "pause") p.columns = {{"state", "paused"}, {"status", "paused"}};
     if (action == "resume") p.columns = {{"state", "enabled"}, {"status", "enabled"}};
     if (action == "archive") p.columns = {{"state", "archived"}, {"status", "archived"}};
-    if (action == "updateBudget" || action == "update") p.columns = {{"budget_micros", *budget}};
+    if (action == "updateBudget" || action == "update") {
+        if (auto refusal = budget_refusal(a, *record, *budget)) {
+            p.refused =
+                ItemOutcome{public_id(EntityKind::campaign, id), "failed", false, *refusal, 422};
+            return p;
+        }
+        p.columns = {{"budget_micros", *budget}};
+    }
     return p;
 }
 

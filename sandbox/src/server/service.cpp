@@ -159,6 +159,7 @@ void Service::install_routes() {
     register_notification_routes(api);
     register_account_routes(api);
     register_authorization_routes(api);
+    register_audit_log_routes(api);
     Router root(m_server, a, "");
     register_preset_avatar_routes(root);
     register_campaign_routes(api);
@@ -166,6 +167,7 @@ void Service::install_routes() {
     register_keyword_routes(api);
     register_product_target_routes(api);
     register_product_ad_routes(api);
+    register_creation_input_routes(api);
     register_child_creation_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);

@@ -28,3 +28,14 @@ export {
 } from './list_envelope';
 export { sessionRecord, type SessionRecord } from './session_record';
 export { expectedVersions, newRequestKey, submissionText, useRequestKey } from './request_key';
+export {
+  fetchAudiencePage,
+  fetchCatalogPage,
+  fetchCategoryRecommendations,
+  fetchProductTargetPage,
+  type AudiencePageRecord,
+  type CatalogPageRecord,
+  type CatalogProductRecord,
+  type CategoryRecommendationRecord,
+  type ProductTargetPageRecord,
+} from './creation_inputs_client';

@@ -41,3 +41,4 @@ export {
   type PollingOptions,
   type PollingRule,
 } from './polling';
+export { openThroughHost } from './open_link';

@@ -1,35 +1,38 @@
 import { Text } from '@mantine/core';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../../components/confirm_dialog';
 import { useAdsScope, type AdAccount } from '../../scope';
-import { ACCOUNT_LIST_KEYS, disconnectAccount } from './accounts_client';
+import { disconnectAccount } from './accounts_client';
+import { useRefreshAccounts } from './use_authorization';
 
 export interface DisconnectDialogProps {
   account: AdAccount | null;
+  /** The shop's name, else the account's. */
+  name: string;
+  onDone: () => void;
   onClose: () => void;
 }
 
-/** Asks before disconnecting an account; the tab leaves an account that no longer exists. */
-export function DisconnectDialog({ account, onClose }: DisconnectDialogProps) {
+/** Asks before disconnecting an account; the tab leaves an account that is disconnected. */
+export function DisconnectDialog({ account, name, onDone, onClose }: DisconnectDialogProps) {
   const { t } = useTranslation('accounts');
-  const client = useQueryClient();
+  const refresh = useRefreshAccounts();
   const { scope, resetAccountScope } = useAdsScope();
   const disconnect = useMutation({
     mutationFn: (target: AdAccount) => disconnectAccount(target.id),
     onSuccess: async (_answer, target) => {
       if (scope.adAccountId === String(target.id)) resetAccountScope();
-      close();
-      await Promise.all(
-        ACCOUNT_LIST_KEYS.map((queryKey) => client.invalidateQueries({ queryKey })),
-      );
+      disconnect.reset();
+      onDone();
+      await refresh();
     },
   });
   const close = () => {
+    if (disconnect.isPending) return;
     disconnect.reset();
     onClose();
   };
-  const name = account ? account.accountName || String(account.id) : '';
   return (
     <ConfirmDialog
       opened={account !== null}
