@@ -2,7 +2,8 @@ import { apiRequest, path, readList, withQuery } from '../../api';
 import { readBulkResult, type BulkResult } from '../../components/item_outcome';
 import type { AdsScope } from '../../scope';
 import { CAMPAIGN_TYPE, type AdTypeCode } from './ad_types';
-import type { CampaignMetrics } from './campaigns_client';
+import type { Campaign, CampaignMetrics } from './campaigns_client';
+import type { AttemptPage, CandidatePage, CreationRequest } from './child_attempts';
 
 export interface AdGroup {
   id: string;
@@ -133,6 +134,68 @@ export const updateChild = (resource: string, id: string, body: Record<string, u
 /** DELETE of one child row: the service archives it for good. */
 export const archiveChild = (resource: string, id: string) =>
   apiRequest(path`/ads/${resource}/${id}`, { method: 'DELETE' });
+
+/** POST of a creation request to "/ads/<resource>", also as a check or a reconciliation. */
+export const createChild = (resource: string, request: Record<string, unknown>) =>
+  post(path`/ads/${resource}`, request);
+
+const asObject = (answer: unknown): Record<string, unknown> =>
+  answer && typeof answer === 'object' && !Array.isArray(answer)
+    ? (answer as Record<string, unknown>)
+    : {};
+
+function readAttemptPage(answer: unknown): AttemptPage {
+  const { items, nextCursor } = asObject(answer);
+  return {
+    items: Array.isArray(items)
+      ? (items as AttemptPage['items']).filter(
+          (item) => item && typeof item === 'object' && asObject(item.request).requestKey,
+        )
+      : [],
+    nextCursor: typeof nextCursor === 'string' && nextCursor !== '' ? nextCursor : null,
+  };
+}
+
+/** One page of the user's unresolved creations of a resource in an account and profile. */
+export async function fetchCreationAttempts(
+  resource: string,
+  accountId: string,
+  profileId: string,
+  cursor: string,
+): Promise<AttemptPage> {
+  const answer = await apiRequest(
+    withQuery(path`/ads/${resource}/creation-attempts`, { accountId, profileId, cursor }),
+  );
+  return readAttemptPage(answer);
+}
+
+/** Product targets that match a recorded request: what Amazon may have made for it. */
+export async function findCreationCandidates(
+  request: CreationRequest,
+  offset: number,
+): Promise<CandidatePage> {
+  const { items, nextOffset } = asObject(
+    await post('/ads/product-targets/creation-candidates', {
+      requestKey: request.requestKey,
+      offset,
+    }),
+  );
+  return {
+    items: Array.isArray(items)
+      ? (items as Record<string, unknown>[])
+          .filter((item) => typeof item.platformId === 'string')
+          .map((item) => ({
+            platformId: item.platformId as string,
+            bid: typeof item.bid === 'number' ? item.bid : null,
+          }))
+      : [],
+    nextOffset: typeof nextOffset === 'number' ? nextOffset : null,
+  };
+}
+
+/** The campaigns a child object can be created under. */
+export const fetchParentCampaigns = (code: AdTypeCode, accountId: string | null) =>
+  list<Campaign>(withQuery('/ads/campaigns', { accountId, campaignType: CAMPAIGN_TYPE[code] }));
 
 export type KeywordBulkAction = 'pause' | 'resume' | 'updateBid';
 

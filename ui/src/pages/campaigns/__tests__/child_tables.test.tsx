@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { API_BASE } from '../../../api';
 import { demoAccountHandlers } from '../../../testing/handlers/accounts';
-import { campaignService } from '../../../testing/handlers/campaigns';
+import { campaign, campaignService } from '../../../testing/handlers/campaigns';
+import { adGroup, childCreationService } from '../../../testing/handlers/child_creation';
 import { server } from '../../../testing/msw_server';
 import { LOADED, renderWorkbench } from './render_workbench';
 
@@ -28,6 +29,7 @@ function serveKeywords(rows: ReturnType<typeof keyword>[], bulkAnswer?: () => Re
   server.use(
     ...demoAccountHandlers(),
     ...campaignService([]).handlers,
+    ...childCreationService().handlers,
     http.get(`${API_BASE}/ads/keywords`, ({ request }) => {
       const url = new URL(request.url);
       sent.push({ method: 'GET', url, body: undefined });
@@ -154,7 +156,8 @@ describe('ads and targets by ad type', () => {
     };
     server.use(
       ...demoAccountHandlers(),
-      ...campaignService([]).handlers,
+      ...campaignService([campaign({ id: 'cmp-1', campaignType: 'sponsoredDisplay' })]).handlers,
+      ...childCreationService({ groups: [adGroup({ campaignType: 'sponsoredDisplay' })] }).handlers,
       http.get(`${API_BASE}/ads/product-ads`, record),
       http.get(`${API_BASE}/ads/product-targets`, record),
     );

@@ -84,9 +84,9 @@ describe('campaign workbench', () => {
     );
     expect(await screen.findByText('Towels SD', {}, LOADED)).toBeInTheDocument();
     expect(screen.getByRole('heading', { name: 'Sponsored Display' })).toBeInTheDocument();
-    expect(service.requests.map((request) => request.query.campaignType)).toEqual([
-      'sponsoredDisplay',
-    ]);
+    // Campaign lists carry the date range; parent pickers ask without one.
+    const lists = service.requests.filter((request) => request.query.from);
+    expect(lists.map((request) => request.query.campaignType)).toEqual(['sponsoredDisplay']);
   });
 
   it.each([

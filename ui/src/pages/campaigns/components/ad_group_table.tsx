@@ -6,7 +6,9 @@ import {
 } from '../../../components/resource_table';
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import { formBid } from '../budget_entry';
-import { createAdGroup, fetchAdGroups, type AdGroup } from '../children_client';
+import { fetchAdGroups, type AdGroup } from '../children_client';
+import { ChildCreationFrame } from './child_creation_frame';
+import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
 import { withoutField } from './child_cells';
 import { StateChip } from './state_chip';
@@ -18,6 +20,8 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
     code,
     `${code}-ad-groups`,
   );
+  const creation = useChildCreation(code, `${code}-ad-groups`, 'campaignId');
+  const canCreate = permissions.has('ads:ad-group:create') && isScopeReady;
   const withBid = code !== 'sb';
   const list = useCallback(
     () => whenReady((scope) => fetchAdGroups(code, scope)),
@@ -36,10 +40,10 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
 
   const createForm = useMemo<CreateForm | undefined>(
     () =>
-      permissions.has('ads:ad-group:create') && isScopeReady
+      canCreate && creation.ready && creation.parentField
         ? {
             fields: [
-              { key: 'campaignId', label: label('campaignId'), required: true },
+              creation.parentField,
               { key: 'name', label: label('groupName'), required: true },
               ...(withBid
                 ? [{ key: 'defaultBid', label: label('defaultBid'), kind: 'number' as const }]
@@ -48,7 +52,7 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
             create: async (values) => {
               // An empty default bid is sent as null: the group then follows its campaign.
               const defaultBid = withBid ? (formBid(values.defaultBid, t) ?? null) : undefined;
-              await createAdGroup({
+              await creation.submit({
                 ...withoutField(values, 'defaultBid'),
                 campaignType: CAMPAIGN_TYPE[code],
                 ...(withBid ? { defaultBid } : {}),
@@ -56,21 +60,24 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
             },
           }
         : undefined,
-    [permissions, isScopeReady, label, withBid, t, code],
+    [canCreate, creation, label, withBid, t, code],
   );
 
   return (
-    <ResourceTable<AdGroup>
-      title=""
-      queryKey={queryKey}
-      list={list}
-      columns={columns}
-      searchKeys={['name']}
-      columnPrefs
-      sortable
-      pagination={{ pageSize: 50 }}
-      rowActions={childRowActions('group', code)}
-      createForm={createForm}
-    />
+    <>
+      {canCreate && <ChildCreationFrame creation={creation} />}
+      <ResourceTable<AdGroup>
+        title=""
+        queryKey={queryKey}
+        list={list}
+        columns={columns}
+        searchKeys={['name']}
+        columnPrefs
+        sortable
+        pagination={{ pageSize: 50 }}
+        rowActions={childRowActions('group', code)}
+        createForm={createForm}
+      />
+    </>
   );
 }

@@ -13,7 +13,6 @@ import { childLabelKey } from '../child_labels';
 import { formBid, readBidEntry } from '../budget_entry';
 import {
   bulkKeywords,
-  createKeyword,
   fetchKeywords,
   isCampaignLevel,
   updateKeywordBid,
@@ -22,6 +21,8 @@ import {
 } from '../children_client';
 import { NEGATIVE_MATCH_TYPES, POSITIVE_MATCH_TYPES } from '../match_types';
 import { BidDialog } from './bid_dialog';
+import { ChildCreationFrame } from './child_creation_frame';
+import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
 import { MatchChip, shortCampaignId, withoutField } from './child_cells';
 import { metricColumns } from './metric_columns';
@@ -34,6 +35,7 @@ const KEYWORD_STATES = ['enabled', 'paused'] as const;
 /** The positive keywords of an ad type with their figures, bid editing and bulk changes. */
 export function KeywordTable({ code }: { code: AdTypeCode }) {
   const context = useChildTable(code, `${code}-keywords`);
+  const creation = useChildCreation(code, `${code}-keywords`, 'adGroupId');
   const { t, label, queryKey, currency, permissions, whenReady, isScopeReady } = context;
   const queryClient = useQueryClient();
   const canManage = permissions.has('ads:campaign:manage');
@@ -163,10 +165,10 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
 
   const createForm = useMemo<CreateForm | undefined>(
     () =>
-      canManage && isScopeReady
+      canManage && isScopeReady && creation.ready && creation.parentField
         ? {
             fields: [
-              { key: 'adGroupId', label: label('adGroupId'), required: true },
+              creation.parentField,
               { key: 'keywordText', label: label('keywordText'), required: true, full: true },
               {
                 key: 'matchType',
@@ -186,7 +188,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
             ],
             create: async (values) => {
               const bid = formBid(values.bid, t);
-              await createKeyword({
+              await creation.submit({
                 ...withoutField(values, 'bid'),
                 campaignType: CAMPAIGN_TYPE[code],
                 isNegative: false,
@@ -195,11 +197,12 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
             },
           }
         : undefined,
-    [canManage, isScopeReady, label, t, code],
+    [canManage, isScopeReady, label, t, code, creation],
   );
 
   return (
     <>
+      {canManage && isScopeReady && <ChildCreationFrame creation={creation} />}
       <ResourceTable<Keyword>
         title=""
         queryKey={queryKey}
@@ -245,10 +248,11 @@ export function NegativeKeywordTable({
   level: NegativeKeywordLevel;
 }) {
   const campaignLevel = level === 'campaign';
-  const context = useChildTable(
-    code,
-    campaignLevel ? `${code}-campaign-negative-keywords` : `${code}-negative-keywords`,
-  );
+  const listKey = campaignLevel
+    ? `${code}-campaign-negative-keywords`
+    : `${code}-negative-keywords`;
+  const context = useChildTable(code, listKey);
+  const creation = useChildCreation(code, listKey, campaignLevel ? 'campaignId' : 'adGroupId');
   const { label, queryKey, permissions, whenReady, isScopeReady } = context;
   const canManage = permissions.has('ads:campaign:manage');
 
@@ -285,12 +289,10 @@ export function NegativeKeywordTable({
 
   const createForm = useMemo<CreateForm | undefined>(
     () =>
-      canManage && isScopeReady
+      canManage && isScopeReady && creation.ready && creation.parentField
         ? {
             fields: [
-              campaignLevel
-                ? { key: 'campaignId', label: label('campaignId'), required: true, full: true }
-                : { key: 'adGroupId', label: label('adGroupId'), required: true },
+              creation.parentField,
               {
                 key: 'keywordText',
                 label: label('negativeKeywordText'),
@@ -309,7 +311,7 @@ export function NegativeKeywordTable({
               },
             ],
             create: (values) =>
-              createKeyword({
+              creation.submit({
                 ...values,
                 campaignType: CAMPAIGN_TYPE[code],
                 isNegative: true,
@@ -317,24 +319,27 @@ export function NegativeKeywordTable({
               }),
           }
         : undefined,
-    [canManage, isScopeReady, label, campaignLevel, code],
+    [canManage, isScopeReady, label, campaignLevel, code, creation],
   );
 
   return (
-    <ResourceTable<Keyword>
-      title=""
-      queryKey={queryKey}
-      list={list}
-      columns={columns}
-      searchKeys={['keywordText']}
-      columnPrefs
-      sortable
-      pagination={{ pageSize: 50 }}
-      rowActions={childRowActions('keyword', code, true)}
-      createForm={createForm}
-      emptyContent={label(
-        campaignLevel ? 'emptyCampaignNegativeKeywords' : 'emptyNegativeKeywords',
-      )}
-    />
+    <>
+      {canManage && isScopeReady && <ChildCreationFrame creation={creation} />}
+      <ResourceTable<Keyword>
+        title=""
+        queryKey={queryKey}
+        list={list}
+        columns={columns}
+        searchKeys={['keywordText']}
+        columnPrefs
+        sortable
+        pagination={{ pageSize: 50 }}
+        rowActions={childRowActions('keyword', code, true)}
+        createForm={createForm}
+        emptyContent={label(
+          campaignLevel ? 'emptyCampaignNegativeKeywords' : 'emptyNegativeKeywords',
+        )}
+      />
+    </>
   );
 }

@@ -5,7 +5,9 @@ import {
   type ResourceColumn,
 } from '../../../components/resource_table';
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
-import { createProductAd, fetchProductAds, type ProductAd } from '../children_client';
+import { fetchProductAds, type ProductAd } from '../children_client';
+import { ChildCreationFrame } from './child_creation_frame';
+import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
 import { StateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
@@ -20,6 +22,8 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
     `${code}-product-ads`,
   );
   const brands = code === 'sb';
+  const creation = useChildCreation(code, `${code}-product-ads`, brands ? undefined : 'adGroupId');
+  const canCreate = !brands && permissions.has('ads:ad:create') && isScopeReady;
   const list = useCallback(
     () => whenReady((scope) => fetchProductAds(code, scope)),
     [whenReady, code],
@@ -37,10 +41,10 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
 
   const createForm = useMemo<CreateForm | undefined>(
     () =>
-      !brands && permissions.has('ads:ad:create') && isScopeReady
+      canCreate && creation.ready && creation.parentField
         ? {
             fields: [
-              { key: 'adGroupId', label: label('adGroupId'), required: true },
+              creation.parentField,
               { key: 'asin', label: label('asin') },
               { key: 'sku', label: label('sku') },
               {
@@ -54,30 +58,33 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
                 ],
               },
             ],
-            create: (values) => createProductAd({ ...values, campaignType: CAMPAIGN_TYPE[code] }),
+            create: (values) => creation.submit({ ...values, campaignType: CAMPAIGN_TYPE[code] }),
           }
         : undefined,
-    [brands, permissions, isScopeReady, label, code],
+    [canCreate, creation, label, code],
   );
 
   return (
-    <ResourceTable<ProductAd>
-      title=""
-      queryKey={queryKey}
-      list={list}
-      columns={columns}
-      columnPrefs
-      sortable
-      pagination={{ pageSize: 50 }}
-      rowActions={childRowActions('ad', code)}
-      createForm={createForm}
-      emptyContent={
-        brands
-          ? t(
-              'ui:use_the_campaign_creation_wizard_to_configure_sponsored_brands_ads_or_manage_existing',
-            )
-          : label('emptyProductAds')
-      }
-    />
+    <>
+      {canCreate && <ChildCreationFrame creation={creation} />}
+      <ResourceTable<ProductAd>
+        title=""
+        queryKey={queryKey}
+        list={list}
+        columns={columns}
+        columnPrefs
+        sortable
+        pagination={{ pageSize: 50 }}
+        rowActions={childRowActions('ad', code)}
+        createForm={createForm}
+        emptyContent={
+          brands
+            ? t(
+                'ui:use_the_campaign_creation_wizard_to_configure_sponsored_brands_ads_or_manage_existing',
+              )
+            : label('emptyProductAds')
+        }
+      />
+    </>
   );
 }

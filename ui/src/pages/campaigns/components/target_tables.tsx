@@ -14,12 +14,13 @@ import {
   TARGET_KINDS,
 } from '../child_labels';
 import {
-  createProductTarget,
   fetchProductTargets,
   isCampaignLevel,
   updateProductTargetBid,
   type ProductTarget,
 } from '../children_client';
+import { ChildCreationFrame } from './child_creation_frame';
+import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
 import { KindText, shortCampaignId, withoutField } from './child_cells';
 import { StateChip } from './state_chip';
@@ -37,6 +38,11 @@ const LIST_KEY: Record<TargetTableKind, (code: AdTypeCode) => string> = {
 /** Product targets of an ad type: positive with bids, or negative at ad-group or campaign level. */
 export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTableKind }) {
   const context = useChildTable(code, LIST_KEY[kind](code));
+  const creation = useChildCreation(
+    code,
+    LIST_KEY[kind](code),
+    kind === 'campaignNegative' ? 'campaignId' : 'adGroupId',
+  );
   const { t, label, queryKey, permissions, whenReady, isScopeReady } = context;
   const positive = kind === 'positive';
   const canEditBid = positive && permissions.has('ads:product-target:manage');
@@ -97,7 +103,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
   );
 
   const createForm = useMemo<CreateForm | undefined>(() => {
-    if (!canCreate) return undefined;
+    if (!canCreate || !creation.ready || !creation.parentField) return undefined;
     const kinds = positive
       ? TARGET_KINDS[code]
       : kind === 'campaignNegative'
@@ -109,9 +115,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         ? label('targetValueField')
         : label('asinBrandValue');
     const fields: FormField[] = [
-      kind === 'campaignNegative'
-        ? { key: 'campaignId', label: label('campaignId'), required: true, full: true }
-        : { key: 'adGroupId', label: label('adGroupId'), required: true },
+      creation.parentField,
       {
         key: 'targetKind',
         label: label('targetKind'),
@@ -126,7 +130,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
       fields,
       create: async (values) => {
         const bid = positive ? formBid(values.bid, t) : undefined;
-        await createProductTarget({
+        await creation.submit({
           ...withoutField(values, 'bid'),
           campaignType: CAMPAIGN_TYPE[code],
           isNegative: !positive,
@@ -135,7 +139,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         });
       },
     };
-  }, [canCreate, positive, code, kind, label, t]);
+  }, [canCreate, positive, code, kind, label, t, creation]);
 
   const empty =
     kind === 'positive'
@@ -145,17 +149,25 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         : label('emptyCampaignNegativeTargets');
 
   return (
-    <ResourceTable<ProductTarget>
-      title=""
-      queryKey={queryKey}
-      list={list}
-      columns={columns}
-      columnPrefs
-      sortable
-      pagination={{ pageSize: 50 }}
-      rowActions={childRowActions('target', code, !positive)}
-      createForm={createForm}
-      emptyContent={empty}
-    />
+    <>
+      {canCreate && (
+        <ChildCreationFrame
+          creation={creation}
+          withCandidates={LIST_KEY[kind](code) === 'sd-targets'}
+        />
+      )}
+      <ResourceTable<ProductTarget>
+        title=""
+        queryKey={queryKey}
+        list={list}
+        columns={columns}
+        columnPrefs
+        sortable
+        pagination={{ pageSize: 50 }}
+        rowActions={childRowActions('target', code, !positive)}
+        createForm={createForm}
+        emptyContent={empty}
+      />
+    </>
   );
 }
