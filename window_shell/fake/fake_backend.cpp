@@ -14,13 +14,13 @@ FakeWindow::FakeWindow(std::string label, WindowKind kind)
 Result<void> FakeWindow::record(std::string name, std::string detail) {
     const bool fails = failing.contains(name);
     calls.push_back(detail.empty() ? name : name + " " + detail);
-    if (fails) return fail("fake failure of " + name);
+    if (fails) return failure("fake failure of " + name);
     return success();
 }
 
 #define FAKE_QUERY(name, expr)       \
     if (auto r = record(name); !r) { \
-        return fail(r.error());      \
+        return failure(r.error());   \
     }                                \
     return expr
 
@@ -198,7 +198,8 @@ void FakeApp::pump() {
 CommandResult FakeApp::invoke_from_page(std::string_view label, std::string_view origin,
                                         const std::string& name, const json& args) {
     if (!is_trusted_origin(origin)) {
-        return fail("invocation refused: origin " + std::string(origin) + " may not call the host");
+        return failure("invocation refused: origin " + std::string(origin) +
+                       " may not call the host");
     }
     return invoke(label, name, args);
 }
@@ -237,7 +238,7 @@ Result<int> Backend::run(AppSpec spec, const Context& ctx) {
         }
     }
     if (m_options.before_setup) m_options.before_setup(*m_app);
-    if (auto setup = m_app->run_setup(); !setup) return fail("setup failed: " + setup.error());
+    if (auto setup = m_app->run_setup(); !setup) return failure("setup failed: " + setup.error());
     m_app->pump();
     return 0;
 }

@@ -401,10 +401,12 @@ class CommandArgs {
     Result<std::optional<json>> optional_object(std::string_view key) const;
     Result<json> required_any(std::string_view key) const;
 
-  private:
-    Failure missing(std::string_view key) const;
-    Failure mistyped(std::string_view key, std::string_view expected) const;
+    // The shell's own argument errors, for a command whose arguments are decoded by a reader of
+    // its own: `expected` says what the argument must be, e.g. "a string".
+    Failure<std::string> missing(std::string_view key) const;
+    Failure<std::string> mistyped(std::string_view key, std::string_view expected) const;
 
+  private:
     std::string m_command;
     json m_args;
 };
