@@ -11,8 +11,7 @@ namespace {
 using window_shell::Result;
 
 MonitorKey key_of(const window_shell::Monitor& m) {
-    const window_shell::Rect& a = m.work_area;
-    return {{a.x, a.y, a.width, a.height}, m.scale_factor};
+    return {m.work_area, m.scale_factor};
 }
 
 // A different work area or a scale factor that differs in any bit (so NaN equals NaN).
@@ -57,14 +56,13 @@ Result<void> fit_window(window_shell::Window& window) {
     const auto outer = TAVRIN_TRY(window.outer_size());
 
     const MonitorKey key = key_of(*chosen);
-    const FitResult fit = fit_geometry(key.work_area, {inner.width, inner.height},
-                                       {outer.width, outer.height}, key.scale_factor);
+    const FitResult fit = fit_geometry(key.work_area, inner, outer, key.scale_factor);
 
-    TAVRIN_TRY(window.set_min_size({fit.min_size.width, fit.min_size.height}));
-    if (fit.size.width != inner.width || fit.size.height != inner.height) {
-        TAVRIN_TRY(window.set_size({fit.size.width, fit.size.height}));
+    TAVRIN_TRY(window.set_min_size(fit.min_size));
+    if (fit.size != inner) {
+        TAVRIN_TRY(window.set_size(fit.size));
     }
-    return window.set_outer_position({fit.position.x, fit.position.y});
+    return window.set_outer_position(fit.position);
 }
 
 Result<void> install(window_shell::Window& window, std::ostream& errors) {

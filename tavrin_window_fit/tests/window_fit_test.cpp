@@ -94,7 +94,7 @@ TEST_F(WindowFit, PrimaryMonitorServesWhenThereIsNoCurrentOne) {
                                         "set_outer_position 1568,96"}));
     const auto key = monitor_key(m_window);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->work_area, (WorkArea{1440, 25, 2560, 1415}));
+    EXPECT_EQ(key->work_area, (Rect{1440, 25, 2560, 1415}));
 }
 
 TEST_F(WindowFit, InstallFailsWhenTheFirstFitOrTheShowFails) {

@@ -13,7 +13,7 @@ namespace tavrin::window_fit {
 
 // Which screen the window is on, at which scale; the monitor's name plays no part.
 struct MonitorKey {
-    WorkArea work_area;
+    Rect work_area;
     double scale_factor = 1.0;
 };
 

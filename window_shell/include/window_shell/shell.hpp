@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "window_shell/geometry.hpp"
 #include "window_shell/result.hpp"
 
 namespace window_shell {
@@ -200,26 +201,6 @@ inline constexpr std::string_view app_origin = "tavrin-app://localhost";
 
 // ---------------------------------------------------------------------------------------------
 // Windows
-
-struct PhysicalSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const PhysicalSize&) const = default;
-};
-
-struct PhysicalPosition {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    bool operator==(const PhysicalPosition&) const = default;
-};
-
-struct Rect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 struct Monitor {
     std::string name;
