@@ -1,5 +1,6 @@
 #include "tavrin_window_fit/window_fit.hpp"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -70,15 +71,26 @@ Result<void> install(window_shell::Window& window, std::ostream& errors) {
 
     auto remembered = std::make_shared<RememberedMonitor>();
     remembered->update(monitor_key(window));
+    // The first fit ran while the window was hidden, when its frame counts as nothing; once the
+    // window is on screen the frame is known, and one more fit centres the whole frame.
+    auto awaiting_first_show = std::make_shared<std::atomic<bool>>(true);
 
-    window.on_window_event([&window, &errors, remembered](const window_shell::WindowEvent& event) {
+    window.on_window_event([&window, &errors, remembered,
+                            awaiting_first_show](const window_shell::WindowEvent& event) {
         using Kind = window_shell::WindowEventKind;
+        const auto refit = [&] {
+            if (auto fitted = fit_window(window); !fitted) {
+                errors << "[window-fit] " << fitted.error() << '\n' << std::flush;
+            }
+        };
+        if (event.kind == Kind::shown) {
+            if (awaiting_first_show->exchange(false)) refit();
+            return;
+        }
         if (event.kind != Kind::moved && event.kind != Kind::scale_factor_changed) return;
         const bool changed = remembered->update(monitor_key(window));
         if (event.kind != Kind::scale_factor_changed && !changed) return;
-        if (auto fitted = fit_window(window); !fitted) {
-            errors << "[window-fit] " << fitted.error() << '\n' << std::flush;
-        }
+        refit();
     });
 
     return window.show();

@@ -40,8 +40,9 @@ Result<PhysicalSize> FakeWindow::inner_size() {
     FAKE_QUERY("inner_size", state.inner);
 }
 Result<PhysicalSize> FakeWindow::outer_size() {
-    FAKE_QUERY("outer_size", (PhysicalSize{state.inner.width + state.frame.width,
-                                           state.inner.height + state.frame.height}));
+    const PhysicalSize frame = state.frame_known ? state.frame : PhysicalSize{};
+    FAKE_QUERY("outer_size",
+               (PhysicalSize{state.inner.width + frame.width, state.inner.height + frame.height}));
 }
 Result<std::string> FakeWindow::title() {
     FAKE_QUERY("title", state.title);

@@ -47,6 +47,11 @@ void on_scale_factor(GObject*, GParamSpec*, gpointer self) {
     w->deliver(WindowEvent{WindowEventKind::scale_factor_changed, {}, {}, factor ? *factor : 1.0});
 }
 
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::shown, {}, {}, 1.0});
+    return FALSE;
+}
+
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
     return FALSE;
@@ -73,6 +78,7 @@ GtkShellWindow::GtkShellWindow(std::string label, GtkWindow* native, WebKitWebVi
         g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
     m_signals.push_back(
         g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
+    m_signals.push_back(g_signal_connect(m_window, "map-event", G_CALLBACK(on_map), this));
     m_signals.push_back(
         g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
     m_signals.push_back(

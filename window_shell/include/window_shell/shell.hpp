@@ -212,6 +212,9 @@ struct Monitor {
 enum class WindowKind { webview, plain };
 
 enum class WindowEventKind {
+    // The window is on screen. A frame the window manager adds is known from here on; while the
+    // window is hidden its outer size is its inner size.
+    shown,
     moved,
     resized,
     scale_factor_changed,
