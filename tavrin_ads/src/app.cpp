@@ -99,8 +99,8 @@ ws::Result<void> setup_step(ws::AppHandle& app, const HostServices& services) {
     if (auto main = app.get_window(main_window_label);
         main && main->kind() == ws::WindowKind::webview && services.install_window_fit) {
         if (auto installed = services.install_window_fit(*main); !installed) {
-            return ws::fail("window fitting could not be installed on window main: " +
-                            installed.error());
+            return ws::failure("window fitting could not be installed on window main: " +
+                               installed.error());
         }
     }
 

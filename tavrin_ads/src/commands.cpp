@@ -11,32 +11,27 @@ namespace links = tavrin::launch_links;
 namespace {
 
 ws::CommandResult from_session(const tavrin_session::ipc::CommandResult& answer) {
-    if (!answer) return ws::fail(answer.error());
+    if (!answer) return ws::failure(answer.error());
     return ws::json(*answer);
 }
 
-// The write command's arguments, checked before the command runs. Only the shape is checked
-// here; the session library decides what the values mean.
+// The write command's arguments, checked before the command runs by the session library's own
+// decoder, so that the shell and the library never disagree about a session field; the errors
+// are the shell's own argument errors. Only the shape is checked here; the session library
+// decides what the values mean.
 ws::Result<void> check_write_arguments(const ws::CommandArgs& args) {
-    for (const char* key : {"accessToken", "refreshToken", "updatedBy"}) {
-        if (auto v = args.required_string(key); !v) return ws::fail(v.error());
-    }
-    for (const char* key : {"idToken", "orgId", "userKey"}) {
-        if (auto v = args.optional_string(key); !v) return ws::fail(v.error());
-    }
-    if (auto v = args.required_int64("expiresAt"); !v) return ws::fail(v.error());
-    if (auto v = args.required_string_array("scopes"); !v) return ws::fail(v.error());
-    auto guard = args.optional_object("expectedSession");
-    if (!guard) return ws::fail(guard.error());
-    if (*guard) {
-        const ws::CommandArgs members(args.command() + ".expectedSession", **guard);
-        for (const char* key : {"accessToken", "refreshToken", "userKey"}) {
-            if (auto v = members.optional_string(key); !v) return ws::fail(v.error());
-        }
-        if ((*guard)->contains("updatedAt") && !(**guard)["updatedAt"].is_null()) {
-            if (auto v = members.required_int64("updatedAt"); !v) return ws::fail(v.error());
-        }
-    }
+    const ws::CommandArgs guard(args.command() + ".expectedSession", nullptr);
+    const auto shell_wording = [](const ws::CommandArgs& owner) {
+        return tavrin_session::fields::Wording{
+            [&owner](std::string_view key) { return owner.missing(key).error; },
+            [&owner](std::string_view key, std::string_view expected) {
+                return owner.mistyped(key, expected).error;
+            },
+        };
+    };
+    auto parsed = tavrin_session::ipc::parse_write_arguments(args.raw(), shell_wording(args),
+                                                             shell_wording(guard));
+    if (!parsed) return ws::failure(std::move(parsed).error());
     return ws::success();
 }
 
@@ -78,7 +73,7 @@ ws::CommandTable make_command_table(SessionService session) {
         "write_session_credential",
         [write = session.write](ws::AppHandle&, const ws::CommandArgs& args) -> ws::CommandResult {
             if (auto checked = check_write_arguments(args); !checked) {
-                return ws::fail(checked.error());
+                return ws::failure(checked.error());
             }
             return write(args.raw());
         },

@@ -21,7 +21,7 @@ TEST(Commands, UnknownOrDifferentlyCasedNamesAreNotFound) {
     for (const std::string name : {"Read_Session_Credential", "read-session-credential",
                                    "take_pending", "", "READ_SESSION_CREDENTIAL"}) {
         auto answer = run.app()->invoke_from_page("main", ws::app_origin, name);
-        ASSERT_FALSE(answer.ok()) << name;
+        ASSERT_FALSE(answer.has_value()) << name;
         EXPECT_NE(answer.error().find("command " + name + " not found"), std::string::npos)
             << answer.error();
     }
@@ -75,7 +75,7 @@ TEST(Commands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
         r.change(args);
         auto answer =
             run.app()->invoke_from_page("main", ws::app_origin, "write_session_credential", args);
-        EXPECT_EQ(answer.ok(), r.runs) << r.what;
+        EXPECT_EQ(answer.has_value(), r.runs) << r.what;
         EXPECT_EQ(run.session->calls.size(), r.runs ? 1u : 0u) << r.what;
         if (!r.runs) {
             EXPECT_NE(answer.error().find(r.key_in_error), std::string::npos)
@@ -90,11 +90,11 @@ TEST(Commands, SessionCommandErrorsReachThePageVerbatim) {
     HostRun run;
     start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.session.clear = [](const ws::json&) {
-            return ws::CommandResult(ws::fail("session lock busy"));
+            return ws::CommandResult(ws::failure("session lock busy"));
         };
     });
     auto answer = run.app()->invoke_from_page("main", ws::app_origin, "clear_session_credential");
-    ASSERT_FALSE(answer.ok());
+    ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), "session lock busy");
 }
 
@@ -108,7 +108,7 @@ TEST(Commands, TakeAnswersEverythingQueuedOnceThenEmpty) {
         run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
     auto second =
         run.app()->invoke_from_page("main", ws::app_origin, "take_pending_launcher_handoffs");
-    ASSERT_TRUE(first.ok() && second.ok());
+    ASSERT_TRUE(first.has_value() && second.has_value());
     EXPECT_EQ(*first, ws::json::array({ticket}));
     EXPECT_EQ(*second, ws::json::array());
     auto sso = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
@@ -141,7 +141,8 @@ TEST(Permissions, OnlyGrantedShellOperationsRun) {
     for (const auto& r : rows) {
         const std::string op(r.operation);
         auto answer = run.app()->invoke_from_page("main", ws::app_origin, op, r.args);
-        EXPECT_EQ(answer.ok(), r.allowed) << op << ": " << (answer.ok() ? "" : answer.error());
+        EXPECT_EQ(answer.has_value(), r.allowed)
+            << op << ": " << (answer.has_value() ? "" : answer.error());
         if (!r.allowed) {
             EXPECT_NE(answer.error().find("not allowed"), std::string::npos);
         }
@@ -159,7 +160,7 @@ TEST(Permissions, PagesOfOtherOriginsCannotInvokeAnything) {
     for (const char* origin :
          {"https://evil.example", "tavrin-app://other", "http://127.0.0.1:5110", ""}) {
         auto answer = run.app()->invoke_from_page("main", origin, "read_session_credential");
-        EXPECT_FALSE(answer.ok()) << origin;
+        EXPECT_FALSE(answer.has_value()) << origin;
     }
     EXPECT_TRUE(run.session->calls.empty());
 }
@@ -189,7 +190,7 @@ TEST(Permissions, ShellOpenFollowsTheOpenScope) {
     for (const auto& r : rows) {
         auto answer = run.app()->invoke_from_page(
             "main", ws::app_origin, std::string(ws::ops::shell_open), {{"path", r.address}});
-        EXPECT_EQ(answer.ok(), r.opened) << r.address;
+        EXPECT_EQ(answer.has_value(), r.opened) << r.address;
         if (r.opened) expected.push_back(r.address);
     }
     EXPECT_EQ(run.app()->opened(), expected);

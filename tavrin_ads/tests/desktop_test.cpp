@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -341,6 +343,112 @@ TEST_F(DesktopClose, ThePageClosesTheWindowWhenItsUserConfirms) {
     start_and_request_close();
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(ended_cleanly());
+}
+
+// Where a window and its frame lie on screen, in the window manager's own words.
+struct ScreenRect {
+    long x = 0;
+    long y = 0;
+    long width = 0;
+    long height = 0;
+};
+
+// The frame around a client window: the client's absolute geometry widened by the extents the
+// window manager announces. None while the window manager has not framed it yet.
+std::optional<ScreenRect> frame_of(const std::string& window) {
+    const std::string info = run_command("xwininfo -id " + window + " 2>/dev/null");
+    ScreenRect client;
+    const auto number = [&](const char* label, long& out) {
+        const auto at = info.find(label);
+        return at != std::string::npos &&
+               std::sscanf(info.c_str() + at + std::strlen(label), "%ld", &out) == 1;
+    };
+    if (!number("Absolute upper-left X:", client.x) ||
+        !number("Absolute upper-left Y:", client.y) || !number("Width:", client.width) ||
+        !number("Height:", client.height)) {
+        return std::nullopt;
+    }
+    const std::string extents = run_command("xprop -id " + window + " _NET_FRAME_EXTENTS");
+    long left = 0;
+    long right = 0;
+    long top = 0;
+    long bottom = 0;
+    const auto equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, "%ld, %ld, %ld, %ld", &left, &right, &top,
+                    &bottom) != 4) {
+        return std::nullopt;
+    }
+    return ScreenRect{client.x - left, client.y - top, client.width + left + right,
+                      client.height + top + bottom};
+}
+
+std::optional<ScreenRect> work_area() {
+    const std::string text = run_command("xprop -root _NET_WORKAREA");
+    ScreenRect area;
+    const auto equals = text.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(text.c_str() + equals + 1, "%ld, %ld, %ld, %ld", &area.x, &area.y, &area.width,
+                    &area.height) != 4) {
+        return std::nullopt;
+    }
+    return area;
+}
+
+// The host under a real window manager, which adds a frame (title bar and borders) that is known
+// only once the window is on screen.
+class DesktopUnderWindowManager : public DesktopHost {
+  protected:
+    void SetUp() override {
+        DesktopHost::SetUp();
+        m_window_manager = tavrin_desktop_test::ChildProcess(
+            {TAVRIN_WINDOW_MANAGER, "--sm-disable"}, [this] { m_home.export_environment(); },
+            m_dir / "window-manager.log");
+        ASSERT_TRUE(tavrin_desktop_test::wait_until(
+            [] {
+                return run_command("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                           .find("window id") != std::string::npos;
+            },
+            20s))
+            << "the window manager " << TAVRIN_WINDOW_MANAGER << " did not start";
+    }
+
+    void TearDown() override {
+        DesktopHost::TearDown();
+        m_window_manager.stop(10s);
+    }
+
+    tavrin_desktop_test::ChildProcess m_window_manager;
+};
+
+TEST_F(DesktopUnderWindowManager, TheFramedWindowIsCentredInTheWorkArea) {
+    m_host = spawn({TAVRIN_FIXTURE_HOST});
+    ASSERT_GT(m_host, 0);
+    EXPECT_EQ(wait_for_title("first-script:"), "first-script:bridge");
+    const std::string window =
+        run_command("xdotool search --onlyvisible --name 'Tavrin Ads' | head -1 | tr -d '\\n'");
+    ASSERT_FALSE(window.empty());
+    const auto area = work_area();
+    ASSERT_TRUE(area);
+
+    // The frame settles once the window manager has placed it; the fit rounds halves down.
+    std::optional<ScreenRect> frame;
+    const auto centred = [&] {
+        frame = frame_of(window);
+        if (!frame) return false;
+        const long left = frame->x - area->x;
+        const long right = area->x + area->width - (frame->x + frame->width);
+        const long top = frame->y - area->y;
+        const long bottom = area->y + area->height - (frame->y + frame->height);
+        return left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && std::labs(left - right) <= 1 &&
+               std::labs(top - bottom) <= 1;
+    };
+    const bool settled = tavrin_desktop_test::wait_until(centred, 10s);
+    ASSERT_TRUE(frame) << "the window manager did not frame the window";
+    EXPECT_TRUE(settled) << "frame at " << frame->x << "," << frame->y << " size " << frame->width
+                         << "x" << frame->height << " in the work area " << area->x << ","
+                         << area->y << " " << area->width << "x" << area->height;
+    EXPECT_GT(frame->height, 800 - 1) << "the frame adds a title bar to the fitted page";
 }
 
 }  // namespace

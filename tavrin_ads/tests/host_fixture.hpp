@@ -65,7 +65,8 @@ inline void start_host(HostRun& run, std::vector<std::string> start_args = {"tav
     auto services = recording_services(run);
     if (adjust) adjust(services);
     run.status = run_host(
-        run.backend, HostOptions{}, [] { return ws::Result(test_context()); }, std::move(services));
+        run.backend, HostOptions{}, [] { return ws::Result<ws::Context>(test_context()); },
+        std::move(services));
 }
 
 }  // namespace tavrin_ads::testing

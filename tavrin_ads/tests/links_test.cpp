@@ -105,7 +105,7 @@ TEST(LaunchLinks, DeepLinkCurrentIsGrantedAndListsStartUrlsOnly) {
     start_host(run, {"tavrin-ads", "--flag", "TAVRIN-ADS://sso/result?z", "https://x.example"});
     auto current = run.app()->invoke_from_page("main", ws::app_origin,
                                                std::string(ws::ops::deep_link_get_current));
-    ASSERT_TRUE(current.ok());
+    ASSERT_TRUE(current.has_value());
     EXPECT_EQ(*current, ws::json::array({"TAVRIN-ADS://sso/result?z"}));
 }
 

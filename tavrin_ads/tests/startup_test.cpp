@@ -39,7 +39,7 @@ TEST(Startup, ContextFailureExitsWith101AndSaysSo) {
     HostRun run;
     ::testing::internal::CaptureStderr();
     const int status = run_host(
-        backend, HostOptions{}, [] { return ws::Result<ws::Context>(ws::fail("bad table")); },
+        backend, HostOptions{}, [] { return ws::Result<ws::Context>(ws::failure("bad table")); },
         recording_services(run));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 101);
@@ -70,7 +70,7 @@ TEST(Startup, FailingWindowFitStopsTheStart) {
     ::testing::internal::CaptureStderr();
     start_host(run, {"tavrin-ads"}, [](HostServices& services) {
         services.install_window_fit = [](ws::Window&) {
-            return ws::Result<void>(ws::fail("no monitor"));
+            return ws::Result<void>(ws::failure("no monitor"));
         };
     });
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -92,12 +92,13 @@ TEST(Startup, PlainMainWindowSkipsFittingButRunsTheRest) {
         return ws::success();
     };
     run.status = run_host(
-        run.backend, HostOptions{}, [] { return ws::Result(test_context()); }, std::move(services));
+        run.backend, HostOptions{}, [] { return ws::Result<ws::Context>(test_context()); },
+        std::move(services));
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(fitted);
     EXPECT_TRUE(run.watcher_emit) << "the session watcher still starts";
     auto taken = run.app()->invoke_from_page("main", ws::app_origin, "take_pending_sso_results");
-    ASSERT_TRUE(taken.ok());
+    ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(*taken, ws::json::array({"code=1"}));
 }
 

@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cerrno>
-#include <limits>
 #include <system_error>
 
 #include "posix_file.hpp"
+#include "tavrin_session/fields.hpp"
 
 namespace tavrin_session::ipc {
 namespace {
@@ -19,97 +19,14 @@ std::string io_error(const StoreError& error) {
     return std::string(k_io_error_prefix) + error.message;
 }
 
-// Argument checks for write_session_credential; messages name the key and what it must be.
-class Arguments {
-  public:
-    explicit Arguments(const json& object, std::string_view owner)
-        : m_object(object), m_owner(owner) {}
-
-    std::string problem(std::string_view key, std::string_view what) const {
-        return "invalid arguments for " + std::string(m_owner) + ": \"" + std::string(key) + "\" " +
-               std::string(what);
-    }
-
-    // Absent and null are the same for optional keys.
-    const json* find(std::string_view key) const {
-        const auto it = m_object.find(key);
-        return it == m_object.end() || it->is_null() ? nullptr : &*it;
-    }
-
-    Result<std::string, std::string> string(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return failure(problem(key, "is missing"));
-        if (!value->is_string()) return failure(problem(key, "must be a string"));
-        return value->get<std::string>();
-    }
-
-    Result<std::optional<std::string>, std::string> optional_string(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return std::optional<std::string>{};
-        if (!value->is_string()) return failure(problem(key, "must be a string or null"));
-        return std::optional<std::string>(value->get<std::string>());
-    }
-
-    Result<std::int64_t, std::string> int64(const json& value, std::string_view key) const {
-        if (value.is_number_integer() && !value.is_number_unsigned()) {
-            return value.get<std::int64_t>();
-        }
-        if (value.is_number_unsigned()) {
-            const auto raw = value.get<std::uint64_t>();
-            if (raw <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return static_cast<std::int64_t>(raw);
-            }
-            return failure(problem(key, "must fit a signed 64-bit integer"));
-        }
-        return failure(problem(key, "must be an integer of milliseconds since the Unix epoch"));
-    }
-
-    Result<std::int64_t, std::string> int64(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return failure(problem(key, "is missing"));
-        return int64(*value, key);
-    }
-
-    Result<std::vector<std::string>, std::string> string_list(std::string_view key) const {
-        const json* value = find(key);
-        if (value == nullptr) return failure(problem(key, "is missing"));
-        if (!value->is_array()) return failure(problem(key, "must be an array of strings"));
-        std::vector<std::string> list;
-        list.reserve(value->size());
-        for (const json& item : *value) {
-            if (!item.is_string()) return failure(problem(key, "must be an array of strings"));
-            list.push_back(item.get<std::string>());
-        }
-        return list;
-    }
-
-  private:
-    const json& m_object;
-    std::string_view m_owner;
-};
-
-Result<SessionWriteGuard, std::string> parse_guard(const json& object) {
-    const std::string owner = std::string(k_write_command) + " (expectedSession)";
-    if (!object.is_object()) {
-        return failure("invalid arguments for " + std::string(k_write_command) +
-                       ": \"expectedSession\" must be an object or null");
-    }
-    const Arguments in(object, owner);
+Result<SessionWriteGuard, std::string> parse_guard(const json& object,
+                                                   const fields::Wording& wording) {
+    const fields::Decoder in(object, fields::Source::write_arguments, wording);
     SessionWriteGuard guard;
-    auto access = in.optional_string("accessToken");
-    if (!access) return failure(std::move(access).error());
-    auto refresh = in.optional_string("refreshToken");
-    if (!refresh) return failure(std::move(refresh).error());
-    auto user = in.optional_string("userKey");
-    if (!user) return failure(std::move(user).error());
-    guard.access_token = std::move(access).value();
-    guard.refresh_token = std::move(refresh).value();
-    guard.user_key = std::move(user).value();
-    if (const json* updated = in.find("updatedAt"); updated != nullptr) {
-        auto value = in.int64(*updated, "updatedAt");
-        if (!value) return failure(std::move(value).error());
-        guard.updated_at = *value;
-    }
+    guard.access_token = TAVRIN_TRY(in.optional_string("accessToken"));
+    guard.refresh_token = TAVRIN_TRY(in.optional_string("refreshToken"));
+    guard.user_key = TAVRIN_TRY(in.optional_string("userKey"));
+    guard.updated_at = TAVRIN_TRY(in.optional_int64("updatedAt"));
     return guard;
 }
 
@@ -177,41 +94,24 @@ Result<WriteRequest, std::string> parse_write_arguments(const json& args) {
         return failure("invalid arguments for " + std::string(k_write_command) +
                        ": expected an object of named arguments");
     }
-    const Arguments in(args, k_write_command);
+    static const fields::Wording arguments = fields::argument_wording(std::string(k_write_command));
+    static const fields::Wording guard =
+        fields::argument_wording(std::string(k_write_command) + " (expectedSession)");
+    return parse_write_arguments(args, arguments, guard);
+}
+
+Result<WriteRequest, std::string> parse_write_arguments(const json& args,
+                                                        const fields::Wording& arguments,
+                                                        const fields::Wording& guard) {
     WriteRequest request;
-    Session& session = request.session;
-    session.version = 1;
-
-    auto access = in.string("accessToken");
-    if (!access) return failure(std::move(access).error());
-    auto refresh = in.string("refreshToken");
-    if (!refresh) return failure(std::move(refresh).error());
-    auto id_token = in.optional_string("idToken");
-    if (!id_token) return failure(std::move(id_token).error());
-    auto expires = in.int64("expiresAt");
-    if (!expires) return failure(std::move(expires).error());
-    auto org = in.optional_string("orgId");
-    if (!org) return failure(std::move(org).error());
-    auto user = in.optional_string("userKey");
-    if (!user) return failure(std::move(user).error());
-    auto scopes = in.string_list("scopes");
-    if (!scopes) return failure(std::move(scopes).error());
-    auto updated_by = in.string("updatedBy");
-    if (!updated_by) return failure(std::move(updated_by).error());
-
-    session.access_token = std::move(access).value();
-    session.refresh_token = std::move(refresh).value();
-    session.id_token = std::move(id_token).value();
-    session.expires_at = *expires;
-    session.org_id = std::move(org).value();
-    session.user_key = std::move(user).value();
-    session.scopes = std::move(scopes).value();
-    session.updated_by = std::move(updated_by).value();
-
-    if (const json* guard = in.find("expectedSession"); guard != nullptr) {
-        auto parsed = parse_guard(*guard);
-        if (!parsed) return failure(std::move(parsed).error());
-        request.expected = std::move(parsed).value();
+    request.session =
+        TAVRIN_TRY(fields::decode_session(args, fields::Source::write_arguments, arguments));
+    const fields::Decoder in(args, fields::Source::write_arguments, arguments);
+    if (const json* expected = in.find("expectedSession"); expected != nullptr) {
+        if (!expected->is_object()) {
+            return failure(arguments.mistyped("expectedSession", "an object or null"));
+        }
+        request.expected = TAVRIN_TRY(parse_guard(*expected, guard));
     }
     return request;
 }

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "posix_file.hpp"
+#include "tavrin_session/fields.hpp"
 
 namespace tavrin_session::store {
 namespace {
@@ -32,123 +32,14 @@ std::optional<std::filesystem::path> home_dir() {
     return std::nullopt;
 }
 
-// Field readers for parse: each names the member and the expected type in its message, so that an
-// operator looking at a rejected file sees why.
-struct Reader {
-    const json& object;
-
-    const json* find(const char* key) const {
-        const auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-
-    static StoreError wrong(const char* key, const char* expected) {
-        return StoreError{std::string("invalid session: member \"") + key + "\" must be " +
-                          expected};
-    }
-
-    StoreResult<std::string> string(const char* key) const {
-        const json* value = find(key);
-        if (value == nullptr) {
-            return failure(
-                StoreError{std::string("invalid session: missing member \"") + key + "\""});
-        }
-        if (!value->is_string()) return failure(wrong(key, "a string"));
-        return value->get<std::string>();
-    }
-
-    StoreResult<std::optional<std::string>> optional_string(const char* key) const {
-        const json* value = find(key);
-        if (value == nullptr || value->is_null()) return std::optional<std::string>{};
-        if (!value->is_string()) return failure(wrong(key, "a string or null"));
-        return std::optional<std::string>(value->get<std::string>());
-    }
-
-    StoreResult<std::int64_t> int64(const char* key) const {
-        const json* value = find(key);
-        if (value == nullptr) {
-            return failure(
-                StoreError{std::string("invalid session: missing member \"") + key + "\""});
-        }
-        if (value->is_number_unsigned()) {
-            const auto raw = value->get<std::uint64_t>();
-            if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return failure(wrong(key, "a signed 64-bit integer"));
-            }
-            return static_cast<std::int64_t>(raw);
-        }
-        if (value->is_number_integer()) return value->get<std::int64_t>();
-        return failure(wrong(key, "a signed 64-bit integer"));
-    }
-
-    StoreResult<std::uint32_t> uint32(const char* key) const {
-        const json* value = find(key);
-        if (value == nullptr) {
-            return failure(
-                StoreError{std::string("invalid session: missing member \"") + key + "\""});
-        }
-        if (value->is_number_unsigned()) {
-            const auto raw = value->get<std::uint64_t>();
-            if (raw <= std::numeric_limits<std::uint32_t>::max()) {
-                return static_cast<std::uint32_t>(raw);
-            }
-        }
-        return failure(wrong(key, "an unsigned 32-bit integer"));
-    }
-
-    StoreResult<std::vector<std::string>> string_list(const char* key) const {
-        const json* value = find(key);
-        if (value == nullptr) return std::vector<std::string>{};
-        if (!value->is_array()) return failure(wrong(key, "an array of strings"));
-        std::vector<std::string> list;
-        list.reserve(value->size());
-        for (const json& item : *value) {
-            if (!item.is_string()) return failure(wrong(key, "an array of strings"));
-            list.push_back(item.get<std::string>());
-        }
-        return list;
-    }
-};
-
 StoreResult<Session> from_json(const json& document) {
     if (!document.is_object()) {
         return failure(StoreError{"invalid session: not a JSON object"});
     }
-    const Reader in{document};
-    Session session;
-    // Each member in record order; the first problem wins.
-    auto version = in.uint32("version");
-    if (!version) return failure(std::move(version).error());
-    auto access = in.string("accessToken");
-    if (!access) return failure(std::move(access).error());
-    auto refresh = in.string("refreshToken");
-    if (!refresh) return failure(std::move(refresh).error());
-    auto id_token = in.optional_string("idToken");
-    if (!id_token) return failure(std::move(id_token).error());
-    auto expires = in.int64("expiresAt");
-    if (!expires) return failure(std::move(expires).error());
-    auto org = in.optional_string("orgId");
-    if (!org) return failure(std::move(org).error());
-    auto user = in.optional_string("userKey");
-    if (!user) return failure(std::move(user).error());
-    auto scopes = in.string_list("scopes");
-    if (!scopes) return failure(std::move(scopes).error());
-    auto updated_at = in.int64("updatedAt");
-    if (!updated_at) return failure(std::move(updated_at).error());
-    auto updated_by = in.string("updatedBy");
-    if (!updated_by) return failure(std::move(updated_by).error());
-
-    session.version = *version;
-    session.access_token = std::move(access).value();
-    session.refresh_token = std::move(refresh).value();
-    session.id_token = std::move(id_token).value();
-    session.expires_at = *expires;
-    session.org_id = std::move(org).value();
-    session.user_key = std::move(user).value();
-    session.scopes = std::move(scopes).value();
-    session.updated_at = *updated_at;
-    session.updated_by = std::move(updated_by).value();
-    return session;
+    static const fields::Wording wording = fields::file_wording();
+    auto session = fields::decode_session(document, fields::Source::session_file, wording);
+    if (!session) return failure(StoreError{std::move(session).error()});
+    return std::move(session).value();
 }
 
 // Whether a stored session of the same user already is at least as good as the new one.

@@ -48,7 +48,7 @@ double effective_scale(double scale) {
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer, double scale) {
+FitResult fit_geometry(const Rect& area, PhysicalSize inner, PhysicalSize outer, double scale) {
     const double s = effective_scale(scale);
     const std::uint64_t margin = round_physical(16.0 * s);
 

@@ -1,5 +1,6 @@
 #include "tavrin_window_fit/window_fit.hpp"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -8,12 +9,10 @@
 namespace tavrin::window_fit {
 namespace {
 
-using window_shell::fail;
 using window_shell::Result;
 
 MonitorKey key_of(const window_shell::Monitor& m) {
-    const window_shell::Rect& a = m.work_area;
-    return {{a.x, a.y, a.width, a.height}, m.scale_factor};
+    return {m.work_area, m.scale_factor};
 }
 
 // A different work area or a scale factor that differs in any bit (so NaN equals NaN).
@@ -46,50 +45,52 @@ std::optional<MonitorKey> monitor_key(window_shell::Window& window) {
 }
 
 Result<void> fit_window(window_shell::Window& window) {
-    auto maximized = window.is_maximized();
-    if (!maximized) return fail(maximized.error());
-    if (*maximized) return window_shell::success();
-    auto fullscreen = window.is_fullscreen();
-    if (!fullscreen) return fail(fullscreen.error());
-    if (*fullscreen) return window_shell::success();
+    if (TAVRIN_TRY(window.is_maximized())) return window_shell::success();
+    if (TAVRIN_TRY(window.is_fullscreen())) return window_shell::success();
 
-    auto current = window.current_monitor();
-    if (!current) return fail(current.error());
-    auto primary = window.primary_monitor();
-    if (!primary) return fail(primary.error());
-    const std::optional<window_shell::Monitor>& chosen = *current ? *current : *primary;
+    const auto current = TAVRIN_TRY(window.current_monitor());
+    const auto primary = TAVRIN_TRY(window.primary_monitor());
+    const std::optional<window_shell::Monitor>& chosen = current ? current : primary;
     if (!chosen) return window_shell::success();
 
-    auto inner = window.inner_size();
-    if (!inner) return fail(inner.error());
-    auto outer = window.outer_size();
-    if (!outer) return fail(outer.error());
+    const auto inner = TAVRIN_TRY(window.inner_size());
+    const auto outer = TAVRIN_TRY(window.outer_size());
 
     const MonitorKey key = key_of(*chosen);
-    const FitResult fit = fit_geometry(key.work_area, {inner->width, inner->height},
-                                       {outer->width, outer->height}, key.scale_factor);
+    const FitResult fit = fit_geometry(key.work_area, inner, outer, key.scale_factor);
 
-    if (auto r = window.set_min_size({fit.min_size.width, fit.min_size.height}); !r) return r;
-    if (fit.size.width != inner->width || fit.size.height != inner->height) {
-        if (auto r = window.set_size({fit.size.width, fit.size.height}); !r) return r;
+    TAVRIN_TRY(window.set_min_size(fit.min_size));
+    if (fit.size != inner) {
+        TAVRIN_TRY(window.set_size(fit.size));
     }
-    return window.set_outer_position({fit.position.x, fit.position.y});
+    return window.set_outer_position(fit.position);
 }
 
 Result<void> install(window_shell::Window& window, std::ostream& errors) {
-    if (auto fitted = fit_window(window); !fitted) return fitted;
+    TAVRIN_TRY(fit_window(window));
 
     auto remembered = std::make_shared<RememberedMonitor>();
     remembered->update(monitor_key(window));
+    // The first fit ran while the window was hidden, when its frame counts as nothing; once the
+    // window is on screen the frame is known, and one more fit centres the whole frame.
+    auto awaiting_first_show = std::make_shared<std::atomic<bool>>(true);
 
-    window.on_window_event([&window, &errors, remembered](const window_shell::WindowEvent& event) {
+    window.on_window_event([&window, &errors, remembered,
+                            awaiting_first_show](const window_shell::WindowEvent& event) {
         using Kind = window_shell::WindowEventKind;
+        const auto refit = [&] {
+            if (auto fitted = fit_window(window); !fitted) {
+                errors << "[window-fit] " << fitted.error() << '\n' << std::flush;
+            }
+        };
+        if (event.kind == Kind::shown) {
+            if (awaiting_first_show->exchange(false)) refit();
+            return;
+        }
         if (event.kind != Kind::moved && event.kind != Kind::scale_factor_changed) return;
         const bool changed = remembered->update(monitor_key(window));
         if (event.kind != Kind::scale_factor_changed && !changed) return;
-        if (auto fitted = fit_window(window); !fitted) {
-            errors << "[window-fit] " << fitted.error() << '\n' << std::flush;
-        }
+        refit();
     });
 
     return window.show();

@@ -11,7 +11,7 @@ namespace {
 
 struct GeometryCase {
     std::string name;
-    WorkArea area;
+    Rect area;
     PhysicalSize inner;
     PhysicalSize outer;
     double scale;
@@ -37,7 +37,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A 1440 x 900 screen with a 28 pixel title bar; used to show that odd scales act as 1.
-const WorkArea laptop{10, 20, 1440, 900};
+const Rect laptop{10, 20, 1440, 900};
 const FitResult laptop_fit{{1280, 782}, {900, 560}, {10 + 80, 20 + 45}};
 
 INSTANTIATE_TEST_SUITE_P(

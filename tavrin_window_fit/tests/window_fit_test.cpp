@@ -94,7 +94,27 @@ TEST_F(WindowFit, PrimaryMonitorServesWhenThereIsNoCurrentOne) {
                                         "set_outer_position 1568,96"}));
     const auto key = monitor_key(m_window);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->work_area, (WorkArea{1440, 25, 2560, 1415}));
+    EXPECT_EQ(key->work_area, (Rect{1440, 25, 2560, 1415}));
+}
+
+// While the window is hidden its frame is unknown and counts as nothing; the first time the window
+// is on screen it is fitted once more, so that the whole frame is centred and inside the screen.
+TEST_F(WindowFit, FitsOnceMoreWhenFirstShownWithItsFrameKnown) {
+    m_window.state.frame_known = false;
+    ASSERT_TRUE(install(m_window, m_errors));
+    EXPECT_EQ(updates(m_window),
+              (Calls{"set_min_size 900x560", "set_outer_position 80,50", "show"}));
+
+    m_window.state.frame_known = true;
+    m_window.calls.clear();
+    m_window.fire(WindowEvent{WindowEventKind::shown, {}, {}, 1.0});
+    EXPECT_EQ(updates(m_window),
+              (Calls{"set_min_size 900x560", "set_size 1280x782", "set_outer_position 80,45"}));
+
+    m_window.calls.clear();
+    m_window.fire(WindowEvent{WindowEventKind::shown, {}, {}, 1.0});  // shown again: left alone
+    EXPECT_EQ(m_window.calls, Calls{});
+    EXPECT_EQ(m_errors.str(), "");
 }
 
 TEST_F(WindowFit, InstallFailsWhenTheFirstFitOrTheShowFails) {

@@ -14,13 +14,13 @@ FakeWindow::FakeWindow(std::string label, WindowKind kind)
 Result<void> FakeWindow::record(std::string name, std::string detail) {
     const bool fails = failing.contains(name);
     calls.push_back(detail.empty() ? name : name + " " + detail);
-    if (fails) return fail("fake failure of " + name);
+    if (fails) return failure("fake failure of " + name);
     return success();
 }
 
 #define FAKE_QUERY(name, expr)       \
     if (auto r = record(name); !r) { \
-        return fail(r.error());      \
+        return failure(r.error());   \
     }                                \
     return expr
 
@@ -40,8 +40,9 @@ Result<PhysicalSize> FakeWindow::inner_size() {
     FAKE_QUERY("inner_size", state.inner);
 }
 Result<PhysicalSize> FakeWindow::outer_size() {
-    FAKE_QUERY("outer_size", (PhysicalSize{state.inner.width + state.frame.width,
-                                           state.inner.height + state.frame.height}));
+    const PhysicalSize frame = state.frame_known ? state.frame : PhysicalSize{};
+    FAKE_QUERY("outer_size",
+               (PhysicalSize{state.inner.width + frame.width, state.inner.height + frame.height}));
 }
 Result<std::string> FakeWindow::title() {
     FAKE_QUERY("title", state.title);
@@ -198,7 +199,8 @@ void FakeApp::pump() {
 CommandResult FakeApp::invoke_from_page(std::string_view label, std::string_view origin,
                                         const std::string& name, const json& args) {
     if (!is_trusted_origin(origin)) {
-        return fail("invocation refused: origin " + std::string(origin) + " may not call the host");
+        return failure("invocation refused: origin " + std::string(origin) +
+                       " may not call the host");
     }
     return invoke(label, name, args);
 }
@@ -237,7 +239,7 @@ Result<int> Backend::run(AppSpec spec, const Context& ctx) {
         }
     }
     if (m_options.before_setup) m_options.before_setup(*m_app);
-    if (auto setup = m_app->run_setup(); !setup) return fail("setup failed: " + setup.error());
+    if (auto setup = m_app->run_setup(); !setup) return failure("setup failed: " + setup.error());
     m_app->pump();
     return 0;
 }

@@ -102,8 +102,8 @@ class GtkApp final : public AppCore {
         const gboolean opened = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw);
         GerrorPtr error(raw);
         if (!opened) {
-            return fail("cannot open " + address + ": " +
-                        (error ? error->message : "no handler for it"));
+            return failure("cannot open " + address + ": " +
+                           (error ? error->message : "no handler for it"));
         }
         return success();
     }
@@ -173,7 +173,7 @@ Result<void> GtkApp::create_web_context() {
     m_web_context.reset(WEBKIT_WEB_CONTEXT(
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
                      "memory-pressure-settings", pressure.get(), nullptr)));
-    if (!m_web_context) return fail("cannot create the web context");
+    if (!m_web_context) return failure("cannot create the web context");
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
@@ -188,7 +188,7 @@ Result<void> GtkApp::create_web_context() {
 
 Result<void> GtkApp::create_window(const WindowConfig& config) {
     GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // owned by GTK's toplevel list
-    if (toplevel == nullptr) return fail("cannot create window " + config.label);
+    if (toplevel == nullptr) return failure("cannot create window " + config.label);
     GtkWindow* native = GTK_WINDOW(toplevel);
     gtk_window_set_title(native, config.title.c_str());
     gtk_window_set_default_size(native, static_cast<int>(std::lround(config.width)),
@@ -340,17 +340,17 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager* manager, JSCValue* 
     auto answer = [&pending](const CommandResult& outcome) { pending->answer(outcome); };
     GtkShellWindow* w = app->window_of_manager(manager);
     if (w == nullptr || w->view() == nullptr || !app->page_is_trusted(w->view())) {
-        answer(fail("invocation refused: this page may not call the host"));
+        answer(failure("invocation refused: this page may not call the host"));
         return TRUE;
     }
     if (!jsc_value_is_string(value)) {
-        answer(fail("invocation refused: malformed message"));
+        answer(failure("invocation refused: malformed message"));
         return TRUE;
     }
     GcharPtr text(jsc_value_to_string(value));
     auto message = parse_bridge_message(text.get());
     if (!message || message->key != app->m_key) {
-        answer(fail("invocation refused: malformed message"));
+        answer(failure("invocation refused: malformed message"));
         return TRUE;
     }
     app->invoke_async(w->label(), message->command, message->args,
@@ -429,7 +429,7 @@ Result<int> Backend::run(AppSpec spec, const Context& ctx) {
         // instance; refusing to start would help nobody.
         auto dir = runtime_directory();
         auto claimed = dir ? SingleInstance::claim(*dir, ctx.identity.identifier)
-                           : Result<std::unique_ptr<SingleInstance>>(fail(dir.error()));
+                           : Result<std::unique_ptr<SingleInstance>>(failure(dir.error()));
         if (!claimed) {
             std::fprintf(stderr, "[single-instance] %s; running without it\n",
                          claimed.error().c_str());
@@ -438,25 +438,25 @@ Result<int> Backend::run(AppSpec spec, const Context& ctx) {
         }
         if (instance && instance->current_role() == SingleInstance::Role::secondary) {
             auto forwarded = instance->forward({m_options.args, m_options.working_directory});
-            if (!forwarded) return fail("single instance: " + forwarded.error());
+            if (!forwarded) return failure("single instance: " + forwarded.error());
             return 0;
         }
     }
 
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
+    if (!gtk_init_check(nullptr, nullptr)) return failure("cannot open a display");
 
     auto app = std::make_unique<GtkApp>(std::move(spec), ctx, m_options);
-    if (auto made = app->create_web_context(); !made) return fail(made.error());
+    if (auto made = app->create_web_context(); !made) return failure(made.error());
     for (const auto& config : ctx.windows) {
-        if (auto made = app->create_window(config); !made) return fail(made.error());
+        if (auto made = app->create_window(config); !made) return failure(made.error());
     }
     if (instance) {
         auto listening = instance->listen([target = app.get()](LaunchMessage message) {
             target->second_launch(std::move(message.args), std::move(message.working_directory));
         });
-        if (!listening) return fail("single instance: " + listening.error());
+        if (!listening) return failure("single instance: " + listening.error());
     }
-    if (auto setup = app->run_setup(); !setup) return fail("setup failed: " + setup.error());
+    if (auto setup = app->run_setup(); !setup) return failure("setup failed: " + setup.error());
 
     gtk_main();
     instance.reset();  // stop taking launches before the application goes away

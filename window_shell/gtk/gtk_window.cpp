@@ -47,6 +47,11 @@ void on_scale_factor(GObject*, GParamSpec*, gpointer self) {
     w->deliver(WindowEvent{WindowEventKind::scale_factor_changed, {}, {}, factor ? *factor : 1.0});
 }
 
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::shown, {}, {}, 1.0});
+    return FALSE;
+}
+
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<GtkShellWindow*>(self)->deliver(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
     return FALSE;
@@ -73,6 +78,7 @@ GtkShellWindow::GtkShellWindow(std::string label, GtkWindow* native, WebKitWebVi
         g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this));
     m_signals.push_back(
         g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(on_scale_factor), this));
+    m_signals.push_back(g_signal_connect(m_window, "map-event", G_CALLBACK(on_map), this));
     m_signals.push_back(
         g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this));
     m_signals.push_back(
@@ -115,7 +121,7 @@ void GtkShellWindow::deliver(const WindowEvent& event) {
 }
 
 Result<GtkWindow*> GtkShellWindow::alive() const {
-    if (m_window == nullptr) return fail("window " + m_label + " has been destroyed");
+    if (m_window == nullptr) return failure("window " + m_label + " has been destroyed");
     return m_window;
 }
 
@@ -130,25 +136,25 @@ GdkWindowState GtkShellWindow::gdk_state() const {
 
 Result<bool> GtkShellWindow::is_maximized() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return gtk_window_is_maximized(*w) != FALSE;
 }
 
 Result<bool> GtkShellWindow::is_fullscreen() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return (gdk_state() & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
 Result<bool> GtkShellWindow::is_minimized() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return (gdk_state() & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
 Result<std::optional<Monitor>> GtkShellWindow::current_monitor() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
     if (gdk == nullptr) return std::optional<Monitor>{};
     GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(*w)), gdk);
@@ -158,7 +164,7 @@ Result<std::optional<Monitor>> GtkShellWindow::current_monitor() {
 
 Result<std::optional<Monitor>> GtkShellWindow::primary_monitor() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
     GdkMonitor* m = gdk_display_get_primary_monitor(display);
     // X servers without RandR primaries report none; the first monitor stands in.
@@ -171,7 +177,7 @@ Result<std::optional<Monitor>> GtkShellWindow::primary_monitor() {
 
 Result<std::vector<Monitor>> GtkShellWindow::available_monitors() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
     std::vector<Monitor> out;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -182,7 +188,7 @@ Result<std::vector<Monitor>> GtkShellWindow::available_monitors() {
 
 Result<PhysicalSize> GtkShellWindow::inner_size() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     int width = 0;
     int height = 0;
     gtk_window_get_size(*w, &width, &height);
@@ -191,7 +197,7 @@ Result<PhysicalSize> GtkShellWindow::inner_size() {
 
 Result<PhysicalSize> GtkShellWindow::outer_size() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
     if (gdk == nullptr || !gtk_widget_get_visible(GTK_WIDGET(*w))) {
         // Not on screen yet: no frame is known, so the frame adds nothing.
@@ -207,7 +213,7 @@ Result<PhysicalSize> GtkShellWindow::outer_size() {
 
 Result<PhysicalPosition> GtkShellWindow::outer_position() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     int x = 0;
     int y = 0;
     gtk_window_get_position(*w, &x, &y);
@@ -216,7 +222,7 @@ Result<PhysicalPosition> GtkShellWindow::outer_position() {
 
 Result<PhysicalPosition> GtkShellWindow::inner_position() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(*w));
     if (gdk == nullptr) return outer_position();
     int x = 0;
@@ -227,13 +233,13 @@ Result<PhysicalPosition> GtkShellWindow::inner_position() {
 
 Result<double> GtkShellWindow::scale_factor() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return static_cast<double>(scale());
 }
 
 Result<void> GtkShellWindow::set_min_size(PhysicalSize size) {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkGeometry hints{};
     hints.min_width = to_logical(size.width, scale());
     hints.min_height = to_logical(size.height, scale());
@@ -243,81 +249,81 @@ Result<void> GtkShellWindow::set_min_size(PhysicalSize size) {
 
 Result<void> GtkShellWindow::set_size(PhysicalSize size) {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     if (size.width == 0 || size.height == 0)
-        return fail("a window cannot be 0 pixels wide or high");
+        return failure("a window cannot be 0 pixels wide or high");
     gtk_window_resize(*w, to_logical(size.width, scale()), to_logical(size.height, scale()));
     return success();
 }
 
 Result<void> GtkShellWindow::set_outer_position(PhysicalPosition position) {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_move(*w, position.x / scale(), position.y / scale());
     return success();
 }
 
 Result<void> GtkShellWindow::show() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_widget_show(GTK_WIDGET(*w));
     return success();
 }
 
 Result<void> GtkShellWindow::hide() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_widget_hide(GTK_WIDGET(*w));
     return success();
 }
 
 Result<void> GtkShellWindow::unminimize() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_deiconify(*w);
     return success();
 }
 
 Result<void> GtkShellWindow::minimize() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_iconify(*w);
     return success();
 }
 
 Result<void> GtkShellWindow::maximize() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_maximize(*w);
     return success();
 }
 
 Result<void> GtkShellWindow::unmaximize() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_unmaximize(*w);
     return success();
 }
 
 Result<void> GtkShellWindow::set_focus() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_present(*w);
     return success();
 }
 
 Result<void> GtkShellWindow::center() {
     auto m = current_monitor();
-    if (!m) return fail(m.error());
+    if (!m) return failure(m.error());
     auto area = *m ? std::optional<Monitor>(*m) : std::optional<Monitor>();
     if (!area) {
         auto primary = primary_monitor();
-        if (!primary) return fail(primary.error());
+        if (!primary) return failure(primary.error());
         area = *primary;
     }
     if (!area) return success();
     auto outer = outer_size();
-    if (!outer) return fail(outer.error());
+    if (!outer) return failure(outer.error());
     const auto& wa = area->work_area;
     return set_outer_position(
         {wa.x + (static_cast<std::int32_t>(wa.width) - static_cast<std::int32_t>(outer->width)) / 2,
@@ -327,7 +333,7 @@ Result<void> GtkShellWindow::center() {
 
 Result<void> GtkShellWindow::close() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     m_closing = true;
     gtk_window_close(*w);
     return success();
@@ -335,56 +341,56 @@ Result<void> GtkShellWindow::close() {
 
 Result<std::string> GtkShellWindow::title() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     const char* text = gtk_window_get_title(*w);
     return std::string(text != nullptr ? text : "");
 }
 
 Result<void> GtkShellWindow::set_title(const std::string& text) {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_set_title(*w, text.c_str());
     return success();
 }
 
 Result<bool> GtkShellWindow::is_visible() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return gtk_widget_get_visible(GTK_WIDGET(*w)) != FALSE;
 }
 
 Result<bool> GtkShellWindow::is_focused() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return gtk_window_is_active(*w) != FALSE;
 }
 
 Result<bool> GtkShellWindow::is_decorated() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return gtk_window_get_decorated(*w) != FALSE;
 }
 
 Result<bool> GtkShellWindow::is_resizable() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     return gtk_window_get_resizable(*w) != FALSE;
 }
 
 Result<void> GtkShellWindow::set_decorations(bool decorated) {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     gtk_window_set_decorated(*w, decorated ? TRUE : FALSE);
     return success();
 }
 
 Result<void> GtkShellWindow::start_dragging() {
     auto w = alive();
-    if (!w) return fail(w.error());
+    if (!w) return failure(w.error());
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(*w));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr) return fail("no pointer to drag the window with");
+    if (pointer == nullptr) return failure("no pointer to drag the window with");
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);

@@ -116,12 +116,12 @@ Result<void> AppCore::run_setup() {
 
 CommandResult AppCore::invoke(std::string_view label, const std::string& name, const json& args) {
     if (name.starts_with("plugin:")) {
-        if (!is_granted(m_context.grants, label, name)) return fail(not_allowed(name, label));
+        if (!is_granted(m_context.grants, label, name)) return failure(not_allowed(name, label));
         return invoke_builtin(label, name,
                               CommandArgs(name, args.is_null() ? json::object() : args));
     }
     if (auto answer = m_spec.commands.dispatch(*this, name, args)) return std::move(*answer);
-    return fail(command_not_found(name));
+    return failure(command_not_found(name));
 }
 
 void AppCore::invoke_async(std::string_view label, const std::string& name, const json& args,

@@ -54,7 +54,7 @@ std::string_view content_type_for(std::string_view path) {
 Result<std::string> brotli_decompress(std::span<const std::uint8_t> input) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-    if (!state) return fail("cannot create a Brotli decoder");
+    if (!state) return failure("cannot create a Brotli decoder");
 
     std::string out;
     std::array<std::uint8_t, 16384> buffer{};
@@ -68,11 +68,11 @@ Result<std::string> brotli_decompress(std::span<const std::uint8_t> input) {
         out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
         if (status == BROTLI_DECODER_RESULT_SUCCESS) return out;
         if (status == BROTLI_DECODER_RESULT_ERROR) {
-            return fail(std::string("corrupt embedded file: ") +
-                        BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state.get())));
+            return failure(std::string("corrupt embedded file: ") +
+                           BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state.get())));
         }
         if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
-            return fail("corrupt embedded file: truncated Brotli stream");
+            return failure("corrupt embedded file: truncated Brotli stream");
         }
         // NEEDS_MORE_OUTPUT: loop with a fresh buffer.
     }
@@ -85,9 +85,9 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view path) 
     std::string_view clean = path.substr(0, path.find_first_of("?#"));
     if (clean.empty() || clean == "/") clean = "/index.html";
     const EmbeddedAsset* entry = table.find(clean);
-    if (entry == nullptr) return fail("asset not found: " + std::string(clean));
+    if (entry == nullptr) return failure("asset not found: " + std::string(clean));
     auto bytes = brotli_decompress(entry->brotli);
-    if (!bytes) return fail(bytes.error() + " (" + std::string(clean) + ")");
+    if (!bytes) return failure(bytes.error() + " (" + std::string(clean) + ")");
     return ServedAsset{std::move(*bytes), std::string(content_type_for(clean))};
 }
 

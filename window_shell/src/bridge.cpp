@@ -106,12 +106,12 @@ std::string bridge_key() {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
     json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!message.is_object()) return fail("malformed bridge message");
+    if (!message.is_object()) return failure("malformed bridge message");
     const auto key = message.find("key");
     const auto command = message.find("command");
     if (key == message.end() || !key->is_string() || command == message.end() ||
         !command->is_string()) {
-        return fail("malformed bridge message");
+        return failure("malformed bridge message");
     }
     json args = message.value("args", json::object());
     if (args.is_null()) args = json::object();

@@ -46,11 +46,11 @@ json to_json(const std::vector<Monitor>& list) {
 
 template <class T>
 CommandResult answer(Result<T> value) {
-    if (!value) return fail(value.error());
+    if (!value) return failure(value.error());
     return to_json(*value);
 }
 CommandResult answer(Result<void> value) {
-    if (!value) return fail(value.error());
+    if (!value) return failure(value.error());
     return json(nullptr);
 }
 
@@ -65,11 +65,11 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
         {ops::window_monitor_from_point,
          [](Window& w, const CommandArgs& args) -> CommandResult {
              auto x = args.required_number("x");
-             if (!x) return fail(x.error());
+             if (!x) return failure(x.error());
              auto y = args.required_number("y");
-             if (!y) return fail(y.error());
+             if (!y) return failure(y.error());
              auto monitors = w.available_monitors();
-             if (!monitors) return fail(monitors.error());
+             if (!monitors) return failure(monitors.error());
              for (const Monitor& m : *monitors) {
                  const double left = m.bounds.x;
                  const double top = m.bounds.y;
@@ -124,18 +124,18 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
         {ops::window_toggle_maximize,
          [](Window& w, const CommandArgs&) -> CommandResult {
              auto maximized = w.is_maximized();
-             if (!maximized) return fail(maximized.error());
+             if (!maximized) return failure(maximized.error());
              return answer(*maximized ? w.unmaximize() : w.maximize());
          }},
         {ops::window_set_size,
          [](Window& w, const CommandArgs& args) -> CommandResult {
              auto width = args.required_int64("width");
-             if (!width) return fail(width.error());
+             if (!width) return failure(width.error());
              auto height = args.required_int64("height");
-             if (!height) return fail(height.error());
+             if (!height) return failure(height.error());
              if (*width < 1 || *height < 1 || *width > 100000 || *height > 100000) {
-                 return fail("invalid window size " + std::to_string(*width) + "x" +
-                             std::to_string(*height));
+                 return failure("invalid window size " + std::to_string(*width) + "x" +
+                                std::to_string(*height));
              }
              return answer(w.set_size(
                  {static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)}));
@@ -143,13 +143,13 @@ const std::unordered_map<std::string_view, WindowOp>& window_ops() {
         {ops::window_set_title,
          [](Window& w, const CommandArgs& args) -> CommandResult {
              auto title = args.required_string("title");
-             if (!title) return fail(title.error());
+             if (!title) return failure(title.error());
              return answer(w.set_title(*title));
          }},
         {ops::window_set_decorations,
          [](Window& w, const CommandArgs& args) -> CommandResult {
              auto decorated = args.required_bool("decorations");
-             if (!decorated) return fail(decorated.error());
+             if (!decorated) return failure(decorated.error());
              return answer(w.set_decorations(*decorated));
          }},
     };
@@ -177,28 +177,28 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
     }
     if (name == ops::event_emit || name == ops::event_emit_to) {
         auto event = args.required_string("event");
-        if (!event) return fail(event.error());
+        if (!event) return failure(event.error());
         const json payload = args.raw().value("payload", json(nullptr));
         if (name == ops::event_emit) return answer(emit(*event, payload));
         // The target is a window label, or an object naming one ({kind, label}). Only that
         // window's page hears the event; native listeners are not a window.
         auto target = args.required_any("target");
-        if (!target) return fail(target.error());
+        if (!target) return failure(target.error());
         const json* target_label =
             target->is_object() && target->contains("label") ? &(*target)["label"] : &*target;
         if (!target_label->is_string() || target_label->get<std::string>().empty()) {
-            return fail("invalid args `target` for command " + name +
-                        ": expected a window label or an object with a label");
+            return failure("invalid args `target` for command " + name +
+                           ": expected a window label or an object with a label");
         }
         deliver_to_pages(*event, payload, target_label->get<std::string>());
         return json(nullptr);
     }
     if (name == ops::shell_open) {
-        if (!m_spec.shell_open) return fail(command_not_found(name));
+        if (!m_spec.shell_open) return failure(command_not_found(name));
         auto address = args.required_string("path");
-        if (!address) return fail(address.error());
+        if (!address) return failure(address.error());
         if (!open_scope_allows(m_context.open_scope, *address)) {
-            return fail("address not allowed by the open scope: " + *address);
+            return failure("address not allowed by the open scope: " + *address);
         }
         return answer(open_with_system(*address));
     }
@@ -210,7 +210,7 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
     std::string target(label);
     if (args.raw().contains("label")) {
         auto given = args.required_string("label");
-        if (!given) return fail(given.error());
+        if (!given) return failure(given.error());
         target = *given;
     }
     // Fixed properties of a window: its definition answers them.
@@ -228,10 +228,10 @@ CommandResult AppCore::invoke_builtin(std::string_view label, const std::string&
     }
     if (auto op = window_ops().find(name); op != window_ops().end()) {
         auto w = get_window(target);
-        if (!w) return fail("window not found: " + target);
+        if (!w) return failure("window not found: " + target);
         return op->second(*w, args);
     }
-    return fail(command_not_found(name));
+    return failure(command_not_found(name));
 }
 
 }  // namespace window_shell

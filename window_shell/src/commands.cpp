@@ -7,14 +7,14 @@ namespace window_shell {
 CommandArgs::CommandArgs(std::string command, json args)
     : m_command(std::move(command)), m_args(std::move(args)) {}
 
-Failure CommandArgs::missing(std::string_view key) const {
-    return fail("invalid args `" + std::string(key) + "` for command `" + m_command +
-                "`: command " + m_command + " missing required key " + std::string(key));
+Failure<std::string> CommandArgs::missing(std::string_view key) const {
+    return failure("invalid args `" + std::string(key) + "` for command `" + m_command +
+                   "`: command " + m_command + " missing required key " + std::string(key));
 }
 
-Failure CommandArgs::mistyped(std::string_view key, std::string_view expected) const {
-    return fail("invalid args `" + std::string(key) + "` for command `" + m_command +
-                "`: expected " + std::string(expected));
+Failure<std::string> CommandArgs::mistyped(std::string_view key, std::string_view expected) const {
+    return failure("invalid args `" + std::string(key) + "` for command `" + m_command +
+                   "`: expected " + std::string(expected));
 }
 
 namespace {

@@ -41,7 +41,7 @@ Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     address.sun_family = AF_UNIX;
     const std::string text = path.string();
     if (text.size() >= sizeof(address.sun_path)) {
-        return fail("single-instance socket path too long: " + text);
+        return failure("single-instance socket path too long: " + text);
     }
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return address;
@@ -84,13 +84,13 @@ Result<std::filesystem::path> runtime_directory() {
     // No per-user runtime directory: make a private one and insist it is ours alone.
     const std::filesystem::path dir = "/tmp/tavrin-runtime-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        return fail(system_error("cannot create " + dir.string()));
+        return failure(system_error("cannot create " + dir.string()));
     }
     struct stat info {};
     if (::lstat(dir.c_str(), &info) != 0)
-        return fail(system_error("cannot inspect " + dir.string()));
+        return failure(system_error("cannot inspect " + dir.string()));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
-        return fail(dir.string() + " is not a private directory of this user");
+        return failure(dir.string() + " is not a private directory of this user");
     }
     return dir;
 }
@@ -102,15 +102,15 @@ std::string encode_launch_message(const LaunchMessage& message) {
 
 Result<LaunchMessage> decode_launch_message(std::string_view text) {
     const auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object()) return fail("launch message is not a JSON object");
+    if (!parsed.is_object()) return failure("launch message is not a JSON object");
     const auto args = parsed.find("args");
     const auto cwd = parsed.find("cwd");
     if (args == parsed.end() || !args->is_array() || cwd == parsed.end() || !cwd->is_string()) {
-        return fail("launch message lacks args or cwd");
+        return failure("launch message lacks args or cwd");
     }
     LaunchMessage message;
     for (const auto& arg : *args) {
-        if (!arg.is_string()) return fail("launch message argument is not a string");
+        if (!arg.is_string()) return failure("launch message argument is not a string");
         message.args.push_back(arg.get<std::string>());
     }
     message.working_directory = cwd->get<std::string>();
@@ -137,9 +137,9 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(
     const std::filesystem::path lock_path = directory / (identifier + ".lock");
 
     FdOwner lock{::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
-    if (lock.fd < 0) return fail(system_error("cannot open " + lock_path.string()));
+    if (lock.fd < 0) return failure(system_error("cannot open " + lock_path.string()));
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) return fail(system_error("cannot lock " + lock_path.string()));
+        if (errno != EWOULDBLOCK) return failure(system_error("cannot lock " + lock_path.string()));
         self->m_role = Role::secondary;
         return self;
     }
@@ -147,14 +147,14 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(
     self->m_lock_fd = lock.release();
 
     auto address = socket_address(self->m_socket_path);
-    if (!address) return fail(address.error());
+    if (!address) return failure(address.error());
     // We hold the lock, so a socket file left here belongs to a process that has ended.
     ::unlink(self->m_socket_path.c_str());
     FdOwner listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (listener.fd < 0) return fail(system_error("cannot create the single-instance socket"));
+    if (listener.fd < 0) return failure(system_error("cannot create the single-instance socket"));
     if (::bind(listener.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
         ::listen(listener.fd, 8) != 0) {
-        return fail(system_error("cannot listen on " + self->m_socket_path.string()));
+        return failure(system_error("cannot listen on " + self->m_socket_path.string()));
     }
     ::chmod(self->m_socket_path.c_str(), 0600);
     self->m_listen_fd = listener.release();
@@ -163,22 +163,22 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(
 
 Result<void> SingleInstance::forward(const LaunchMessage& message) const {
     auto address = socket_address(m_socket_path);
-    if (!address) return fail(address.error());
+    if (!address) return failure(address.error());
     const std::string payload = encode_launch_message(message);
     // The primary may hold the lock but not be listening yet; give it a moment.
     const auto deadline = std::chrono::steady_clock::now() + forward_patience;
     for (;;) {
         FdOwner connection{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-        if (connection.fd < 0) return fail(system_error("cannot create a socket"));
+        if (connection.fd < 0) return failure(system_error("cannot create a socket"));
         if (::connect(connection.fd, reinterpret_cast<const sockaddr*>(&*address),
                       sizeof(*address)) == 0) {
             if (!write_all(connection.fd, payload)) {
-                return fail(system_error("cannot hand the launch to the running instance"));
+                return failure(system_error("cannot hand the launch to the running instance"));
             }
             return success();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return fail(
+            return failure(
                 system_error("the running instance does not answer on " + m_socket_path.string()));
         }
         std::this_thread::sleep_for(forward_step);
@@ -186,9 +186,9 @@ Result<void> SingleInstance::forward(const LaunchMessage& message) const {
 }
 
 Result<void> SingleInstance::listen(std::function<void(LaunchMessage)> on_launch) {
-    if (m_role != Role::primary) return fail("only the first instance listens");
-    if (m_thread.joinable()) return fail("already listening");
-    if (::pipe2(m_wake_pipe, O_CLOEXEC) != 0) return fail(system_error("cannot create a pipe"));
+    if (m_role != Role::primary) return failure("only the first instance listens");
+    if (m_thread.joinable()) return failure("already listening");
+    if (::pipe2(m_wake_pipe, O_CLOEXEC) != 0) return failure(system_error("cannot create a pipe"));
     m_on_launch = std::move(on_launch);
     m_thread = std::thread([this] { serve(); });
     return success();

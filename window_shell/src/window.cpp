@@ -2,8 +2,8 @@
 
 namespace window_shell {
 namespace {
-Failure unsupported(std::string_view what) {
-    return fail("window operation " + std::string(what) + " is not supported by this platform");
+Failure<std::string> unsupported(std::string_view what) {
+    return failure("window operation " + std::string(what) + " is not supported by this platform");
 }
 }  // namespace
 

@@ -42,7 +42,7 @@ TEST(Bridge, MessagesParseOrAnswerAFailure) {
     };
     for (const auto& r : rows) {
         auto parsed = parse_bridge_message(r.text);
-        EXPECT_EQ(parsed.ok(), r.ok) << r.text;
+        EXPECT_EQ(parsed.has_value(), r.ok) << r.text;
         if (parsed) {
             EXPECT_TRUE(parsed->args.is_object()) << r.text;
         }
@@ -52,10 +52,10 @@ TEST(Bridge, MessagesParseOrAnswerAFailure) {
 TEST(Bridge, RepliesWrapValuesAndPlainStringErrors) {
     EXPECT_EQ(bridge_reply(CommandResult(json::array({"a"}))), R"({"ok":true,"value":["a"]})");
     EXPECT_EQ(bridge_reply(CommandResult(json(nullptr))), R"({"ok":true,"value":null})");
-    EXPECT_EQ(bridge_reply(CommandResult(fail("session changed"))),
+    EXPECT_EQ(bridge_reply(CommandResult(failure("session changed"))),
               R"({"ok":false,"error":"session changed"})");
     // Invalid UTF-8 from a system message must not break the reply.
-    EXPECT_NO_THROW(bridge_reply(CommandResult(fail("session io: \xff"))));
+    EXPECT_NO_THROW(bridge_reply(CommandResult(failure("session io: \xff"))));
 }
 
 TEST(Bridge, EmitScriptQuotesEventAndPayload) {

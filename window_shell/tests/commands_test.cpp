@@ -21,7 +21,7 @@ TEST(CommandArgs, Int64AcceptsOnlyWholeNumbersThatFit) {
     };
     for (const auto& r : rows) {
         const CommandArgs args("write_session_credential", json{{"expiresAt", r.value}});
-        EXPECT_EQ(args.required_int64("expiresAt").ok(), r.accepted) << r.value.dump();
+        EXPECT_EQ(args.required_int64("expiresAt").has_value(), r.accepted) << r.value.dump();
     }
 }
 }  // namespace

@@ -90,7 +90,7 @@ TEST(Assets, ServedDecompressedWithAContentType) {
     };
     for (const auto& r : rows) {
         auto served = serve_asset(table, r.path);
-        EXPECT_EQ(served.ok(), r.ok) << r.path;
+        EXPECT_EQ(served.has_value(), r.ok) << r.path;
         if (served) {
             EXPECT_EQ(served->content_type, r.type) << r.path;
         }
@@ -217,7 +217,7 @@ TEST(FakeApp, WorkerCommandsNeverHoldTheMainLoopAndKeepTheirOrder) {
             changed.wait(lock, [&] { return released; });
             ran.push_back(args.raw().value("id", ""));
             changed.notify_all();
-            if (args.raw().value("id", "") == "second") return fail("session lock busy");
+            if (args.raw().value("id", "") == "second") return failure("session lock busy");
             return json(args.raw().value("id", ""));
         },
         CommandThread::worker);

@@ -58,16 +58,16 @@ void send_raw(const fs::path& socket_path, const std::string& bytes) {
 TEST(SingleInstance, SecondClaimHandsItsLaunchToTheFirst) {
     TempDir dir;
     auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error();
     ASSERT_EQ((*first)->current_role(), SingleInstance::Role::primary);
     Inbox received;
-    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).has_value());
 
     auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE(second.ok()) << second.error();
+    ASSERT_TRUE(second.has_value()) << second.error();
     ASSERT_EQ((*second)->current_role(), SingleInstance::Role::secondary);
     const LaunchMessage sent{{"tavrin-ads", "--handoff=abc", "ünïcode arg", ""}, "/home/u"};
-    ASSERT_TRUE((*second)->forward(sent).ok());
+    ASSERT_TRUE((*second)->forward(sent).has_value());
 
     ASSERT_TRUE(received.wait_for(1));
     EXPECT_EQ(received.messages[0].args, sent.args);
@@ -77,9 +77,9 @@ TEST(SingleInstance, SecondClaimHandsItsLaunchToTheFirst) {
 TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
     TempDir dir;
     auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error();
     Inbox received;
-    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).has_value());
 
     for (const std::string& junk :
          {std::string("not json"), std::string("{\"args\":[1],\"cwd\":\"/\"}"),
@@ -88,8 +88,8 @@ TEST(SingleInstance, GarbageIsDroppedAndTheFirstGoesOn) {
         send_raw((*first)->socket_path(), junk);
     }
     auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE(second.ok());
-    ASSERT_TRUE((*second)->forward({{"tavrin-ads"}, "/"}).ok());
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE((*second)->forward({{"tavrin-ads"}, "/"}).has_value());
     ASSERT_TRUE(received.wait_for(1));
     std::this_thread::sleep_for(100ms);
     std::lock_guard lock(received.mutex);
@@ -102,19 +102,19 @@ TEST(SingleInstance, ALeftoverSocketOfAnEndedProcessIsReplaced) {
     // What a crashed first process leaves behind: the socket file, but no lock holder.
     { std::ofstream(dir.path / "com.tavrin.test.sock") << "stale"; }
     auto first = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error();
     ASSERT_EQ((*first)->current_role(), SingleInstance::Role::primary);
     Inbox received;
-    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).ok());
+    ASSERT_TRUE((*first)->listen([&](LaunchMessage m) { received.add(std::move(m)); }).has_value());
     auto second = SingleInstance::claim(dir.path, "com.tavrin.test");
-    ASSERT_TRUE((*second)->forward({{"tavrin-ads", "x"}, "/"}).ok());
+    ASSERT_TRUE((*second)->forward({{"tavrin-ads", "x"}, "/"}).has_value());
     EXPECT_TRUE(received.wait_for(1));
 }
 
 TEST(SingleInstance, LaunchMessagesRoundTrip) {
     const LaunchMessage m{{"a", "b c", "--handoff=x"}, "/tmp"};
     auto back = decode_launch_message(encode_launch_message(m));
-    ASSERT_TRUE(back.ok());
+    ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->args, m.args);
     EXPECT_EQ(back->working_directory, m.working_directory);
 }
@@ -126,7 +126,7 @@ TEST(SingleInstance, RuntimeDirectoryPrefersXdg) {
     EXPECT_EQ(runtime_directory().value(), fs::path("/run/user/4242"));
     ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
     auto fallback = runtime_directory();
-    ASSERT_TRUE(fallback.ok()) << fallback.error();
+    ASSERT_TRUE(fallback.has_value()) << fallback.error();
     EXPECT_EQ(fallback->parent_path(), fs::path("/tmp"));
     if (saved != nullptr) {
         ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);

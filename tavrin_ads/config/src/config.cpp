@@ -131,14 +131,14 @@ window_shell::Result<window_shell::Context> make_context(const window_shell::Ass
         const std::regex compiled{std::string(open_scope), std::regex::ECMAScript};
         static_cast<void>(compiled);
     } catch (const std::regex_error& e) {
-        return window_shell::fail(std::string("the open scope does not compile: ") + e.what());
+        return window_shell::failure(std::string("the open scope does not compile: ") + e.what());
     }
     window_shell::Context ctx;
     ctx.identity = identity();
     ctx.windows.push_back(main_window());
     const std::string document = "/" + ctx.windows.front().url;
     if (assets.find(document) == nullptr) {
-        return window_shell::fail("the embedded UI files lack the document " + document);
+        return window_shell::failure("the embedded UI files lack the document " + document);
     }
     ctx.deep_link_schemes.emplace_back(launch_link_scheme);
     ctx.sibling_schemes.emplace_back("tavrin-launcher");

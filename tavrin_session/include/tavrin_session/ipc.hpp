@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin_session/fields.hpp"
 #include "tavrin_session/lock.hpp"
 #include "tavrin_session/result.hpp"
 #include "tavrin_session/store.hpp"
@@ -83,8 +84,12 @@ const Command* find_command(std::string_view name);
 // The pieces the commands are made of.
 
 // Checks the argument shape: required keys present, JSON types right, expiresAt an integer that
-// fits 64 bits. The error names the offending key.
+// fits 64 bits. The error names the offending key, worded by `arguments` (or by `guard` for the
+// members of "expectedSession"); without wordings, in the session library's own words.
 Result<WriteRequest, std::string> parse_write_arguments(const nlohmann::json& args);
+Result<WriteRequest, std::string> parse_write_arguments(const nlohmann::json& args,
+                                                        const fields::Wording& arguments,
+                                                        const fields::Wording& guard);
 
 enum class LogoutMarker { absent, present };
 

@@ -1,34 +1,15 @@
 #pragma once
 
-#include <cstdint>
+#include "window_shell/geometry.hpp"
 
 // Pure arithmetic of window fitting: given the work area of a monitor, the window's current
 // inner and outer sizes and the monitor's scale factor, where and how large the window should be.
 // All sizes and positions are physical pixels.
 namespace tavrin::window_fit {
 
-struct WorkArea {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    bool operator==(const WorkArea&) const = default;
-};
-
-struct PhysicalSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    bool operator==(const PhysicalSize&) const = default;
-};
-
-struct PhysicalPosition {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-
-    bool operator==(const PhysicalPosition&) const = default;
-};
+using window_shell::PhysicalPosition;
+using window_shell::PhysicalSize;
+using window_shell::Rect;
 
 struct FitResult {
     PhysicalSize size;          // new inner size
@@ -44,6 +25,6 @@ double effective_scale(double scale);
 // Shrinks (never grows) the window to at most 90 % of the work area with a 16 logical pixel
 // margin on each side, lowers the minimum to 900 x 560 logical pixels or the fitted size, and
 // centres the frame in the work area. Cannot fail: every subtraction stops at zero.
-FitResult fit_geometry(const WorkArea& area, PhysicalSize inner, PhysicalSize outer, double scale);
+FitResult fit_geometry(const Rect& area, PhysicalSize inner, PhysicalSize outer, double scale);
 
 }  // namespace tavrin::window_fit

@@ -7,13 +7,13 @@
 #include "window_shell/result.hpp"
 #include "window_shell/shell.hpp"
 
-// Fits a window to the work area of its monitor: when installed, and again whenever it moves
-// to a monitor with another work area or scale, or its scale factor changes.
+// Fits a window to the work area of its monitor: when installed and when first shown, and again
+// whenever it moves to a monitor with another work area or scale, or its scale factor changes.
 namespace tavrin::window_fit {
 
 // Which screen the window is on, at which scale; the monitor's name plays no part.
 struct MonitorKey {
-    WorkArea work_area;
+    Rect work_area;
     double scale_factor = 1.0;
 };
 
@@ -26,7 +26,8 @@ std::optional<MonitorKey> monitor_key(window_shell::Window& window);
 // made stay.
 window_shell::Result<void> fit_window(window_shell::Window& window);
 
-// First fit, remember the monitor, subscribe to the window's events, show the window. Fails if
+// First fit, remember the monitor, subscribe to the window's events, show the window, and fit
+// once more when the window is first on screen (its frame is known only from then on). Fails if
 // the first fit or the show fails. Later fits that fail are written to `errors` as one line
 // "[window-fit] <error>". The window must outlive its own event handlers, which it does: they
 // are destroyed with it.

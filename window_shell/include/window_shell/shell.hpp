@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "window_shell/geometry.hpp"
 #include "window_shell/result.hpp"
 
 namespace window_shell {
@@ -201,26 +202,6 @@ inline constexpr std::string_view app_origin = "tavrin-app://localhost";
 // ---------------------------------------------------------------------------------------------
 // Windows
 
-struct PhysicalSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const PhysicalSize&) const = default;
-};
-
-struct PhysicalPosition {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    bool operator==(const PhysicalPosition&) const = default;
-};
-
-struct Rect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const Rect&) const = default;
-};
-
 struct Monitor {
     std::string name;
     Rect bounds;     // physical pixels
@@ -231,6 +212,9 @@ struct Monitor {
 enum class WindowKind { webview, plain };
 
 enum class WindowEventKind {
+    // The window is on screen. A frame the window manager adds is known from here on; while the
+    // window is hidden its outer size is its inner size.
+    shown,
     moved,
     resized,
     scale_factor_changed,
@@ -401,10 +385,12 @@ class CommandArgs {
     Result<std::optional<json>> optional_object(std::string_view key) const;
     Result<json> required_any(std::string_view key) const;
 
-  private:
-    Failure missing(std::string_view key) const;
-    Failure mistyped(std::string_view key, std::string_view expected) const;
+    // The shell's own argument errors, for a command whose arguments are decoded by a reader of
+    // its own: `expected` says what the argument must be, e.g. "a string".
+    Failure<std::string> missing(std::string_view key) const;
+    Failure<std::string> mistyped(std::string_view key, std::string_view expected) const;
 
+  private:
     std::string m_command;
     json m_args;
 };

@@ -22,6 +22,9 @@ struct WindowState {
     std::optional<Monitor> primary = default_monitor();
     PhysicalSize inner{1280, 800};
     PhysicalSize frame{0, 28};  // what the frame adds to the inner size
+    // Whether the outer size includes the frame yet; a real window knows its frame only once
+    // the window manager has put it on screen.
+    bool frame_known = true;
     PhysicalSize min_size;
     PhysicalPosition position;
     std::string title;
