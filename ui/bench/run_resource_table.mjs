@@ -4,125 +4,24 @@
 // input until the page is quiet again (script, style, layout and paint together), so deferred
 // renders count too and a busy machine's waiting for a core does not.
 // Usage, from ui/: node bench/run_resource_table.mjs   (prints median figures)
-import { createReadStream, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, sep } from 'node:path';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
 import { build } from 'vite';
+import { launchArgs, max, median, phaseNames, serve, tracedWork } from './trace_work.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const budgetMs = 50;
 const quietMs = 150;
-const launchArgs = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel'];
-
-const mimeTypes = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.svg': 'image/svg+xml',
-};
-
-function serve(root) {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(root, path === sep || path === '/' ? 'index.html' : path);
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
-      return;
-    }
-    const stream = createReadStream(file);
-    stream.on('error', () => response.writeHead(404).end());
-    stream.on('open', () => {
-      response.writeHead(200, {
-        'content-type': mimeTypes[extname(file)] ?? 'application/octet-stream',
-      });
-      stream.pipe(response);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-const taskNames = new Set(['RunTask', 'ThreadControllerImpl::RunTask']);
-// Rendering phases inside the tasks; what is left of a task is script.
-const phaseNames = {
-  style: ['UpdateLayoutTree'],
-  layout: ['Layout'],
-  paint: ['PrePaint', 'Paint', 'Layerize', 'Commit'],
-  gc: ['MinorGC', 'MajorGC'],
-};
-
-// Work of the page's renderer main thread in one trace: its top-level tasks (nested task events
-// are counted once), their thread time, and how much of it went to each rendering phase.
-function mainThreadWork(traceBuffer, pageUrl) {
-  const events = JSON.parse(traceBuffer.toString('utf8')).traceEvents ?? [];
-  const pagePids = new Set();
-  for (const event of events) {
-    for (const frame of event.args?.data?.frames ?? []) {
-      if (typeof frame.url === 'string' && frame.url.startsWith(pageUrl))
-        pagePids.add(frame.processId);
-    }
-  }
-  const threads = new Set();
-  for (const event of events) {
-    const name = event.ph === 'M' && event.name === 'thread_name' ? event.args?.name : undefined;
-    if (name === 'CrRendererMain' && pagePids.has(event.pid))
-      threads.add(`${event.pid}:${event.tid}`);
-  }
-  const ours = events.filter(
-    (event) => event.ph === 'X' && threads.has(`${event.pid}:${event.tid}`),
-  );
-  const tasks = ours.filter((event) => taskNames.has(event.name)).sort((a, b) => a.ts - b.ts);
-  let end = -Infinity;
-  let wall = 0;
-  let cpu = 0;
-  let longest = 0;
-  for (const task of tasks) {
-    const dur = task.dur ?? 0;
-    if (task.ts >= end) {
-      wall += dur;
-      // Thread time leaves out the time the thread waited for a core on a busy machine.
-      cpu += task.tdur ?? dur;
-      longest = Math.max(longest, dur);
-    }
-    end = Math.max(end, task.ts + dur);
-  }
-  const phases = {};
-  for (const [phase, names] of Object.entries(phaseNames)) {
-    phases[phase] =
-      ours
-        .filter((event) => names.includes(event.name))
-        .reduce((sum, event) => sum + (event.tdur ?? event.dur ?? 0), 0) / 1000;
-  }
-  return { cpuMs: cpu / 1000, wallMs: wall / 1000, longestMs: longest / 1000, phases };
-}
-
 let pageUrl = '';
 
-async function measure(browser, page, action) {
-  await browser.startTracing(page, { categories: traceCategories });
-  await action();
-  const state = await page.evaluate((quiet) => window.bench.settled(quiet), quietMs);
-  const trace = await browser.stopTracing();
-  return { ...mainThreadWork(trace, pageUrl), state };
+function measure(browser, page, action) {
+  return tracedWork(browser, page, pageUrl, action, () =>
+    page.evaluate((quiet) => window.bench.settled(quiet), quietMs),
+  );
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const max = (values) => Math.max(...values);
 
 async function centre(locator) {
   await locator.scrollIntoViewIfNeeded();

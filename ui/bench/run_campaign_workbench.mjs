@@ -1,0 +1,283 @@
+// Measures the SP workbench of the real app in headless Chromium against the sandbox service with
+// the `large` seed (an account of 10,000 campaigns, 6,000 of them SP, and about 100,000 keywords):
+//   - list answer to interactive table: from the end of the campaign list's response to the first
+//     moment the table's rows are on screen and the main thread is free again (fresh page each
+//     time);
+//   - a key typed in the search, a sort by a column, the next page: the renderer main thread's
+//     work from the input until the page is quiet (as the resource-table benchmark measures);
+//   - the same for the keyword view with every SP keyword of the account.
+// Usage, from ui/ after building the UI (ui/dist) and the sandbox:
+//   node bench/run_campaign_workbench.mjs
+//   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
+// Needs ports 4200 and 4173 free. Prints medians and maxima.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from '@playwright/test';
+import { installQuietProbe, launchArgs, max, median, serve, tracedWork } from './trace_work.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const uiDir = resolve(here, '..');
+const sandboxBin = resolve(
+  uiDir,
+  process.env.SANDBOX_BIN ?? '../build-release/sandbox/tavrin-sandbox',
+);
+const distDir = resolve(uiDir, 'dist');
+const api = 'http://127.0.0.1:4200/api/v1';
+const pageUrl = 'http://127.0.0.1:4173/';
+const quietMs = 150;
+const loadSamples = 5;
+const company = 'tavrin-demo';
+const password = 'Demo@2026';
+
+function startSandbox(dbPath) {
+  return new Promise((done, fail) => {
+    const child = spawn(
+      sandboxBin,
+      ['--port', '4200', '--db', dbPath, '--reset', '--seed', 'large', '--token-ttl', '86400'],
+      { stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    let output = '';
+    const timer = setTimeout(() => fail(new Error(`sandbox did not start:\n${output}`)), 300_000);
+    const watch = (chunk) => {
+      output += chunk.toString();
+      if (/listening on http:\/\//.test(output)) {
+        clearTimeout(timer);
+        done(child);
+      }
+    };
+    child.stdout.on('data', watch);
+    child.stderr.on('data', watch);
+    child.once('exit', (code) => fail(new Error(`sandbox ended (${code}):\n${output}`)));
+  });
+}
+
+async function apiGet(token, path) {
+  const response = await fetch(`${api}${path}`, { headers: { Authorization: `Bearer ${token}` } });
+  if (!response.ok) throw new Error(`GET ${path}: ${response.status}`);
+  return response.json();
+}
+
+async function signInToken() {
+  const response = await fetch(`${api}/auth/headless-login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({
+      companyName: company,
+      username: 'operator',
+      password,
+      productId: 'ads',
+    }),
+  });
+  return (await response.json()).access_token;
+}
+
+const shownPanel = (page) => page.locator('[data-tab-panel]:visible');
+
+/** A fresh page of its own browser context, signed in, on the SP workbench, no account chosen. */
+async function openWorkbench(browser) {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+  const page = await context.newPage();
+  await page.addInitScript(installQuietProbe);
+  await page.goto(pageUrl);
+  page.once('dialog', (dialog) => void dialog.dismiss());
+  await page.getByLabel('公司名称').fill(company);
+  await page.getByLabel('用户名').fill('operator');
+  await page.getByLabel('密码', { exact: true }).fill(password);
+  await page.getByRole('button', { name: '登录', exact: true }).click();
+  await page
+    .getByRole('navigation', { name: 'Tavrin Ads' })
+    .getByRole('button', { name: '广告管理' })
+    .click();
+  await shownPanel(page).getByRole('heading', { name: '商品推广' }).waitFor();
+  return page;
+}
+
+/**
+ * Runs `choose` (which makes the page ask for a list whose URL contains `listPath`) and answers
+ * the milliseconds from the end of that response until `rowsShown` is on screen and the main
+ * thread has run a task after the next frame.
+ */
+async function answerToInteractive(page, listPath, choose, rowsShown) {
+  const response = page.waitForResponse(
+    (r) => r.url().includes(listPath) && r.request().method() === 'GET',
+    { timeout: 300_000 },
+  );
+  await choose();
+  await (await response).finished();
+  await rowsShown.waitFor({ timeout: 300_000 });
+  return page.evaluate((path) => {
+    const entries = performance
+      .getEntriesByType('resource')
+      .filter((entry) => entry.name.includes(path));
+    const end = entries[entries.length - 1].responseEnd;
+    return new Promise((resolveReady) =>
+      requestAnimationFrame(() => setTimeout(() => resolveReady(performance.now() - end), 0)),
+    );
+  }, listPath);
+}
+
+async function chooseAccount(page, accountName) {
+  await shownPanel(page).getByRole('combobox', { name: '广告账户' }).click();
+  await page.getByRole('option', { name: accountName, exact: true }).click();
+}
+
+function quiet(page) {
+  return () => page.evaluate((ms) => window.benchQuiet(ms), quietMs);
+}
+
+/** Search keystrokes, sorts and page turns on the shown table; samples per kind. */
+async function interactions(browser, page, { query, sortBy }) {
+  const samples = { type: [], sort: [], page: [] };
+  const panel = shownPanel(page);
+  const measure = (action) => tracedWork(browser, page, pageUrl, action, quiet(page));
+  const search = panel.getByRole('textbox', { name: '搜索' });
+  await search.click();
+  for (let round = 0; round < 2; round += 1) {
+    for (const key of query)
+      samples.type.push(await measure(() => page.keyboard.press(key === ' ' ? 'Space' : key)));
+    for (let i = 0; i < query.length; i += 1)
+      samples.type.push(await measure(() => page.keyboard.press('Backspace')));
+  }
+  for (let round = 0; round < 2; round += 1) {
+    for (const name of sortBy) {
+      const header = panel.getByRole('button', { name, exact: true });
+      for (let click = 0; click < 3; click += 1)
+        samples.sort.push(await measure(() => header.click()));
+    }
+  }
+  const next = panel.getByRole('button', { name: '下一页' });
+  for (let i = 0; i < 10; i += 1) samples.page.push(await measure(() => next.click()));
+  return samples;
+}
+
+function report(label, values, unit = 'ms') {
+  console.log(
+    `  ${label.padEnd(44)} median ${median(values).toFixed(1).padStart(7)} ${unit}   max ${max(
+      values,
+    )
+      .toFixed(1)
+      .padStart(7)} ${unit}   (n=${values.length})`,
+  );
+}
+
+function reportWork(prefix, samples) {
+  const names = { type: 'search keystroke', sort: 'sort by a column', page: 'next page' };
+  for (const [kind, list] of Object.entries(samples))
+    report(
+      `${prefix} ${names[kind]} (main-thread work)`,
+      list.map((s) => s.cpuMs),
+    );
+}
+
+async function main() {
+  if (!existsSync(sandboxBin)) throw new Error(`the sandbox ${sandboxBin} is not built`);
+  if (!existsSync(join(distDir, 'index.html'))) throw new Error('build the UI first (ui/dist)');
+  const work = mkdtempSync(join(tmpdir(), 'workbench-bench-'));
+  let sandbox;
+  let server;
+  let browser;
+  try {
+    sandbox = await startSandbox(join(work, 'sandbox.db'));
+    server = await serve(distDir, 4173);
+    const token = await signInToken();
+    const accounts = await apiGet(token, '/ads/accounts');
+    const counts = await Promise.all(
+      accounts.map(async (account) => ({
+        account,
+        n: (
+          await apiGet(
+            token,
+            `/ads/campaigns?accountId=${account.id}&campaignType=sponsoredProducts&state=archived`,
+          )
+        ).length,
+      })),
+    );
+    const big = counts.sort((a, b) => b.n - a.n)[0].account;
+    // The service fills an account's 90 days of figures on its first read; that is not the page's
+    // work, so it happens before anything is measured.
+    const warm = Date.now();
+    const campaigns = await apiGet(
+      token,
+      `/ads/campaigns?accountId=${big.id}&campaignType=sponsoredProducts`,
+    );
+    const keywords = await apiGet(
+      token,
+      `/ads/keywords?accountId=${big.id}&campaignType=sponsoredProducts&isNegative=false`,
+    );
+    console.log(
+      `campaign workbench: ${big.accountName} (${campaigns.length} SP campaigns, ${keywords.length} SP keywords); service warmed in ${((Date.now() - warm) / 1000).toFixed(0)} s`,
+    );
+
+    browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+      args: launchArgs,
+    });
+    const campaignRow = (page) =>
+      shownPanel(page)
+        .getByRole('link', { name: /^SP - / })
+        .first();
+
+    const listLoads = [];
+    let page;
+    for (let i = 0; i < loadSamples; i += 1) {
+      await page?.context().close();
+      page = await openWorkbench(browser);
+      listLoads.push(
+        await answerToInteractive(
+          page,
+          `/ads/campaigns?`,
+          () => chooseAccount(page, big.accountName),
+          campaignRow(page),
+        ),
+      );
+    }
+    const campaignWork = await interactions(browser, page, {
+      query: 'auto 12',
+      sortBy: ['每日预算', '花费', '名称'],
+    });
+
+    const keywordLoads = [];
+    for (let i = 0; i < 2; i += 1) {
+      await page.context().close();
+      page = await openWorkbench(browser);
+      await chooseAccount(page, big.accountName);
+      await campaignRow(page).waitFor({ timeout: 300_000 });
+      const panel = shownPanel(page);
+      keywordLoads.push(
+        await answerToInteractive(
+          page,
+          '/ads/keywords?',
+          async () => {
+            await panel.getByRole('tab', { name: '投放', exact: true }).click();
+          },
+          panel.getByRole('row').nth(2),
+        ),
+      );
+    }
+    const keywordWork = await interactions(browser, page, {
+      query: 'pillow',
+      sortBy: ['花费', '点击量'],
+    });
+
+    console.log('(main-thread work: thread time of the renderer main thread, input until quiet)');
+    report(`campaigns: list answer -> interactive table`, listLoads);
+    reportWork('campaigns:', campaignWork);
+    report(`keywords: list answer -> interactive table`, keywordLoads);
+    reportWork('keywords:', keywordWork);
+  } finally {
+    await browser?.close();
+    server?.close();
+    sandbox?.kill('SIGTERM');
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(
+    `campaign workbench benchmark failed: ${error instanceof Error ? error.stack : error}`,
+  );
+  process.exit(1);
+});
