@@ -94,6 +94,7 @@ export {
   AsinListInput,
   KeywordListInput,
   useAsinList,
+  type KeywordListInputProps,
   useKeywordList,
   type AsinListInputProps,
 } from './list_inputs';

@@ -14,6 +14,7 @@ import { AudienceInput } from '../audience_input';
 import { CatalogPicker } from '../catalog_picker';
 import { CategoryTargetsInput } from '../category_targets_input';
 import type { CategoryTarget } from '../category_rules';
+import type { KeywordMatchType } from '../keyword_list';
 import { KeywordListInput, useKeywordList } from '../list_inputs';
 import { ProductTargetSuggestions } from '../product_target_suggestions';
 
@@ -27,12 +28,21 @@ function withHandlers(scenario: CreationInputScenario = {}) {
 
 function KeywordHost({ initial, sb = false }: { initial: string; sb?: boolean }) {
   const [text, setText] = useState(initial);
+  const [match, setMatch] = useState<KeywordMatchType>('EXACT');
   const parsed = useKeywordList(text, {
-    defaultMatch: 'EXACT',
+    defaultMatch: match,
     defaultBid: '0.50',
     sponsoredBrands: sb,
   });
-  return <KeywordListInput text={text} onTextChange={setText} parsed={parsed} />;
+  return (
+    <KeywordListInput
+      text={text}
+      onTextChange={setText}
+      parsed={parsed}
+      defaultMatch={match}
+      onDefaultMatchChange={setMatch}
+    />
+  );
 }
 
 describe('KeywordListInput', () => {
@@ -59,6 +69,20 @@ describe('KeywordListInput', () => {
     expect(
       screen.queryByRole('button', { name: 'Remove duplicates (keep first)' }),
     ).not.toBeInTheDocument();
+  });
+
+  it('applies the default match type to lines without one', async () => {
+    renderWithProviders(<KeywordHost initial={'Shoes\nshoes\tphrase'} />, { language: 'en-US' });
+    expect(screen.queryByText(/Duplicates an earlier target/)).not.toBeInTheDocument();
+    await userEvent.selectOptions(
+      screen.getByRole('combobox', { name: 'Default match type' }),
+      'PHRASE',
+    );
+    expect(
+      await screen.findByText(
+        'Line 2 · Duplicates an earlier target with the same match type · shoes',
+      ),
+    ).toBeInTheDocument();
   });
 
   it('shows a capped list of issues for a huge paste and counts the rest', async () => {
