@@ -17,6 +17,8 @@ import type { CategoryTarget } from '../category_rules';
 import type { KeywordMatchType } from '../keyword_list';
 import { KeywordListInput, useKeywordList } from '../list_inputs';
 import { ProductTargetSuggestions } from '../product_target_suggestions';
+import { ProductTargetingInput } from '../product_targeting_input';
+import { useAsinList } from '../list_inputs';
 
 const sources = creationSources('acct-1', '461', (parts, extra) => ['test', ...parts, ...extra]);
 
@@ -297,6 +299,50 @@ describe('ProductTargetSuggestions', () => {
       campaignType: 'sponsoredProducts',
       asins: [],
     });
+  });
+});
+
+function TargetingHost({ type }: { type: 'sponsoredProducts' | 'sponsoredDisplay' }) {
+  const [text, setText] = useState('B000000001\n');
+  const [categories, setCategories] = useState<CategoryTarget[]>([]);
+  const parsed = useAsinList(text);
+  return (
+    <ProductTargetingInput
+      sources={sources}
+      campaignType={type}
+      skus={['NW-BPK-0001']}
+      asinText={text}
+      onAsinTextChange={setText}
+      parsedAsins={parsed}
+      categories={categories}
+      onCategoriesChange={setCategories}
+    />
+  );
+}
+
+describe('ProductTargetingInput', () => {
+  it('writes ticked suggestions into the ASIN list once and removes them on untick', async () => {
+    withHandlers({ suggestions: [{ asin: 'B000000101', themes: ['Similar items'] }] });
+    renderWithProviders(<TargetingHost type="sponsoredProducts" />, { language: 'en-US' });
+    await userEvent.click(screen.getByRole('button', { name: 'Get suggestions' }));
+    const tick = await screen.findByRole('checkbox', { name: 'Select target B000000101' });
+    await userEvent.click(tick);
+    const area = screen.getByRole('textbox', { name: 'Target ASINs (one per line)' });
+    expect(area).toHaveValue('B000000001\nB000000101');
+    expect(await screen.findByText('2 / 100 product targets selected')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('checkbox', { name: 'Select target B000000101' }));
+    expect(area).toHaveValue('B000000001');
+  });
+
+  it('counts Sponsored Display categories with the ASINs', async () => {
+    withHandlers();
+    renderWithProviders(<TargetingHost type="sponsoredDisplay" />, { language: 'en-US' });
+    expect(screen.queryByRole('button', { name: 'Get suggestions' })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Get categories' }));
+    await userEvent.click(
+      await screen.findByRole('checkbox', { name: 'Select category Hiking Backpacks' }),
+    );
+    expect(screen.getByText('2 / 100 targets')).toBeInTheDocument();
   });
 });
 
