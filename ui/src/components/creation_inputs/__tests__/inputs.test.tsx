@@ -15,10 +15,9 @@ import { CatalogPicker } from '../catalog_picker';
 import { CategoryTargetsInput } from '../category_targets_input';
 import type { CategoryTarget } from '../category_rules';
 import type { KeywordMatchType } from '../keyword_list';
-import { KeywordListInput, useKeywordList } from '../list_inputs';
+import { KeywordListInput, useAsinList, useKeywordList } from '../list_inputs';
 import { ProductTargetSuggestions } from '../product_target_suggestions';
 import { ProductTargetingInput } from '../product_targeting_input';
-import { useAsinList } from '../list_inputs';
 
 const sources = creationSources('acct-1', '461', (parts, extra) => ['test', ...parts, ...extra]);
 
