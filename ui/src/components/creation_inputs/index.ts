@@ -94,6 +94,7 @@ export {
   AsinListInput,
   KeywordListInput,
   useAsinList,
+  type KeywordListInputProps,
   useKeywordList,
   type AsinListInputProps,
 } from './list_inputs';
@@ -122,3 +123,4 @@ export {
   type AssetVersion,
 } from './asset_versions';
 export { BrandPreview, productPageUrl } from './brand_preview';
+export { ProductTargetingInput, type ProductTargetingInputProps } from './product_targeting_input';

@@ -1,10 +1,16 @@
-import { Stack, Textarea } from '@mantine/core';
+import { NativeSelect, Stack, Textarea } from '@mantine/core';
 import { useDeferredValue, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { parseAsinList, type AsinListParse } from './asin_list';
 import { BulkFeedback } from './bulk_feedback';
 import { TARGET_LIMIT, duplicateLines, removeLines } from './bulk_lines';
-import { parseKeywordList, type KeywordListOptions, type KeywordListParse } from './keyword_list';
+import {
+  KEYWORD_MATCH_TYPES,
+  parseKeywordList,
+  type KeywordListOptions,
+  type KeywordListParse,
+  type KeywordMatchType,
+} from './keyword_list';
 
 // Parsing follows the text at a lower priority, so typing into a 10,000-line paste stays fluid.
 
@@ -30,15 +36,32 @@ interface ListInputProps<P> {
   disabled?: boolean;
 }
 
+export interface KeywordListInputProps extends ListInputProps<KeywordListParse> {
+  /** With both, the default match type is chosen above the list. */
+  defaultMatch?: KeywordMatchType;
+  onDefaultMatchChange?: (match: KeywordMatchType) => void;
+}
+
 export function KeywordListInput({
   text,
   onTextChange,
   parsed,
   disabled,
-}: ListInputProps<KeywordListParse>) {
+  defaultMatch,
+  onDefaultMatchChange,
+}: KeywordListInputProps) {
   const { t } = useTranslation('creation');
   return (
     <Stack gap="xs">
+      {defaultMatch && onDefaultMatchChange ? (
+        <NativeSelect
+          label={t('match')}
+          value={defaultMatch}
+          disabled={disabled}
+          data={[...KEYWORD_MATCH_TYPES]}
+          onChange={(event) => onDefaultMatchChange(event.currentTarget.value as KeywordMatchType)}
+        />
+      ) : null}
       <Textarea
         label={t('keywords')}
         description={t('bulk.keywordHint')}

@@ -14,8 +14,10 @@ import { AudienceInput } from '../audience_input';
 import { CatalogPicker } from '../catalog_picker';
 import { CategoryTargetsInput } from '../category_targets_input';
 import type { CategoryTarget } from '../category_rules';
-import { KeywordListInput, useKeywordList } from '../list_inputs';
+import type { KeywordMatchType } from '../keyword_list';
+import { KeywordListInput, useAsinList, useKeywordList } from '../list_inputs';
 import { ProductTargetSuggestions } from '../product_target_suggestions';
+import { ProductTargetingInput } from '../product_targeting_input';
 
 const sources = creationSources('acct-1', '461', (parts, extra) => ['test', ...parts, ...extra]);
 
@@ -27,12 +29,21 @@ function withHandlers(scenario: CreationInputScenario = {}) {
 
 function KeywordHost({ initial, sb = false }: { initial: string; sb?: boolean }) {
   const [text, setText] = useState(initial);
+  const [match, setMatch] = useState<KeywordMatchType>('EXACT');
   const parsed = useKeywordList(text, {
-    defaultMatch: 'EXACT',
+    defaultMatch: match,
     defaultBid: '0.50',
     sponsoredBrands: sb,
   });
-  return <KeywordListInput text={text} onTextChange={setText} parsed={parsed} />;
+  return (
+    <KeywordListInput
+      text={text}
+      onTextChange={setText}
+      parsed={parsed}
+      defaultMatch={match}
+      onDefaultMatchChange={setMatch}
+    />
+  );
 }
 
 describe('KeywordListInput', () => {
@@ -59,6 +70,20 @@ describe('KeywordListInput', () => {
     expect(
       screen.queryByRole('button', { name: 'Remove duplicates (keep first)' }),
     ).not.toBeInTheDocument();
+  });
+
+  it('applies the default match type to lines without one', async () => {
+    renderWithProviders(<KeywordHost initial={'Shoes\nshoes\tphrase'} />, { language: 'en-US' });
+    expect(screen.queryByText(/Duplicates an earlier target/)).not.toBeInTheDocument();
+    await userEvent.selectOptions(
+      screen.getByRole('combobox', { name: 'Default match type' }),
+      'PHRASE',
+    );
+    expect(
+      await screen.findByText(
+        'Line 2 · Duplicates an earlier target with the same match type · shoes',
+      ),
+    ).toBeInTheDocument();
   });
 
   it('shows a capped list of issues for a huge paste and counts the rest', async () => {
@@ -273,6 +298,50 @@ describe('ProductTargetSuggestions', () => {
       campaignType: 'sponsoredProducts',
       asins: [],
     });
+  });
+});
+
+function TargetingHost({ type }: { type: 'sponsoredProducts' | 'sponsoredDisplay' }) {
+  const [text, setText] = useState('B000000001\n');
+  const [categories, setCategories] = useState<CategoryTarget[]>([]);
+  const parsed = useAsinList(text);
+  return (
+    <ProductTargetingInput
+      sources={sources}
+      campaignType={type}
+      skus={['NW-BPK-0001']}
+      asinText={text}
+      onAsinTextChange={setText}
+      parsedAsins={parsed}
+      categories={categories}
+      onCategoriesChange={setCategories}
+    />
+  );
+}
+
+describe('ProductTargetingInput', () => {
+  it('writes ticked suggestions into the ASIN list once and removes them on untick', async () => {
+    withHandlers({ suggestions: [{ asin: 'B000000101', themes: ['Similar items'] }] });
+    renderWithProviders(<TargetingHost type="sponsoredProducts" />, { language: 'en-US' });
+    await userEvent.click(screen.getByRole('button', { name: 'Get suggestions' }));
+    const tick = await screen.findByRole('checkbox', { name: 'Select target B000000101' });
+    await userEvent.click(tick);
+    const area = screen.getByRole('textbox', { name: 'Target ASINs (one per line)' });
+    expect(area).toHaveValue('B000000001\nB000000101');
+    expect(await screen.findByText('2 / 100 product targets selected')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('checkbox', { name: 'Select target B000000101' }));
+    expect(area).toHaveValue('B000000001');
+  });
+
+  it('counts Sponsored Display categories with the ASINs', async () => {
+    withHandlers();
+    renderWithProviders(<TargetingHost type="sponsoredDisplay" />, { language: 'en-US' });
+    expect(screen.queryByRole('button', { name: 'Get suggestions' })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Get categories' }));
+    await userEvent.click(
+      await screen.findByRole('checkbox', { name: 'Select category Hiking Backpacks' }),
+    );
+    expect(screen.getByText('2 / 100 targets')).toBeInTheDocument();
   });
 });
 
