@@ -59,6 +59,8 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
   const [page, setPage] = useState(1);
   const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
   const [createOpen, setCreateOpen] = useState(false);
+  // A form withdrawn while open (creation became unavailable) does not come back by itself.
+  if (createOpen && !createForm) setCreateOpen(false);
 
   const active = useMemo(() => activeFilters(filterValues), [filterValues]);
   const query = useQuery({
