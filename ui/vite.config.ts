@@ -14,7 +14,8 @@ export default defineConfig({
     setupFiles: ['./src/testing/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
-    // CI machines are small and shared; a slow render is not a failure.
-    testTimeout: 20_000,
+    // CI machines are small and shared; a slow render is not a failure. Whole-workbench
+    // renders take several seconds each there, so only a hang should reach this limit.
+    testTimeout: 60_000,
   },
 });
