@@ -9,6 +9,7 @@
 // Usage, from ui/ after building the UI (ui/dist) and the sandbox:
 //   node bench/run_campaign_workbench.mjs
 //   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
+//   BENCH_QUICK  1: one list load and the campaign table only
 // Needs ports 4200 and 4173 free. Prints medians and maxima.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -16,7 +17,15 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
-import { installQuietProbe, launchArgs, max, median, serve, tracedWork } from './trace_work.mjs';
+import {
+  installQuietProbe,
+  launchArgs,
+  max,
+  median,
+  phaseNames,
+  serve,
+  tracedWork,
+} from './trace_work.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const uiDir = resolve(here, '..');
@@ -28,7 +37,9 @@ const distDir = resolve(uiDir, 'dist');
 const api = 'http://127.0.0.1:4200/api/v1';
 const pageUrl = 'http://127.0.0.1:4173/';
 const quietMs = 150;
-const loadSamples = 5;
+// BENCH_QUICK=1: one load and the campaign table only, for trying a change.
+const quick = process.env.BENCH_QUICK === '1';
+const loadSamples = quick ? 1 : 5;
 const company = 'tavrin-demo';
 const password = 'Demo@2026';
 
@@ -165,11 +176,16 @@ function report(label, values, unit = 'ms') {
 
 function reportWork(prefix, samples) {
   const names = { type: 'search keystroke', sort: 'sort by a column', page: 'next page' };
-  for (const [kind, list] of Object.entries(samples))
+  for (const [kind, list] of Object.entries(samples)) {
     report(
       `${prefix} ${names[kind]} (main-thread work)`,
       list.map((s) => s.cpuMs),
     );
+    const phases = Object.keys(phaseNames)
+      .map((phase) => `${phase} ${median(list.map((s) => s.phases[phase])).toFixed(1)}`)
+      .join(', ');
+    console.log(`    of which (medians): ${phases}`);
+  }
 }
 
 async function main() {
@@ -239,6 +255,11 @@ async function main() {
       sortBy: ['每日预算', '花费', '名称'],
     });
 
+    if (quick) {
+      report(`campaigns: list answer -> interactive table`, listLoads);
+      reportWork('campaigns:', campaignWork);
+      return;
+    }
     const keywordLoads = [];
     for (let i = 0; i < 2; i += 1) {
       await page.context().close();

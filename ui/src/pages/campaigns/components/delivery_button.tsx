@@ -1,10 +1,11 @@
-import { ActionIcon, Text, Tooltip } from '@mantine/core';
+import { Loader } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { IconPlayerPause, IconPlayerPlay } from '@tabler/icons-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isArchived } from '../ad_types';
 import { setCampaignDelivery, type Campaign } from '../campaigns_client';
+import classes from './delivery_button.module.css';
 
 export interface DeliveryButtonProps {
   campaign: Campaign;
@@ -18,11 +19,7 @@ export function DeliveryButton({ campaign, canManage, invalidate }: DeliveryButt
   const { t } = useTranslation('campaign');
   const [running, setRunning] = useState(false);
   if (isArchived(campaign.status)) {
-    return (
-      <Text size="sm" c="dimmed">
-        {t('states.archived')}
-      </Text>
-    );
+    return <span className={classes.archived}>{t('states.archived')}</span>;
   }
   const change = campaign.status === 'paused' ? 'resume' : 'pause';
   const name = campaign.campaignName ?? campaign.id;
@@ -48,18 +45,25 @@ export function DeliveryButton({ campaign, canManage, invalidate }: DeliveryButt
     }
   };
 
+  // The browser's own tooltip: a library tooltip in every row makes big lists slow to page.
   return (
-    <Tooltip label={t(change === 'pause' ? 'actions.pauseCampaign' : 'actions.resumeCampaign')}>
-      <ActionIcon
-        variant="subtle"
-        color={change === 'pause' ? 'orange' : 'green'}
-        aria-label={t(change === 'pause' ? 'aria.pause' : 'aria.resume')}
-        disabled={!canManage}
-        loading={running}
-        onClick={() => void run()}
-      >
-        {change === 'pause' ? <IconPlayerPause size={16} /> : <IconPlayerPlay size={16} />}
-      </ActionIcon>
-    </Tooltip>
+    <button
+      type="button"
+      className={classes.button}
+      data-change={change}
+      title={t(change === 'pause' ? 'actions.pauseCampaign' : 'actions.resumeCampaign')}
+      aria-label={t(change === 'pause' ? 'aria.pause' : 'aria.resume')}
+      aria-busy={running || undefined}
+      disabled={!canManage || running}
+      onClick={() => void run()}
+    >
+      {running ? (
+        <Loader size={14} color="currentColor" />
+      ) : change === 'pause' ? (
+        <IconPlayerPause size={16} />
+      ) : (
+        <IconPlayerPlay size={16} />
+      )}
+    </button>
   );
 }
