@@ -135,6 +135,13 @@ async function chooseAccount(page, accountName) {
   await page.getByRole('option', { name: accountName, exact: true }).click();
 }
 
+async function centre(locator) {
+  await locator.scrollIntoViewIfNeeded();
+  const box = await locator.boundingBox();
+  if (!box) throw new Error('benchmark control is not visible');
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
 function quiet(page) {
   return () => page.evaluate((ms) => window.benchQuiet(ms), quietMs);
 }
@@ -152,15 +159,23 @@ async function interactions(browser, page, { query, sortBy }) {
     for (let i = 0; i < query.length; i += 1)
       samples.type.push(await measure(() => page.keyboard.press('Backspace')));
   }
+  // Controls are found before each measurement: finding them by their names is the test
+  // driver's work in the page, not the table's.
   for (let round = 0; round < 2; round += 1) {
     for (const name of sortBy) {
-      const header = panel.getByRole('button', { name, exact: true });
+      const [x, y] = await centre(panel.getByRole('button', { name, exact: true }));
       for (let click = 0; click < 3; click += 1)
-        samples.sort.push(await measure(() => header.click()));
+        samples.sort.push(await measure(() => page.mouse.click(x, y)));
     }
   }
   const next = panel.getByRole('button', { name: '下一页' });
-  for (let i = 0; i < 10; i += 1) samples.page.push(await measure(() => next.click()));
+  const firstCell = panel.locator('tbody tr').first();
+  for (let i = 0; i < 10; i += 1) {
+    const [x, y] = await centre(next);
+    const before = await firstCell.textContent();
+    samples.page.push(await measure(() => page.mouse.click(x, y)));
+    if ((await firstCell.textContent()) === before) throw new Error('paging did not apply');
+  }
   return samples;
 }
 

@@ -8,7 +8,7 @@ import { readBudgetEntry } from '../budget_entry';
 import { updateCampaignBudget, type Campaign } from '../campaigns_client';
 import { metricColumns } from './metric_columns';
 import classes from './campaign_columns.module.css';
-import { StateChip } from './state_chip';
+import { stateChip } from './state_chip';
 
 export interface CampaignColumnsInput {
   code: AdTypeCode;
@@ -42,7 +42,7 @@ export function campaignColumns(input: CampaignColumnsInput): ResourceColumn<Cam
     {
       key: 'state',
       label: t('campaign:fields.state'),
-      render: (campaign) => <StateChip state={campaign.state} />,
+      render: (campaign) => stateChip(campaign.state, t),
     },
     {
       key: 'budgetAmount',
