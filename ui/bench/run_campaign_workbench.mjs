@@ -9,6 +9,7 @@
 // Usage, from ui/ after building the UI (ui/dist) and the sandbox:
 //   node bench/run_campaign_workbench.mjs
 //   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
+//   BENCH_QUICK  1: one list load and the campaign table only
 // Needs ports 4200 and 4173 free. Prints medians and maxima.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -16,7 +17,15 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
-import { installQuietProbe, launchArgs, max, median, serve, tracedWork } from './trace_work.mjs';
+import {
+  installQuietProbe,
+  launchArgs,
+  max,
+  median,
+  phaseNames,
+  serve,
+  tracedWork,
+} from './trace_work.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const uiDir = resolve(here, '..');
@@ -28,7 +37,9 @@ const distDir = resolve(uiDir, 'dist');
 const api = 'http://127.0.0.1:4200/api/v1';
 const pageUrl = 'http://127.0.0.1:4173/';
 const quietMs = 150;
-const loadSamples = 5;
+// BENCH_QUICK=1: one load and the campaign table only, for trying a change.
+const quick = process.env.BENCH_QUICK === '1';
+const loadSamples = quick ? 1 : 5;
 const company = 'tavrin-demo';
 const password = 'Demo@2026';
 
@@ -124,6 +135,13 @@ async function chooseAccount(page, accountName) {
   await page.getByRole('option', { name: accountName, exact: true }).click();
 }
 
+async function centre(locator) {
+  await locator.scrollIntoViewIfNeeded();
+  const box = await locator.boundingBox();
+  if (!box) throw new Error('benchmark control is not visible');
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
 function quiet(page) {
   return () => page.evaluate((ms) => window.benchQuiet(ms), quietMs);
 }
@@ -141,15 +159,23 @@ async function interactions(browser, page, { query, sortBy }) {
     for (let i = 0; i < query.length; i += 1)
       samples.type.push(await measure(() => page.keyboard.press('Backspace')));
   }
+  // Controls are found before each measurement: finding them by their names is the test
+  // driver's work in the page, not the table's.
   for (let round = 0; round < 2; round += 1) {
     for (const name of sortBy) {
-      const header = panel.getByRole('button', { name, exact: true });
+      const [x, y] = await centre(panel.getByRole('button', { name, exact: true }));
       for (let click = 0; click < 3; click += 1)
-        samples.sort.push(await measure(() => header.click()));
+        samples.sort.push(await measure(() => page.mouse.click(x, y)));
     }
   }
   const next = panel.getByRole('button', { name: '下一页' });
-  for (let i = 0; i < 10; i += 1) samples.page.push(await measure(() => next.click()));
+  const firstCell = panel.locator('tbody tr').first();
+  for (let i = 0; i < 10; i += 1) {
+    const [x, y] = await centre(next);
+    const before = await firstCell.textContent();
+    samples.page.push(await measure(() => page.mouse.click(x, y)));
+    if ((await firstCell.textContent()) === before) throw new Error('paging did not apply');
+  }
   return samples;
 }
 
@@ -165,11 +191,16 @@ function report(label, values, unit = 'ms') {
 
 function reportWork(prefix, samples) {
   const names = { type: 'search keystroke', sort: 'sort by a column', page: 'next page' };
-  for (const [kind, list] of Object.entries(samples))
+  for (const [kind, list] of Object.entries(samples)) {
     report(
       `${prefix} ${names[kind]} (main-thread work)`,
       list.map((s) => s.cpuMs),
     );
+    const phases = Object.keys(phaseNames)
+      .map((phase) => `${phase} ${median(list.map((s) => s.phases[phase])).toFixed(1)}`)
+      .join(', ');
+    console.log(`    of which (medians): ${phases}`);
+  }
 }
 
 async function main() {
@@ -239,6 +270,11 @@ async function main() {
       sortBy: ['每日预算', '花费', '名称'],
     });
 
+    if (quick) {
+      report(`campaigns: list answer -> interactive table`, listLoads);
+      reportWork('campaigns:', campaignWork);
+      return;
+    }
     const keywordLoads = [];
     for (let i = 0; i < 2; i += 1) {
       await page.context().close();

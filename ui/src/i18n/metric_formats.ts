@@ -52,8 +52,17 @@ function currencyFormat(code: string): Intl.NumberFormat | null {
 }
 
 /** The decimals a currency is written with: 2 for dollars and euros, 0 for yen. */
+const decimalsByCode = new Map<string, number>();
+
 export function currencyDecimals(currency: string | null | undefined): number {
-  return currencyFormat(currencyCode(currency))?.resolvedOptions().maximumFractionDigits ?? 2;
+  // Every budget cell asks; reading the format's options allocates, so the answer is kept.
+  const code = currencyCode(currency);
+  let decimals = decimalsByCode.get(code);
+  if (decimals === undefined) {
+    decimals = currencyFormat(code)?.resolvedOptions().maximumFractionDigits ?? 2;
+    decimalsByCode.set(code, decimals);
+  }
+  return decimals;
 }
 
 /** A count with digit grouping: 12,345. */

@@ -1,23 +1,18 @@
-import { Badge, Text } from '@mantine/core';
-import type { ChipTone, MetricChip as Chip } from '../../i18n';
+import type { ChipTone, MetricChip as MetricChipValue } from '../../i18n';
+import { Chip, MutedText, type ChipColor } from './chip';
 
-const TONE_COLOR: Record<Exclude<ChipTone, 'muted'>, string> = {
+const TONE_COLOR: Record<Exclude<ChipTone, 'muted'>, ChipColor> = {
   success: 'green',
   warning: 'yellow',
   danger: 'red',
 };
 
 /** An ACoS or ROAS figure in its tone; an unavailable figure is a muted dash. */
-export function MetricChip({ chip }: { chip: Chip }) {
-  if (chip.tone === 'muted')
-    return (
-      <Text span c="dimmed" size="sm" data-tone="muted">
-        {chip.text}
-      </Text>
-    );
+export function MetricChip({ chip }: { chip: MetricChipValue }) {
+  if (chip.tone === 'muted') return <MutedText data-tone="muted">{chip.text}</MutedText>;
   return (
-    <Badge color={TONE_COLOR[chip.tone]} variant="light" data-tone={chip.tone}>
+    <Chip color={TONE_COLOR[chip.tone]} data-tone={chip.tone}>
       {chip.text}
-    </Badge>
+    </Chip>
   );
 }

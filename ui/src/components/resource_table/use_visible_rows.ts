@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { clampPage, pageCount, pageRows } from './paging';
 import { fieldValue } from './row_fields';
-import { searchRows } from './search';
+import { prepareSearch } from './search';
 import { sortRows } from './sort';
 import type { ResourceColumn, ResourceRow, SortState } from './types';
 
@@ -25,10 +25,13 @@ export interface VisibleRows<T extends ResourceRow> {
 /** Search, then sort, then page; each step is memoised so paging never re-sorts and so on. */
 export function useVisibleRows<T extends ResourceRow>(input: VisibleRowsInput<T>): VisibleRows<T> {
   const { rows, searchText, searchKeys, sort, columns, pageSize, page } = input;
-  const searched = useMemo(
-    () => searchRows(rows, searchText, searchKeys),
-    [rows, searchText, searchKeys],
+  // Pages pass their search fields inline; the prepared search follows their content only.
+  const searchFields = searchKeys?.join('\u0000');
+  const search = useMemo(
+    () => prepareSearch(rows, searchFields ? searchFields.split('\u0000') : undefined),
+    [rows, searchFields],
   );
+  const searched = useMemo(() => search(searchText), [search, searchText]);
   const sortColumn = sort
     ? columns.find((column) => column.key === sort.key && column.sortable !== false)
     : undefined;

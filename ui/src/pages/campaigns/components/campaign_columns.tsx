@@ -1,4 +1,3 @@
-import { Anchor } from '@mantine/core';
 import type { TFunction } from 'i18next';
 import type { ResourceColumn } from '../../../components/resource_table';
 import { figureValue, formatBudget } from '../../../i18n';
@@ -8,7 +7,8 @@ import { isArchived, type AdTypeCode } from '../ad_types';
 import { readBudgetEntry } from '../budget_entry';
 import { updateCampaignBudget, type Campaign } from '../campaigns_client';
 import { metricColumns } from './metric_columns';
-import { StateChip } from './state_chip';
+import classes from './campaign_columns.module.css';
+import { stateChip } from './state_chip';
 
 export interface CampaignColumnsInput {
   code: AdTypeCode;
@@ -27,8 +27,8 @@ export function campaignColumns(input: CampaignColumnsInput): ResourceColumn<Cam
       key: 'campaignName',
       label: t('campaign:fields.name'),
       render: (campaign) => (
-        <Anchor
-          size="sm"
+        <a
+          className={classes.link}
           href={navigation.hrefOf(detailPath(campaign), { withCurrentQuery: true })}
           onClick={(event) => {
             event.preventDefault();
@@ -36,13 +36,13 @@ export function campaignColumns(input: CampaignColumnsInput): ResourceColumn<Cam
           }}
         >
           {campaign.campaignName || campaign.id}
-        </Anchor>
+        </a>
       ),
     },
     {
       key: 'state',
       label: t('campaign:fields.state'),
-      render: (campaign) => <StateChip state={campaign.state} />,
+      render: (campaign) => stateChip(campaign.state, t),
     },
     {
       key: 'budgetAmount',

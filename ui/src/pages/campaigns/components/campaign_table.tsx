@@ -8,6 +8,7 @@ import {
   ResourceTable,
   type BulkAction,
   type ResourceFilter,
+  type RowActionContext,
 } from '../../../components/resource_table';
 import { useAdsScope, usePageNavigation } from '../../../scope';
 import type { AdTypeCode } from '../ad_types';
@@ -20,7 +21,7 @@ import {
 } from '../campaigns_client';
 import { BudgetDialog } from './budget_dialog';
 import { campaignColumns } from './campaign_columns';
-import { DeliveryButton } from './delivery_button';
+import { DeliveryButton, deliveryTexts } from './delivery_button';
 import { ResultsDialog } from './results_dialog';
 import { SyncControl } from './sync_control';
 
@@ -60,6 +61,19 @@ export function CampaignTable({ code }: { code: AdTypeCode }) {
   const columns = useMemo(
     () => campaignColumns({ code, currency, canManage, navigation, t }),
     [code, currency, canManage, navigation, t],
+  );
+
+  const delivery = useMemo(() => deliveryTexts(t), [t]);
+  const rowActions = useCallback(
+    (campaign: Campaign, context: RowActionContext) => (
+      <DeliveryButton
+        campaign={campaign}
+        texts={delivery}
+        canManage={canManage}
+        invalidate={context.invalidate}
+      />
+    ),
+    [delivery, canManage],
   );
 
   const filters = useMemo<ResourceFilter[]>(
@@ -123,13 +137,7 @@ export function CampaignTable({ code }: { code: AdTypeCode }) {
         pagination={{ pageSize: 50 }}
         selectionMode={canManage ? 'multiple' : 'none'}
         bulkActions={bulkActions}
-        rowActions={(campaign, context) => (
-          <DeliveryButton
-            campaign={campaign}
-            canManage={canManage}
-            invalidate={context.invalidate}
-          />
-        )}
+        rowActions={rowActions}
         emptyContent={t(`campaign:empty.${code}Campaigns`)}
       />
       <BudgetDialog

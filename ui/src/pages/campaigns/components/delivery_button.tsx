@@ -1,28 +1,52 @@
-import { ActionIcon, Text, Tooltip } from '@mantine/core';
+import { Loader } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { IconPlayerPause, IconPlayerPlay } from '@tabler/icons-react';
+import type { TFunction } from 'i18next';
 import { useState } from 'react';
-import { useTranslation } from 'react-i18next';
 import { isArchived } from '../ad_types';
 import { setCampaignDelivery, type Campaign } from '../campaigns_client';
+import classes from './delivery_button.module.css';
+
+/** The button's texts, translated once per table rather than once per row. */
+export interface DeliveryTexts {
+  archived: string;
+  pauseTooltip: string;
+  resumeTooltip: string;
+  pause: string;
+  resume: string;
+  paused: (name: string) => string;
+  resumed: (name: string) => string;
+  pauseFailed: string;
+  resumeFailed: string;
+}
+
+export function deliveryTexts(t: TFunction): DeliveryTexts {
+  return {
+    archived: t('campaign:states.archived'),
+    pauseTooltip: t('campaign:actions.pauseCampaign'),
+    resumeTooltip: t('campaign:actions.resumeCampaign'),
+    pause: t('campaign:aria.pause'),
+    resume: t('campaign:aria.resume'),
+    paused: (name) => t('campaign:toast.pausedSingle', { name }),
+    resumed: (name) => t('campaign:toast.resumedSingle', { name }),
+    pauseFailed: t('campaign:toast.pauseFailed'),
+    resumeFailed: t('campaign:toast.resumeFailed'),
+  };
+}
 
 export interface DeliveryButtonProps {
   campaign: Campaign;
+  texts: DeliveryTexts;
   canManage: boolean;
   /** Reloads the campaign list after a change. */
   invalidate: () => Promise<void>;
 }
 
 /** Pause or resume by the campaign's delivery status; an archived campaign only says so. */
-export function DeliveryButton({ campaign, canManage, invalidate }: DeliveryButtonProps) {
-  const { t } = useTranslation('campaign');
+export function DeliveryButton({ campaign, texts, canManage, invalidate }: DeliveryButtonProps) {
   const [running, setRunning] = useState(false);
   if (isArchived(campaign.status)) {
-    return (
-      <Text size="sm" c="dimmed">
-        {t('states.archived')}
-      </Text>
-    );
+    return <span className={classes.archived}>{texts.archived}</span>;
   }
   const change = campaign.status === 'paused' ? 'resume' : 'pause';
   const name = campaign.campaignName ?? campaign.id;
@@ -34,32 +58,39 @@ export function DeliveryButton({ campaign, canManage, invalidate }: DeliveryButt
       await setCampaignDelivery(campaign.id, change);
       notifications.show({
         color: 'green',
-        message: t(change === 'pause' ? 'toast.pausedSingle' : 'toast.resumedSingle', { name }),
+        message: change === 'pause' ? texts.paused(name) : texts.resumed(name),
       });
       void invalidate();
     } catch (error) {
       const message = error instanceof Error ? error.message : '';
       notifications.show({
         color: 'red',
-        message: message || t(change === 'pause' ? 'toast.pauseFailed' : 'toast.resumeFailed'),
+        message: message || (change === 'pause' ? texts.pauseFailed : texts.resumeFailed),
       });
     } finally {
       setRunning(false);
     }
   };
 
+  // The browser's own tooltip: a library tooltip in every row makes big lists slow to page.
   return (
-    <Tooltip label={t(change === 'pause' ? 'actions.pauseCampaign' : 'actions.resumeCampaign')}>
-      <ActionIcon
-        variant="subtle"
-        color={change === 'pause' ? 'orange' : 'green'}
-        aria-label={t(change === 'pause' ? 'aria.pause' : 'aria.resume')}
-        disabled={!canManage}
-        loading={running}
-        onClick={() => void run()}
-      >
-        {change === 'pause' ? <IconPlayerPause size={16} /> : <IconPlayerPlay size={16} />}
-      </ActionIcon>
-    </Tooltip>
+    <button
+      type="button"
+      className={classes.button}
+      data-change={change}
+      title={change === 'pause' ? texts.pauseTooltip : texts.resumeTooltip}
+      aria-label={change === 'pause' ? texts.pause : texts.resume}
+      aria-busy={running || undefined}
+      disabled={!canManage || running}
+      onClick={() => void run()}
+    >
+      {running ? (
+        <Loader size={14} color="currentColor" />
+      ) : change === 'pause' ? (
+        <IconPlayerPause size={16} />
+      ) : (
+        <IconPlayerPlay size={16} />
+      )}
+    </button>
   );
 }

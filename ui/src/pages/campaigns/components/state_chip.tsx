@@ -1,13 +1,23 @@
-import { Badge } from '@mantine/core';
+import type { TFunction } from 'i18next';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { Chip } from '../../../components/metric_chip';
 
-/** An object's state as a chip: green when enabled, neutral otherwise; unknown states as sent. */
-export function StateChip({ state }: { state: string | null | undefined }) {
-  const { t, i18n } = useTranslation('campaign');
-  if (!state) return <>-</>;
+/**
+ * An object's state as a chip: green when enabled, neutral otherwise; unknown states as sent.
+ * Tables call this with their own `t`: a translation hook in every row makes long lists slow.
+ */
+export function stateChip(state: string | null | undefined, t: TFunction): ReactNode {
+  if (!state) return '-';
   return (
-    <Badge color={state === 'enabled' ? 'green' : 'gray'} variant="light">
-      {i18n.exists(`states.${state}`, { ns: 'campaign' }) ? t(`states.${state}`) : state}
-    </Badge>
+    <Chip color={state === 'enabled' ? 'green' : 'gray'}>
+      {t(`campaign:states.${state}`, { defaultValue: state })}
+    </Chip>
   );
+}
+
+/** The state chip where no `t` is at hand. */
+export function StateChip({ state }: { state: string | null | undefined }) {
+  const { t } = useTranslation('campaign');
+  return stateChip(state, t);
 }
