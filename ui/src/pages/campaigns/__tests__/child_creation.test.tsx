@@ -229,3 +229,57 @@ describe('recoverable keyword creation', () => {
     expect(screen.queryByRole('button', { name: 'New' })).not.toBeInTheDocument();
   });
 });
+
+describe('refined-category dialog', () => {
+  it('creates a category target with its refinements through the recoverable creation', async () => {
+    const service = childCreationService({
+      groups: [adGroup({ campaignType: 'sponsoredDisplay', name: 'Display group' })],
+    });
+    server.use(
+      ...demoAccountHandlers(),
+      ...campaignService([
+        campaign({ id: 'cmp-1', campaignName: 'Display', campaignType: 'sponsoredDisplay' }),
+      ]).handlers,
+      ...service.handlers,
+      http.get(`${API_BASE}/ads/product-targets`, () => HttpResponse.json([])),
+    );
+    const user = userEvent.setup();
+    renderWorkbench(`/sd?${SCOPE}&view=targeting`, [
+      'ads:campaign:read',
+      'ads:product-target:create',
+    ]);
+    await user.click(await screen.findByRole('button', { name: 'Add refined category' }, LOADED));
+    const dialog = await screen.findByRole('dialog', { name: 'Add refined category' });
+    const confirm = within(dialog).getByRole('button', { name: 'Create category target' });
+    await user.click(
+      await within(dialog).findByRole('combobox', { name: 'Parent ad group' }, LOADED),
+    );
+    await user.click(await screen.findByRole('option', { name: /Display group · Display/ }));
+    const categoryField = within(dialog).getByRole('textbox', { name: 'Amazon category ID' });
+    await user.type(categoryField, '0123');
+    await user.type(within(dialog).getByRole('textbox', { name: 'Bid' }), '0.5');
+    expect(
+      within(dialog).getByText(
+        'Check refinement ranges, brand identifier and the combined 100-target limit.',
+      ),
+    ).toBeInTheDocument();
+    expect(confirm).toBeDisabled();
+
+    await user.clear(categoryField);
+    await user.type(categoryField, '123');
+    await user.click(within(dialog).getByRole('button', { name: 'Refinements (optional)' }));
+    await user.type(within(dialog).getByRole('textbox', { name: 'Rating lower bound' }), '4');
+    await user.click(confirm);
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument(), LOADED);
+    const sent = service.requests.find((request) => request.method === 'POST')?.body;
+    expect(sent).toEqual({
+      adGroupId: 'agp-100001',
+      bid: 0.5,
+      category: { categoryId: '123', refinements: { ratingMin: '4' } },
+      campaignType: 'sponsoredDisplay',
+      isNegative: false,
+      requestKey: expect.any(String) as string,
+    });
+    expect(records()).toEqual({});
+  });
+});

@@ -20,6 +20,7 @@ import {
   type ProductTarget,
 } from '../children_client';
 import { ChildCreationFrame } from './child_creation_frame';
+import { RefinedCategoryButton } from './refined_category_dialog';
 import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
 import { KindText, shortCampaignId, withoutField } from './child_cells';
@@ -165,6 +166,9 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         sortable
         pagination={{ pageSize: 50 }}
         rowActions={childRowActions('target', code, !positive)}
+        toolbar={
+          canCreate && code === 'sd' && positive ? () => <RefinedCategoryButton /> : undefined
+        }
         createForm={createForm}
         emptyContent={empty}
       />
