@@ -169,6 +169,18 @@ export async function fetchCreationAttempts(
   return readAttemptPage(answer);
 }
 
+/** One page of the user's unresolved audience-target creations in an account and profile. */
+export async function fetchAudienceAttempts(
+  accountId: string,
+  profileId: string,
+  cursor: string,
+): Promise<AttemptPage> {
+  const answer = await apiRequest(
+    withQuery('/ads/product-target-creation-attempts', { accountId, profileId, cursor }),
+  );
+  return readAttemptPage(answer);
+}
+
 /** Product targets that match a recorded request: what Amazon may have made for it. */
 export async function findCreationCandidates(
   request: CreationRequest,

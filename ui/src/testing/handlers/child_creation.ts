@@ -40,6 +40,7 @@ export function childCreationService(
   options: {
     groups?: AdGroupRecord[];
     attempts?: Record<string, unknown>[];
+    audienceAttempts?: Record<string, unknown>[];
     answer?: CreationAnswer;
   } = {},
 ) {
@@ -64,6 +65,11 @@ export function childCreationService(
         groups.filter((g) => !query.campaignType || g.campaignType === query.campaignType),
       );
     }),
+    http.get(`${API_BASE}/ads/product-target-creation-attempts`, async ({ request }) => {
+      await record(request);
+      return HttpResponse.json({ items: options.audienceAttempts ?? [] });
+    }),
+    http.get(`${API_BASE}/ads/creation-jobs/audiences`, () => HttpResponse.json({ items: [] })),
     http.get(`${API_BASE}/ads/:resource/creation-attempts`, async ({ request }) => {
       await record(request);
       return HttpResponse.json({ items: options.attempts ?? [] });

@@ -283,3 +283,51 @@ describe('refined-category dialog', () => {
     expect(records()).toEqual({});
   });
 });
+
+describe('audience dialog', () => {
+  it('creates one remarketing audience target and offers the unfinished ones', async () => {
+    const service = childCreationService({
+      groups: [adGroup({ campaignType: 'sponsoredDisplay', name: 'Display group' })],
+    });
+    server.use(
+      ...demoAccountHandlers(),
+      ...campaignService([
+        campaign({ id: 'cmp-1', campaignName: 'Display', campaignType: 'sponsoredDisplay' }),
+      ]).handlers,
+      ...service.handlers,
+      http.get(`${API_BASE}/ads/product-targets`, () => HttpResponse.json([])),
+    );
+    const user = userEvent.setup();
+    renderWorkbench(`/sd?${SCOPE}&view=targeting`, [
+      'ads:campaign:read',
+      'ads:product-target:create',
+    ]);
+    await user.click(await screen.findByRole('button', { name: 'Create audience target' }, LOADED));
+    const dialog = await screen.findByRole('dialog', { name: 'Create audience target' });
+    expect(
+      await within(dialog).findByText(
+        'No unfinished audience requests for you in this shop',
+        {},
+        LOADED,
+      ),
+    ).toBeInTheDocument();
+    await user.click(
+      await within(dialog).findByRole('combobox', { name: 'Parent ad group' }, LOADED),
+    );
+    await user.click(await screen.findByRole('option', { name: /Display group/ }));
+    await user.type(within(dialog).getByRole('textbox', { name: 'Bid' }), '0.7');
+    await user.click(within(dialog).getByRole('button', { name: 'Add audience' }));
+    await user.click(within(dialog).getByRole('button', { name: 'Create audience target' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument(), LOADED);
+    const sent = service.requests.find((request) => request.method === 'POST')?.body;
+    expect(sent).toMatchObject({
+      adGroupId: 'agp-100001',
+      bid: 0.7,
+      audience: { event: 'views', relation: 'exactProduct', lookback: 30 },
+      isNegative: false,
+      campaignType: 'sponsoredDisplay',
+    });
+    const keys = Array.from({ length: sessionStorage.length }, (_, i) => sessionStorage.key(i));
+    expect(keys.filter((key) => key?.startsWith('["ads-audience-attempt"'))).toEqual([]);
+  });
+});

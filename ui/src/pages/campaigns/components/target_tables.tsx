@@ -1,3 +1,4 @@
+import { Group } from '@mantine/core';
 import { useCallback, useMemo } from 'react';
 import {
   ResourceTable,
@@ -20,6 +21,7 @@ import {
   type ProductTarget,
 } from '../children_client';
 import { ChildCreationFrame } from './child_creation_frame';
+import { AudienceTargetButton } from './audience_dialog';
 import { RefinedCategoryButton } from './refined_category_dialog';
 import { useChildCreation } from './use_child_creation';
 import { childRowActions } from './child_row_actions';
@@ -167,7 +169,14 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         pagination={{ pageSize: 50 }}
         rowActions={childRowActions('target', code, !positive)}
         toolbar={
-          canCreate && code === 'sd' && positive ? () => <RefinedCategoryButton /> : undefined
+          canCreate && code === 'sd' && positive
+            ? () => (
+                <Group gap="xs">
+                  <RefinedCategoryButton />
+                  <AudienceTargetButton />
+                </Group>
+              )
+            : undefined
         }
         createForm={createForm}
         emptyContent={empty}

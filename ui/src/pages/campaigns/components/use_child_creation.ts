@@ -22,6 +22,7 @@ import {
 import {
   createChild,
   fetchAdGroups,
+  fetchAudienceAttempts,
   fetchCreationAttempts,
   fetchParentCampaigns,
 } from '../children_client';
@@ -109,8 +110,9 @@ export interface RecoveryState {
   previous: () => void;
   next: () => void;
   retry: () => void;
-  check: () => Promise<void>;
-  recover: (platformId: string) => Promise<void>;
+  /** Each resolves true when the request was settled. */
+  check: () => Promise<boolean>;
+  recover: (platformId: string) => Promise<boolean>;
   resume: (attempt: ServerAttempt) => void;
   /** Creation may be offered: no record here and the service's list has loaded. */
   ready: boolean;
@@ -137,7 +139,11 @@ const fresh = (key: string): KeyedState => ({
  * before it leaves and dropped only on success or a definitive failure, so no outcome is lost
  * and nothing is created twice for one request key.
  */
-export function useRecoverableCreation(code: AdTypeCode, listKey: string): RecoveryState {
+export function useRecoverableCreation(
+  code: AdTypeCode,
+  listKey: string,
+  variant: 'table' | 'audience' = 'table',
+): RecoveryState {
   const { t } = useTranslation('campaign');
   // The window's current user owns the records: another user in this window never sees them.
   const tokens = tokenStore.current();
@@ -149,7 +155,9 @@ export function useRecoverableCreation(code: AdTypeCode, listKey: string): Recov
     adAccountId: scope.adAccountId,
     profileId: scope.profileId,
   });
-  const key = attemptKey(owner, listKey);
+  // The audience dialog keeps its record under the owner key itself.
+  const audience = variant === 'audience';
+  const key = audience ? owner : attemptKey(owner, listKey);
   const resource = resourceOfListKey(listKey);
   const [state, setState] = useState<KeyedState>(() => fresh(key));
   // Another account or profile: its own record, no old messages, the first page.
@@ -166,8 +174,11 @@ export function useRecoverableCreation(code: AdTypeCode, listKey: string): Recov
   const account = scope.adAccountId;
   const profile = scope.profileId;
   const attemptsQuery = useQuery({
-    queryKey: scopedQueryKey([ATTEMPTS_KEY, resource], [cursor]),
-    queryFn: () => fetchCreationAttempts(resource, account ?? '', profile ?? '', cursor),
+    queryKey: scopedQueryKey([ATTEMPTS_KEY, audience ? 'audiences' : resource], [cursor]),
+    queryFn: () =>
+      audience
+        ? fetchAudienceAttempts(account ?? '', profile ?? '', cursor)
+        : fetchCreationAttempts(resource, account ?? '', profile ?? '', cursor),
     enabled: !state.record && !!account && !!profile,
     retry: false,
   });
@@ -175,22 +186,27 @@ export function useRecoverableCreation(code: AdTypeCode, listKey: string): Recov
   const items = useMemo(
     () =>
       (attemptsQuery.data?.items ?? []).filter((attempt) =>
-        attemptBelongs(listKey, campaignType, attempt),
+        audience
+          ? attempt.campaignType === campaignType
+          : attemptBelongs(listKey, campaignType, attempt),
       ),
-    [attemptsQuery.data, listKey, campaignType],
+    [attemptsQuery.data, listKey, campaignType, audience],
   );
 
   const reloadAfterSettlement = useCallback(async () => {
     await Promise.all([
       invalidateListsWith(queryClient, ATTEMPTS_KEY),
-      invalidateListsWith(queryClient, listKey === REFINED_TARGETS_KEY ? 'sd-targets' : listKey),
+      invalidateListsWith(
+        queryClient,
+        audience || listKey === REFINED_TARGETS_KEY ? 'sd-targets' : listKey,
+      ),
     ]);
-  }, [queryClient, listKey]);
+  }, [queryClient, listKey, audience]);
 
   const settle = useCallback(
     async (extra: Record<string, unknown>) => {
       const record = state.record;
-      if (running.current || !record) return;
+      if (running.current || !record) return false;
       const forKey = key;
       running.current = true;
       setBusy(true);
@@ -200,12 +216,14 @@ export function useRecoverableCreation(code: AdTypeCode, listKey: string): Recov
         attemptRecord(forKey).remove();
         update(forKey, { record: null, cursors: [''] });
         await reloadAfterSettlement();
+        return true;
       } catch (error) {
         if (isDefinitive(error)) {
           attemptRecord(forKey).remove();
           update(forKey, { record: null, cursors: [''] });
         }
         update(forKey, { message: failureMessage(error) });
+        return false;
       } finally {
         running.current = false;
         setBusy(false);
@@ -274,9 +292,9 @@ export function useRecoverableCreation(code: AdTypeCode, listKey: string): Recov
       const id = platformId.trim();
       if (!isPlatformId(id)) {
         update(key, { message: t('childRecovery.invalidId') });
-        return;
+        return false;
       }
-      await settle({ reconcilePlatformId: id });
+      return settle({ reconcilePlatformId: id });
     },
     resume: (attempt) => {
       attemptRecord(key).write(attempt.request);
@@ -303,10 +321,11 @@ export function useChildCreation(
   code: AdTypeCode,
   listKey: string,
   field: ParentField | undefined,
+  variant: 'table' | 'audience' = 'table',
 ): ChildCreation {
   const { t } = useTranslation('campaign');
   const parents = useParentOptions(code, field);
-  const recovery = useRecoverableCreation(code, listKey);
+  const recovery = useRecoverableCreation(code, listKey, variant);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
