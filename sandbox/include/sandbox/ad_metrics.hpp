@@ -59,7 +59,9 @@ struct SearchTermTotals {
     std::int64_t leaf_id = 0;
     std::int64_t campaign_id = 0;
     MetricTotals metrics;
+    std::int64_t ad_group_id = 0;
 };
+// One row per search term of the leaves, the costliest first.
 Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q);
 
 }  // namespace sandbox

@@ -127,17 +127,17 @@ Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, 
 
 Result<std::vector<SearchTermTotals>> search_term_totals(Database& db, const MetricQuery& q) {
     std::vector<SearchTermTotals> out;
-    TAVRIN_TRY(db.each("SELECT s.term, x.leaf_kind, x.leaf_id, x.campaign_id, " + sums(q.window) +
-                           " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
-                           "BETWEEN ?4 AND ?5 "
-                           "JOIN ad_search_terms s ON s.id = x.term_id" +
-                           k_campaign_filter +
-                           "GROUP BY x.term_id ORDER BY SUM(x.spend) DESC, x.term_id",
-                       {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
-                       [&](const Row& rw) {
-                           out.push_back({rw.text(0), static_cast<int>(rw.integer(1)),
-                                          rw.integer(2), rw.integer(3), totals_at(rw, 4)});
-                       }));
+    TAVRIN_TRY(db.each(
+        "SELECT s.term, x.leaf_kind, x.leaf_id, x.campaign_id, x.ad_group_id, " + sums(q.window) +
+            " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
+            "BETWEEN ?4 AND ?5 "
+            "JOIN ad_search_terms s ON s.id = x.term_id" +
+            k_campaign_filter + "GROUP BY x.term_id ORDER BY SUM(x.spend) DESC, x.term_id",
+        {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+        [&](const Row& rw) {
+            out.push_back({rw.text(0), static_cast<int>(rw.integer(1)), rw.integer(2),
+                           rw.integer(3), totals_at(rw, 5), rw.integer(4)});
+        }));
     return out;
 }
 

@@ -165,6 +165,7 @@ void Service::install_routes() {
     register_campaign_routes(api);
     register_ad_group_routes(api);
     register_keyword_routes(api);
+    register_search_term_routes(api);
     register_product_target_routes(api);
     register_product_ad_routes(api);
     register_creation_input_routes(api);
