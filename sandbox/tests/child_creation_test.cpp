@@ -218,5 +218,32 @@ TEST_F(ChildCreation, ArchiveAndRename) {
     call("DELETE", "/ads/product-targets/ptg-999999", Json(), 404);
 }
 
+TEST_F(ChildCreation, CreationAndArchiveNeedTheirPermissions) {
+    struct Case {
+        std::string method;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"POST", "/ads/ad-groups"},
+        {"POST", "/ads/keywords"},
+        {"POST", "/ads/product-targets"},
+        {"POST", "/ads/product-ads"},
+        {"POST", "/ads/product-targets/creation-candidates"},
+        {"GET", "/ads/keywords/creation-attempts"},
+        {"GET", "/ads/product-target-creation-attempts"},
+        {"DELETE", "/ads/keywords/kwd-1"},
+        {"DELETE", "/ads/ad-groups/agp-1"},
+    };
+    auto headers = bearer(token_for("analyst"));
+    for (const auto& c : cases) {
+        std::string path = "/api/v1" + c.path;
+        auto r = c.method == "GET"      ? client().Get(path, headers)
+                 : c.method == "DELETE" ? client().Delete(path, headers)
+                                        : client().Post(path, headers, "{}", "application/json");
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, 403) << c.method << " " << c.path << ": " << r->body;
+    }
+}
+
 }  // namespace
 }  // namespace sandbox::testing

@@ -55,7 +55,10 @@ async function createKeyword(text = 'bath towel') {
 
 beforeEach(() => sessionStorage.clear());
 
-describe('recoverable keyword creation', () => {
+// Each case renders the whole workbench, some twice: more than the default budget on a busy machine.
+const SLOW = { timeout: 60_000 };
+
+describe('recoverable keyword creation', SLOW, () => {
   it.each<[string, CreationAnswer, boolean]>([
     [
       'a 422 refusal drops the record',
@@ -230,7 +233,7 @@ describe('recoverable keyword creation', () => {
   });
 });
 
-describe('refined-category dialog', () => {
+describe('refined-category dialog', SLOW, () => {
   it('creates a category target with its refinements through the recoverable creation', async () => {
     const service = childCreationService({
       groups: [adGroup({ campaignType: 'sponsoredDisplay', name: 'Display group' })],
@@ -284,7 +287,7 @@ describe('refined-category dialog', () => {
   });
 });
 
-describe('audience dialog', () => {
+describe('audience dialog', SLOW, () => {
   it('creates one remarketing audience target and offers the unfinished ones', async () => {
     const service = childCreationService({
       groups: [adGroup({ campaignType: 'sponsoredDisplay', name: 'Display group' })],
