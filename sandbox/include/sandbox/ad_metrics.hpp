@@ -25,6 +25,9 @@ struct MetricTotals {
     bool operator==(const MetricTotals& o) const = default;
 };
 
+// A money amount as the API shows it: currency units rounded to cents.
+double money_amount(std::int64_t micros);
+
 // Counts, money and the ratios; a ratio is null when its divisor is not above zero.
 void write_metrics(JsonWriter& out, const MetricTotals& m);
 Json metrics_json(const MetricTotals& m);
@@ -50,6 +53,19 @@ Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database
 Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db,
                                                                    const MetricQuery& q,
                                                                    int leaf_kind);
+// Totals per ad group (`key` 0) or per placement share (`key` 0..2), by day when `by_day`; rows
+// ordered by key, then day. Placements are not in the fact table: each fact row is assigned to one
+// of three placements by its leaf and hour, so the placement rows always add up to the campaign.
+struct KeyedTotals {
+    std::int64_t key = 0;
+    std::optional<std::int64_t> day;
+    MetricTotals metrics;
+};
+enum class ReportSplit { ad_group, placement };
+inline constexpr int k_placement_count = 3;
+Result<std::vector<KeyedTotals>> split_totals(Database& db, const MetricQuery& q, ReportSplit split,
+                                              bool by_day);
+
 // The 24 hours of one local day, summed over the query's campaigns.
 Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day);
 

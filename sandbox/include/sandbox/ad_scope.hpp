@@ -24,8 +24,10 @@ Result<AccountRef> owned_account(RequestContext& ctx, const std::string& account
 Result<std::optional<AdType>> ad_type_param(const httplib::Request& req);
 Result<AttributionWindow> window_param(const httplib::Request& req);
 // `from` and `to` as local days; by default the seven complete days before today in `timezone`.
+// Reports name the two parameters `startDate` and `endDate`.
 Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone,
-                                 std::int64_t now_ms);
+                                 std::int64_t now_ms, const char* from_name = "from",
+                                 const char* to_name = "to");
 // An optional state filter among enabled, paused and archived.
 Result<std::optional<std::string>> state_param(const httplib::Request& req,
                                                const char* name = "state");

@@ -17,6 +17,7 @@ void register_product_target_routes(Router& r);
 void register_product_ad_routes(Router& r);
 // The search-term report and the harvest of search terms into keywords and negatives.
 void register_search_term_routes(Router& r);
+void register_report_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
 // Under /__sandbox: the simulated Amazon side's scripted outcomes and the change records.

@@ -32,11 +32,11 @@ std::optional<double> ratio(std::int64_t numerator, std::int64_t divisor) {
     return static_cast<double>(numerator) / static_cast<double>(divisor);
 }
 
-double money(std::int64_t micros) {
+}  // namespace
+
+double money_amount(std::int64_t micros) {
     return std::round(money_from_micros(micros) * 100) / 100;
 }
-
-}  // namespace
 
 MetricTotals& MetricTotals::operator+=(const MetricTotals& o) {
     impressions += o.impressions;
@@ -51,8 +51,8 @@ void write_metrics(JsonWriter& out, const MetricTotals& m) {
     out.begin_object();
     out.key("impressions").number(m.impressions);
     out.key("clicks").number(m.clicks);
-    out.key("spend").number(money(m.spend));
-    out.key("sales").number(money(m.sales));
+    out.key("spend").number(money_amount(m.spend));
+    out.key("sales").number(money_amount(m.sales));
     out.key("orders").number(m.orders);
     out.key("ctr").optional_number(ratio(m.clicks, m.impressions));
     out.key("cpc").optional_number(
@@ -109,6 +109,26 @@ Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db,
                        {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to,
                         std::int64_t{leaf_kind}},
                        [&](const Row& rw) { out.emplace(rw.integer(0), totals_at(rw, 1)); }));
+    return out;
+}
+
+Result<std::vector<KeyedTotals>> split_totals(Database& db, const MetricQuery& q, ReportSplit split,
+                                              bool by_day) {
+    std::string key = split == ReportSplit::ad_group
+                          ? std::string("x.ad_group_id")
+                          : "((x.leaf_id + x.hour) % " + std::to_string(k_placement_count) + ")";
+    std::string day = by_day ? "x.day" : "NULL";
+    std::vector<KeyedTotals> out;
+    TAVRIN_TRY(db.each("SELECT " + key + " AS k, " + day + " AS d, " + sums(q.window) +
+                           " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
+                           "BETWEEN ?4 AND ?5" +
+                           k_campaign_filter + "GROUP BY k, d ORDER BY k, d",
+                       {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
+                       [&](const Row& rw) {
+                           KeyedTotals t{rw.integer(0), std::nullopt, totals_at(rw, 2)};
+                           if (!rw.is_null(1)) t.day = rw.integer(1);
+                           out.push_back(t);
+                       }));
     return out;
 }
 

@@ -57,22 +57,24 @@ Result<AttributionWindow> window_param(const httplib::Request& req) {
 }
 
 Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone,
-                                 std::int64_t now_ms) {
+                                 std::int64_t now_ms, const char* from_name, const char* to_name) {
     std::int64_t today = local_day(timezone, now_ms);
     DayRange range{today - 7, today - 1};
-    auto from = query(req, "from");
-    auto to = query(req, "to");
+    auto from = query(req, from_name);
+    auto to = query(req, to_name);
     if (from && !from->empty()) {
         auto d = parse_day(*from);
-        if (!d) return unprocessable("from must be a date written YYYY-MM-DD");
+        if (!d) return unprocessable(std::string(from_name) + " must be a date written YYYY-MM-DD");
         range.from = *d;
     }
     if (to && !to->empty()) {
         auto d = parse_day(*to);
-        if (!d) return unprocessable("to must be a date written YYYY-MM-DD");
+        if (!d) return unprocessable(std::string(to_name) + " must be a date written YYYY-MM-DD");
         range.to = *d;
     }
-    if (range.from > range.to) return unprocessable("from must not be after to");
+    if (range.from > range.to) {
+        return unprocessable(std::string(from_name) + " must not be after " + to_name);
+    }
     if (range.to - range.from > 366) return unprocessable("a date range covers at most 366 days");
     return range;
 }

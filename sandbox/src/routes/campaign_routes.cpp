@@ -135,6 +135,33 @@ Outcome get_campaign(RequestContext& ctx) {
     return Reply::of(std::move(record));
 }
 
+// One point per day of the range in the account's time zone; a day without any fact row has no
+// sales figure rather than a zero, so the chart shows a gap instead of a false dip.
+Outcome get_campaign_chart(RequestContext& ctx) {
+    auto id = TAVRIN_TRY(campaign_id_of(ctx.param(1)));
+    auto record = TAVRIN_TRY(campaign_record(ctx.svc, ctx.user(), id));
+    auto account = TAVRIN_TRY(owned_account(ctx, record["adAccountId"]));
+    auto window = TAVRIN_TRY(window_param(ctx.req));
+    auto days = TAVRIN_TRY(day_range_param(ctx.req, account.timezone, ctx.svc.now_ms()));
+    auto series =
+        TAVRIN_TRY(daily_series(*ctx.svc.db, {account.id, std::nullopt, id, days, window}));
+    JsonWriter out;
+    out.begin_array();
+    auto next = series.begin();
+    for (std::int64_t day = days.from; day <= days.to; ++day) {
+        while (next != series.end() && next->first < day) ++next;
+        bool known = next != series.end() && next->first == day;
+        out.begin_object();
+        out.key("date").string(day_text(day));
+        out.key("spend").number(known ? money_amount(next->second.spend) : 0.0);
+        out.key("sales").optional_number(known ? std::optional(money_amount(next->second.sales))
+                                               : std::nullopt);
+        out.end_object();
+    }
+    out.end_array();
+    return Reply::text(out.take(), "application/json; charset=utf-8");
+}
+
 // The smallest daily budget Amazon accepts in a marketplace, in micros of its currency.
 std::int64_t minimum_daily_budget(const std::string& currency) {
     if (currency == "JPY") return 100 * k_micros;
@@ -372,6 +399,7 @@ void register_campaign_routes(Router& r) {
     r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns, k_campaign_manage);
     r.post("/ads/campaigns/sync", Access::signed_in, sync_campaigns, k_campaign_act);
     r.get("/ads/campaigns/([^/]+)", Access::signed_in, get_campaign, k_campaign_read);
+    r.get("/ads/campaigns/([^/]+)/chart", Access::signed_in, get_campaign_chart, k_campaign_read);
     r.patch("/ads/campaigns/([^/]+)", Access::signed_in, update_campaign, k_campaign_manage);
     r.patch("/ads/campaigns/([^/]+)/pause", Access::signed_in, pause_campaign, k_campaign_manage);
     r.patch("/ads/campaigns/([^/]+)/resume", Access::signed_in, resume_campaign, k_campaign_manage);

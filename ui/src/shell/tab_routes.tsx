@@ -23,6 +23,7 @@ const route = (
 // Pages load on first use, so the sign-in screen and the shell do not wait for them.
 const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
+const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -37,9 +38,9 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/sp', true, SpWorkbenchPage),
   route('/sb', true, SbWorkbenchPage),
   route('/sd', true, SdWorkbenchPage),
-  route('/sp/campaigns/:id', true),
-  route('/sb/campaigns/:id', true),
-  route('/sd/campaigns/:id', true),
+  route('/sp/campaigns/:id', true, CampaignDetailPage),
+  route('/sb/campaigns/:id', true, CampaignDetailPage),
+  route('/sd/campaigns/:id', true, CampaignDetailPage),
   route('/portfolios'),
   route('/creatives'),
   route('/stores'),

@@ -1,0 +1,216 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Notifications, notifications } from '@mantine/notifications';
+import { http, HttpResponse } from 'msw';
+import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
+import { API_BASE } from '../../../../api';
+import { STORAGE_KEYS } from '../../../../auth';
+import { AdsScopeProvider, ScopeKeyed, TabSeamsContext } from '../../../../scope';
+import { demoAccountHandlers } from '../../../../testing/handlers/accounts';
+import { server } from '../../../../testing/msw_server';
+import { renderWithProviders } from '../../../../testing/render';
+import { makeRecord } from '../../../../testing/tokens';
+import CampaignDetailPage from '../campaign_detail_page';
+import { fetchGroupPerformance, REPORT_PAGE_SIZE } from '../detail_client';
+import { groupSums, ratioOf } from '../detail_figures';
+
+const LOADED = { timeout: 8000 };
+const SCOPE = {
+  adAccountId: 'us-1',
+  attributionWindow: '7d' as const,
+  from: '2026-01-01',
+  to: '2026-01-07',
+};
+const MANAGER = ['ads:campaign:read', 'ads:campaign:manage'];
+
+const campaign = (fields: Record<string, unknown> = {}) => ({
+  id: 'cmp-1',
+  campaignName: 'Towels exact',
+  status: 'enabled',
+  budgetAmount: 25,
+  updatedAt: 'v1',
+  adAccountId: 'us-1',
+  campaignType: 'sponsoredProducts',
+  metrics: {
+    spend: 12.5,
+    sales: 50,
+    orders: 3,
+    impressions: 1000,
+    clicks: 10,
+    ctr: 0.01,
+    acos: 0.25,
+    roas: 4,
+  },
+  ...fields,
+});
+
+function serveCampaign(record: Record<string, unknown>, patchAnswer: Record<string, unknown> = {}) {
+  const patches: unknown[] = [];
+  server.use(
+    ...demoAccountHandlers(),
+    http.get(`${API_BASE}/ads/campaigns/:id`, () => HttpResponse.json(record)),
+    http.get(`${API_BASE}/ads/campaigns/:id/chart`, () => HttpResponse.json([])),
+    http.get(`${API_BASE}/ads/ad-groups`, () => HttpResponse.json([])),
+    http.get(`${API_BASE}/ads/reports`, () => HttpResponse.json([])),
+    http.patch(`${API_BASE}/ads/campaigns/:id`, async ({ request }) => {
+      patches.push(await request.json());
+      return HttpResponse.json({ ...record, ...patchAnswer });
+    }),
+  );
+  return patches;
+}
+
+function renderDetail(entry: string, scopes: string[] = MANAGER) {
+  sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
+  const router = createMemoryRouter(
+    [
+      {
+        element: (
+          <AdsScopeProvider>
+            <Outlet />
+          </AdsScopeProvider>
+        ),
+        children: ['sp', 'sb', 'sd'].map((code) => ({
+          path: `/${code}/campaigns/:id`,
+          element: (
+            <ScopeKeyed>
+              <CampaignDetailPage />
+            </ScopeKeyed>
+          ),
+        })),
+      },
+    ],
+    { initialEntries: [entry] },
+  );
+  return renderWithProviders(
+    <TabSeamsContext.Provider value={{ tabShown: true, openTab: null, guardClose: null }}>
+      <Notifications />
+      <RouterProvider router={router} />
+    </TabSeamsContext.Provider>,
+    { language: 'en-US' },
+  );
+}
+
+afterEach(() => {
+  notifications.clean();
+});
+
+describe('ad-group sums', () => {
+  const group = { id: 'adg-1', amazonAdGroupId: 'amz-1' };
+  it.each([
+    [
+      'every row has figures',
+      [
+        { dimension: 'adg-1', spend: 2, sales: 8 },
+        { dimension: 'amz-1', spend: 3, sales: 2 },
+      ],
+      { spend: 5, sales: 10, acos: 0.5 },
+    ],
+    [
+      'one row lacks spend',
+      [
+        { dimension: 'adg-1', spend: 2, sales: 8 },
+        { dimension: 'adg-1', sales: 2 },
+      ],
+      { spend: null, sales: 10, acos: null },
+    ],
+    [
+      'no rows of the group',
+      [{ dimension: 'adg-9', spend: 2, sales: 8 }],
+      { spend: null, sales: null, acos: null },
+    ],
+    [
+      'sales of zero',
+      [{ dimension: 'adg-1', spend: 2, sales: 0 }],
+      { spend: 2, sales: 0, acos: null },
+    ],
+  ])('%s', (_, rows, expected) => {
+    expect(groupSums(group, rows)).toEqual(expected);
+  });
+
+  it('has no ratio without a divisor above zero', () => {
+    expect(ratioOf(5, 0)).toBeNull();
+    expect(ratioOf(null, 3)).toBeNull();
+    expect(ratioOf(6, 3)).toBe(2);
+  });
+});
+
+describe('group performance paging', () => {
+  const rows = (count: number) =>
+    Array.from({ length: count }, (_, i) => ({ dimension: `adg-${i}`, spend: 1 }));
+
+  it('asks for the next page after a full one and stops at a short one', async () => {
+    const offsets: string[] = [];
+    server.use(
+      http.get(`${API_BASE}/ads/reports`, ({ request }) => {
+        const offset = new URL(request.url).searchParams.get('offset') ?? '';
+        offsets.push(offset);
+        return HttpResponse.json(rows(offset === '0' ? REPORT_PAGE_SIZE : 5));
+      }),
+    );
+    const read = await fetchGroupPerformance('cmp-1', 'sp', SCOPE);
+    expect(offsets).toEqual(['0', '1000']);
+    expect(read).toHaveLength(REPORT_PAGE_SIZE + 5);
+  });
+
+  it('fails when every page up to the limit is full', async () => {
+    server.use(
+      http.get(`${API_BASE}/ads/reports`, () => HttpResponse.json(rows(REPORT_PAGE_SIZE))),
+    );
+    await expect(fetchGroupPerformance('cmp-1', 'sp', SCOPE)).rejects.toThrow(
+      'Report pagination limit exceeded',
+    );
+  });
+});
+
+describe('campaign detail page', () => {
+  const entry = '/sp/campaigns/cmp-1?adAccountId=us-1&from=2026-01-01&to=2026-01-07';
+
+  it('shows a dash for the average CPC of a campaign without clicks', async () => {
+    serveCampaign(campaign({ metrics: { spend: 4, clicks: 0, impressions: 10 } }));
+    renderDetail(entry);
+    expect(
+      await screen.findByRole('heading', { name: 'Towels exact' }, LOADED),
+    ).toBeInTheDocument();
+    expect(screen.getByText('Average CPC: —')).toBeInTheDocument();
+  });
+
+  it('treats a campaign of another ad account as a failure', async () => {
+    serveCampaign(campaign({ adAccountId: 'de-1' }));
+    renderDetail(entry);
+    expect(
+      await screen.findByText(/could not be loaded or belongs to another shop/, undefined, LOADED),
+    ).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'Towels exact' })).not.toBeInTheDocument();
+  });
+
+  it('offers enabling for a paused campaign and nothing for an archived one', async () => {
+    serveCampaign(campaign({ status: 'paused' }));
+    const paused = renderDetail(entry);
+    expect(await screen.findByRole('button', { name: 'Enable campaign' }, LOADED)).toBeEnabled();
+    paused.unmount();
+    serveCampaign(campaign({ status: 'archived' }));
+    renderDetail(entry);
+    expect(await screen.findByRole('button', { name: 'Pause campaign' }, LOADED)).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Edit' })).toBeDisabled();
+  });
+
+  it('refuses a budget of 0 and says when only the local copy changed', async () => {
+    const patches = serveCampaign(campaign(), { pushedFields: [] });
+    const user = userEvent.setup();
+    renderDetail(entry);
+    await user.click(await screen.findByRole('button', { name: 'Edit' }, LOADED));
+    const dialog = await screen.findByRole('dialog');
+    const budget = within(dialog).getByRole('textbox', { name: /Daily budget/ });
+    const save = within(dialog).getByRole('button', { name: 'Save' });
+    await user.clear(budget);
+    await user.type(budget, '0');
+    expect(save).toBeDisabled();
+    await user.clear(budget);
+    await user.type(budget, '30.5');
+    await user.click(save);
+    expect(await screen.findByText('Only the local draft was updated')).toBeInTheDocument();
+    expect(patches).toEqual([{ campaignName: 'Towels exact', budgetAmount: 30.5 }]);
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+  });
+});
