@@ -20,6 +20,9 @@ void register_search_term_routes(Router& r);
 void register_report_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
+// The creation-job protocol under /ads/creation-jobs; registered after the look-ups above, whose
+// fixed paths share that prefix.
+void register_creation_job_routes(Router& r);
 // Under /__sandbox: the simulated Amazon side's scripted outcomes and the change records.
 void register_ads_control_routes(Router& r);
 

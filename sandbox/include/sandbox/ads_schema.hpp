@@ -5,6 +5,8 @@ namespace sandbox {
 extern const char k_ads_schema[];
 // Creation attempts of child records, one per request key.
 extern const char k_ad_creation_schema[];
+// Campaign creation jobs: the composed input, its preview and the receipts of its steps.
+extern const char k_creation_job_schema[];
 // Campaigns the simulated Amazon side holds that the service has not pulled yet.
 extern const char k_platform_catalog_schema[];
 

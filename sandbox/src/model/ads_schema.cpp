@@ -199,6 +199,34 @@ CREATE TABLE ad_creation_attempts (
 CREATE INDEX ad_creation_attempts_open ON ad_creation_attempts(org_id, user_id, account_id, family, state);
 )sql";
 
+// A creation job keeps its input as JSON, the hash and expiry of its preview, and its steps (key,
+// state, Amazon id) as JSON. While it executes, `stage` names the step about to run and `stage_at`
+// when it was reached; the steps come due on the sandbox clock. `version` grows with every change.
+const char k_creation_job_schema[] = R"sql(
+CREATE TABLE ad_creation_jobs (
+  id INTEGER PRIMARY KEY,
+  org_id TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  account_id TEXT NOT NULL,
+  request_key TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  status TEXT NOT NULL,
+  input TEXT NOT NULL,
+  input_hash TEXT,
+  preview_expires_at INTEGER,
+  steps TEXT NOT NULL,
+  error TEXT,
+  campaign_id INTEGER,
+  ad_group_id INTEGER,
+  stage TEXT NOT NULL,
+  stage_at INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (org_id, request_key)
+);
+CREATE INDEX ad_creation_jobs_account ON ad_creation_jobs(org_id, account_id, id);
+)sql";
+
 // Each row appears on Amazon at `appears_at` (sandbox clock); a sync after that moves it into
 // `ad_campaigns`, as if the seller had created it in Amazon's own console.
 const char k_platform_catalog_schema[] = R"sql(

@@ -11,7 +11,7 @@ namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 5> k_migrations = {
+constexpr std::array<const char*, 6> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -195,6 +195,7 @@ CREATE TABLE audit_log (
     k_catalog_schema,
     k_ad_creation_schema,
     k_platform_catalog_schema,
+    k_creation_job_schema,
 };
 
 }  // namespace
