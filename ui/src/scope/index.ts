@@ -51,3 +51,4 @@ export {
   type AuditRecord,
   type OperationLogViewProps,
 } from './operation_log';
+export { SearchTermsView, type SearchTermsViewProps } from './search_terms';

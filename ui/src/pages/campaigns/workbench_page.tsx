@@ -13,8 +13,8 @@ import {
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import { ScopeBar, useAdsScope, usePageNavigation } from '../../scope';
-import { AD_TYPE_CODES, routeOf, type AdTypeCode } from './ad_types';
+import { ScopeBar, SearchTermsView, useAdsScope, usePageNavigation } from '../../scope';
+import { AD_TYPE_CODES, CAMPAIGN_TYPE, routeOf, type AdTypeCode } from './ad_types';
 import { AdGroupTable } from './components/ad_group_table';
 import { CampaignTable } from './components/campaign_table';
 import { KeywordTable, NegativeKeywordTable } from './components/keyword_tables';
@@ -50,8 +50,9 @@ function contentOf(code: AdTypeCode, view: ViewKey, inner?: string): ReactNode {
         return <NegativeKeywordTable code={code} level="campaign" />;
       if (inner === 'campaign-products') return <TargetTable code={code} kind="campaignNegative" />;
       return null;
+    case 'search-terms':
+      return <SearchTermsView embedded campaignType={CAMPAIGN_TYPE[code]} />;
     default:
-      // The search-term view arrives with its own page.
       return null;
   }
 }

@@ -90,8 +90,21 @@ describe('campaign workbench', () => {
   });
 
   it.each([
-    ['sp', ['Campaigns', 'Ad Groups', 'Product Ads', 'Targeting', 'Negative targeting']],
-    ['sb', ['Campaigns', 'Ad Groups', 'Targeting', 'Ads & creative', 'Negative targeting']],
+    [
+      'sp',
+      ['Campaigns', 'Ad Groups', 'Product Ads', 'Targeting', 'Negative targeting', 'Search terms'],
+    ],
+    [
+      'sb',
+      [
+        'Campaigns',
+        'Ad Groups',
+        'Targeting',
+        'Ads & creative',
+        'Negative targeting',
+        'Search terms',
+      ],
+    ],
     ['sd', ['Campaigns', 'Ad Groups', 'Product Ads', 'Product / audience targeting']],
   ])('offers the views of %s', async (code, names) => {
     server.use(...demoAccountHandlers(), ...campaignService([]).handlers);

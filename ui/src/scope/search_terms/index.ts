@@ -1,0 +1,1 @@
+export { SearchTermsView, type SearchTermsViewProps } from './search_terms_view';
