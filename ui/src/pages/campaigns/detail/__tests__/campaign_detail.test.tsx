@@ -213,4 +213,31 @@ describe('campaign detail page', () => {
     expect(patches).toEqual([{ campaignName: 'Towels exact', budgetAmount: 30.5 }]);
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   });
+
+  it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
+    serveCampaign(campaign({ campaignType: 'sponsoredDisplay' }));
+    const asked: URL[] = [];
+    server.use(
+      http.get(`${API_BASE}/ads/product-targets`, ({ request }) => {
+        asked.push(new URL(request.url));
+        return HttpResponse.json([
+          {
+            id: 't1',
+            targetKind: 'asin',
+            targetValue: 'B000TEST01',
+            adGroupId: 'adg-1',
+            bid: 0.7,
+            state: 'enabled',
+          },
+        ]);
+      }),
+    );
+    const user = userEvent.setup();
+    renderDetail('/sd/campaigns/cmp-1?adAccountId=us-1&from=2026-01-01&to=2026-01-07');
+    await user.click(await screen.findByRole('tab', { name: 'Targets' }, LOADED));
+    expect(await screen.findByRole('cell', { name: 'B000TEST01' }, LOADED)).toBeInTheDocument();
+    expect(screen.queryByRole('radiogroup', { name: 'Target' })).not.toBeInTheDocument();
+    expect(asked[0].searchParams.get('campaignId')).toBe('cmp-1');
+    expect(asked[0].searchParams.get('isNegative')).toBe('false');
+  });
 });
