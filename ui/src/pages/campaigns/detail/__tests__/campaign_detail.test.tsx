@@ -12,7 +12,7 @@ import { renderWithProviders } from '../../../../testing/render';
 import { makeRecord } from '../../../../testing/tokens';
 import CampaignDetailPage from '../campaign_detail_page';
 import { fetchGroupPerformance, REPORT_PAGE_SIZE } from '../detail_client';
-import { groupSums, ratioOf } from '../detail_figures';
+import { groupSums, ratioOf, targetCounts } from '../detail_figures';
 
 const LOADED = { timeout: 8000 };
 const SCOPE = {
@@ -126,6 +126,19 @@ describe('ad-group sums', () => {
     ],
   ])('%s', (_, rows, expected) => {
     expect(groupSums(group, rows)).toEqual(expected);
+  });
+
+  it('counts positive, non-archived targets per group', () => {
+    const counts = targetCounts([
+      { adGroupId: 'adg-1', isNegative: false, state: 'enabled' },
+      { adGroupId: 'adg-1', isNegative: false, state: 'ARCHIVED' },
+      { adGroupId: 'adg-1', isNegative: true, state: 'enabled' },
+      { adGroupId: 'adg-2', isNegative: false, state: 'paused' },
+    ]);
+    expect([...counts]).toEqual([
+      ['adg-1', 1],
+      ['adg-2', 1],
+    ]);
   });
 
   it('has no ratio without a divisor above zero', () => {
