@@ -6,10 +6,15 @@ import { UNAVAILABLE } from '../../../i18n';
 import { useAdsScope } from '../../../scope';
 import type { AdTypeCode } from '../ad_types';
 import { StateChip } from '../components/state_chip';
-import { fetchCampaignAdGroups, fetchGroupPerformance } from './detail_client';
-import { groupSums } from './detail_figures';
+import {
+  fetchCampaignAdGroups,
+  fetchCampaignResources,
+  fetchGroupPerformance,
+} from './detail_client';
+import { groupSums, targetCounts } from './detail_figures';
 
 const READ = 'ads:campaign:read';
+const TARGET_READ = 'ads:product-target:read';
 
 /** Two decimals in the interface language, then the scope currency when there is one. */
 function moneyText(value: number | null, language: string, currency: string | null): string {
@@ -36,6 +41,22 @@ export function AdGroupsTab({ campaignId, code }: { campaignId: string; code: Ad
     enabled: canRead,
     retry: false,
   });
+  const permissions = usePermissions();
+  const canCount = permissions.has(TARGET_READ) && (code === 'sd' || canRead);
+  const counts = useQuery({
+    queryKey: scopedQueryKey(['group-target-count', campaignId, code]),
+    queryFn: async () => {
+      const [keywords, targets] = await Promise.all([
+        code === 'sd'
+          ? Promise.resolve([])
+          : fetchCampaignResources(campaignId, code, scope, 'keywords', false),
+        fetchCampaignResources(campaignId, code, scope, 'targets', false),
+      ]);
+      return targetCounts([...keywords, ...targets]);
+    },
+    enabled: canCount,
+    retry: false,
+  });
   const rows = canRead && performance.data ? performance.data : [];
   const language = i18n.language || 'en-US';
 
@@ -58,6 +79,7 @@ export function AdGroupsTab({ campaignId, code }: { campaignId: string; code: Ad
             <Table.Tr>
               <Table.Th>{t('breadcrumb.adGroup')}</Table.Th>
               <Table.Th>{t('columns.defaultBid')}</Table.Th>
+              <Table.Th title={t('groups.countBasis')}>{t('groups.count')}</Table.Th>
               <Table.Th>{t('groups.spend')}</Table.Th>
               <Table.Th>{t('groups.sales')}</Table.Th>
               <Table.Th>{t('groups.acos')}</Table.Th>
@@ -72,6 +94,9 @@ export function AdGroupsTab({ campaignId, code }: { campaignId: string; code: Ad
                 <Table.Tr key={group.id}>
                   <Table.Td>{group.name ?? UNAVAILABLE}</Table.Td>
                   <Table.Td>{group.defaultBid ?? UNAVAILABLE}</Table.Td>
+                  <Table.Td>
+                    {canCount && counts.data ? (counts.data.get(group.id) ?? 0) : UNAVAILABLE}
+                  </Table.Td>
                   <Table.Td>{moneyText(sums.spend, language, scope.currency)}</Table.Td>
                   <Table.Td>{moneyText(sums.sales, language, scope.currency)}</Table.Td>
                   <Table.Td>

@@ -38,6 +38,7 @@ import { fetchCampaignChart, fetchCampaignDetail, type CampaignDetail } from './
 import { ratioOf } from './detail_figures';
 import { EditCampaignDialog } from './edit_campaign_dialog';
 import { PlacementsTab } from './placements_tab';
+import { ResourceTab } from './resource_tab';
 import { SettingsTab } from './settings_tab';
 
 const MANAGE = 'ads:campaign:manage';
@@ -146,6 +147,9 @@ export default function CampaignDetailPage({ searchTerms }: CampaignDetailPagePr
       <Tabs defaultValue="adGroups" keepMounted={false}>
         <Tabs.List aria-label={`${code}-campaign-detail`}>
           <Tabs.Tab value="adGroups">{t('tabs.adGroups')}</Tabs.Tab>
+          <Tabs.Tab value="products">{t('ui:products')}</Tabs.Tab>
+          <Tabs.Tab value="targeting">{t('ui:targets')}</Tabs.Tab>
+          <Tabs.Tab value="negative">{t('ui:negative_targets')}</Tabs.Tab>
           <Tabs.Tab value="searchTerms">{t('ui:search_terms')}</Tabs.Tab>
           <Tabs.Tab value="placements">{t('tabs.placements')}</Tabs.Tab>
           <Tabs.Tab value="settings">{t('tabs.settings')}</Tabs.Tab>
@@ -156,6 +160,11 @@ export default function CampaignDetailPage({ searchTerms }: CampaignDetailPagePr
         <Tabs.Panel value="adGroups" pt="md">
           <AdGroupsTab campaignId={campaign.id} code={code} />
         </Tabs.Panel>
+        {(['products', 'targeting', 'negative'] as const).map((tab) => (
+          <Tabs.Panel key={tab} value={tab} pt="md">
+            <ResourceTab campaignId={campaign.id} code={code} tab={tab} />
+          </Tabs.Panel>
+        ))}
         <Tabs.Panel value="searchTerms" pt="md">
           {searchTerms?.(campaign.id, code) ?? null}
         </Tabs.Panel>

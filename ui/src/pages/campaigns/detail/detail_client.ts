@@ -133,3 +133,42 @@ export const fetchCampaignAdGroups = (id: string, code: AdTypeCode, accountId: s
   apiRequest(
     withQuery('/ads/ad-groups', { accountId, campaignId: id, campaignType: CAMPAIGN_TYPE[code] }),
   ).then((answer) => readList<AdGroup>(answer));
+
+export type ResourceKind = 'products' | 'keywords' | 'targets';
+
+/** The campaign's product ads, keywords or product targets, positive or negative. */
+export async function fetchCampaignResources(
+  id: string,
+  code: AdTypeCode,
+  scope: RangeScope,
+  kind: ResourceKind,
+  isNegative: boolean,
+): Promise<Record<string, unknown>[]> {
+  const campaignType = CAMPAIGN_TYPE[code];
+  const accountId = scope.adAccountId;
+  if (kind === 'products') {
+    return readList(
+      await apiRequest(withQuery('/ads/product-ads', { campaignId: id, accountId, campaignType })),
+    );
+  }
+  if (kind === 'targets') {
+    return readList(
+      await apiRequest(
+        withQuery('/ads/product-targets', { accountId, campaignId: id, campaignType, isNegative }),
+      ),
+    );
+  }
+  const keywords = readList<Record<string, unknown>>(
+    await apiRequest(
+      withQuery('/ads/keywords', {
+        accountId,
+        from: scope.from,
+        to: scope.to,
+        attributionWindow: scope.attributionWindow,
+        campaignType,
+        isNegative,
+      }),
+    ),
+  );
+  return keywords.filter((row) => row.campaignId === id);
+}

@@ -37,3 +37,20 @@ export function ratioOf(numerator: Figure, divisor: Figure): number | null {
   const bottom = figureValue(divisor);
   return top === null || bottom === null || bottom <= 0 ? null : top / bottom;
 }
+
+interface TargetEntry {
+  adGroupId?: unknown;
+  isNegative?: unknown;
+  state?: unknown;
+}
+
+/** Positive, non-archived keywords and targets per ad group id. */
+export function targetCounts(entries: readonly TargetEntry[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const entry of entries) {
+    if (entry.isNegative === true || typeof entry.adGroupId !== 'string') continue;
+    if (String(entry.state ?? '').toLowerCase() === 'archived') continue;
+    counts.set(entry.adGroupId, (counts.get(entry.adGroupId) ?? 0) + 1);
+  }
+  return counts;
+}

@@ -12,7 +12,7 @@ import { renderWithProviders } from '../../../../testing/render';
 import { makeRecord } from '../../../../testing/tokens';
 import CampaignDetailPage from '../campaign_detail_page';
 import { fetchGroupPerformance, REPORT_PAGE_SIZE } from '../detail_client';
-import { groupSums, ratioOf } from '../detail_figures';
+import { groupSums, ratioOf, targetCounts } from '../detail_figures';
 
 const LOADED = { timeout: 8000 };
 const SCOPE = {
@@ -128,6 +128,19 @@ describe('ad-group sums', () => {
     expect(groupSums(group, rows)).toEqual(expected);
   });
 
+  it('counts positive, non-archived targets per group', () => {
+    const counts = targetCounts([
+      { adGroupId: 'adg-1', isNegative: false, state: 'enabled' },
+      { adGroupId: 'adg-1', isNegative: false, state: 'ARCHIVED' },
+      { adGroupId: 'adg-1', isNegative: true, state: 'enabled' },
+      { adGroupId: 'adg-2', isNegative: false, state: 'paused' },
+    ]);
+    expect([...counts]).toEqual([
+      ['adg-1', 1],
+      ['adg-2', 1],
+    ]);
+  });
+
   it('has no ratio without a divisor above zero', () => {
     expect(ratioOf(5, 0)).toBeNull();
     expect(ratioOf(null, 3)).toBeNull();
@@ -212,5 +225,32 @@ describe('campaign detail page', () => {
     expect(await screen.findByText('Only the local draft was updated')).toBeInTheDocument();
     expect(patches).toEqual([{ campaignName: 'Towels exact', budgetAmount: 30.5 }]);
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+  });
+
+  it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
+    serveCampaign(campaign({ campaignType: 'sponsoredDisplay' }));
+    const asked: URL[] = [];
+    server.use(
+      http.get(`${API_BASE}/ads/product-targets`, ({ request }) => {
+        asked.push(new URL(request.url));
+        return HttpResponse.json([
+          {
+            id: 't1',
+            targetKind: 'asin',
+            targetValue: 'B000TEST01',
+            adGroupId: 'adg-1',
+            bid: 0.7,
+            state: 'enabled',
+          },
+        ]);
+      }),
+    );
+    const user = userEvent.setup();
+    renderDetail('/sd/campaigns/cmp-1?adAccountId=us-1&from=2026-01-01&to=2026-01-07');
+    await user.click(await screen.findByRole('tab', { name: 'Targets' }, LOADED));
+    expect(await screen.findByRole('cell', { name: 'B000TEST01' }, LOADED)).toBeInTheDocument();
+    expect(screen.queryByRole('radiogroup', { name: 'Target' })).not.toBeInTheDocument();
+    expect(asked[0].searchParams.get('campaignId')).toBe('cmp-1');
+    expect(asked[0].searchParams.get('isNegative')).toBe('false');
   });
 });
