@@ -15,7 +15,7 @@ import {
 import { notifications } from '@mantine/notifications';
 import { IconArrowLeft } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useParams } from 'react-router';
 import { usePermissions } from '../../../auth';
@@ -30,8 +30,14 @@ import {
   roasChip,
   UNAVAILABLE,
 } from '../../../i18n';
-import { OperationLogView, ScopeBar, useAdsScope, usePageNavigation } from '../../../scope';
-import { isArchived, routeOf, type AdTypeCode } from '../ad_types';
+import {
+  OperationLogView,
+  ScopeBar,
+  SearchTermsView,
+  useAdsScope,
+  usePageNavigation,
+} from '../../../scope';
+import { CAMPAIGN_TYPE, isArchived, routeOf, type AdTypeCode } from '../ad_types';
 import { setCampaignDelivery } from '../campaigns_client';
 import { AdGroupsTab } from './ad_groups_tab';
 import { fetchCampaignChart, fetchCampaignDetail, type CampaignDetail } from './detail_client';
@@ -49,13 +55,8 @@ export function codeOfPath(pathname: string): AdTypeCode {
   return first === 'sb' || first === 'sd' ? first : 'sp';
 }
 
-export interface CampaignDetailPageProps {
-  /** The search-term view for this campaign, once it exists. */
-  searchTerms?: (campaignId: string, code: AdTypeCode) => ReactNode;
-}
-
 /** One campaign: header, figures, daily chart and its tabs. */
-export default function CampaignDetailPage({ searchTerms }: CampaignDetailPageProps) {
+export default function CampaignDetailPage() {
   const { t } = useTranslation(['campaignDetail', 'ui']);
   const { id = '' } = useParams();
   const { pathname } = useLocation();
@@ -166,7 +167,7 @@ export default function CampaignDetailPage({ searchTerms }: CampaignDetailPagePr
           </Tabs.Panel>
         ))}
         <Tabs.Panel value="searchTerms" pt="md">
-          {searchTerms?.(campaign.id, code) ?? null}
+          <SearchTermsView embedded campaignId={campaign.id} campaignType={CAMPAIGN_TYPE[code]} />
         </Tabs.Panel>
         <Tabs.Panel value="placements" pt="md">
           <PlacementsTab campaignId={campaign.id} />
