@@ -271,7 +271,12 @@ describe('refined-category dialog', SLOW, () => {
     await user.clear(categoryField);
     await user.type(categoryField, '123');
     await user.click(within(dialog).getByRole('button', { name: 'Refinements (optional)' }));
-    await user.type(within(dialog).getByRole('textbox', { name: 'Rating lower bound' }), '4');
+    // The refinements open with a transition; wait for the field rather than read it at once.
+    await user.type(
+      await within(dialog).findByRole('textbox', { name: 'Rating lower bound' }, LOADED),
+      '4',
+    );
+    await waitFor(() => expect(confirm).toBeEnabled(), LOADED);
     await user.click(confirm);
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument(), LOADED);
     const sent = service.requests.find((request) => request.method === 'POST')?.body;
