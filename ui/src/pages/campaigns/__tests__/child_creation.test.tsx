@@ -325,7 +325,9 @@ describe('audience dialog', SLOW, () => {
     await user.click(await screen.findByRole('option', { name: /Display group/ }));
     await user.type(within(dialog).getByRole('textbox', { name: 'Bid' }), '0.7');
     await user.click(within(dialog).getByRole('button', { name: 'Add audience' }));
-    await user.click(within(dialog).getByRole('button', { name: 'Create audience target' }));
+    const create = within(dialog).getByRole('button', { name: 'Create audience target' });
+    await waitFor(() => expect(create).toBeEnabled(), LOADED);
+    await user.click(create);
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument(), LOADED);
     const sent = service.requests.find((request) => request.method === 'POST')?.body;
     expect(sent).toMatchObject({
