@@ -141,3 +141,25 @@ export const isRunningJob = (job: Pick<CreationJob, 'status'> | null | undefined
 /** The scoped-key parts of the account's job list and of one job. */
 export const CREATION_JOBS_KEY = ['creation', 'jobs'] as const;
 export const creationJobKey = (id: string) => ['creation', 'job', id] as const;
+
+/** A portfolio as the creation picker offers it. */
+export interface PortfolioOption {
+  id: string;
+  name: string;
+}
+
+/** The account's portfolios that can take a new campaign (every state but archived). */
+export async function fetchPortfolioOptions(accountId: string): Promise<PortfolioOption[]> {
+  const records = readList<Record<string, unknown>>(
+    await apiRequest(withQuery('/ads/portfolios', { accountId })),
+  );
+  const text = (value: unknown) =>
+    typeof value === 'string' || typeof value === 'number' ? String(value) : '';
+  return records
+    .filter((record) => text(record.state).toUpperCase() !== 'ARCHIVED')
+    .map((record) => {
+      const id = text(record.portfolioId) || text(record.id);
+      return { id, name: text(record.portfolioName) || text(record.name) || id };
+    })
+    .filter((option) => option.id !== '');
+}

@@ -53,6 +53,8 @@ export {
   fetchCreationCapabilities,
   fetchCreationJob,
   fetchCreationJobs,
+  fetchPortfolioOptions,
+  type PortfolioOption,
   isLockedJob,
   isRunningJob,
   previewCreationJob,

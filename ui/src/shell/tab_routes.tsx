@@ -24,6 +24,7 @@ const route = (
 const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
+const CreationWizardPage = lazy(() => import('../pages/creation_wizard/creation_wizard_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
@@ -35,7 +36,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
   route('/dashboard'),
   route('/ad-accounts', false, AccountsPage),
-  route('/campaigns/new'),
+  route('/campaigns/new', true, CreationWizardPage),
   route('/sp', true, SpWorkbenchPage),
   route('/sb', true, SbWorkbenchPage),
   route('/sd', true, SdWorkbenchPage),
