@@ -52,3 +52,4 @@ export {
   type OperationLogViewProps,
 } from './operation_log';
 export { SearchTermsView, type SearchTermsViewProps } from './search_terms';
+export { SbCreativeView, type SbCreativeViewProps } from './sb_creatives';
