@@ -53,3 +53,4 @@ export {
 } from './operation_log';
 export { SearchTermsView, type SearchTermsViewProps } from './search_terms';
 export { creationSources, useCreationSources } from './creation_sources';
+export { SbCreativeView, type SbCreativeViewProps } from './sb_creatives';

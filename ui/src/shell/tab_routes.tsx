@@ -26,6 +26,7 @@ const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
 const CreationWizardPage = lazy(() => import('../pages/creation_wizard/creation_wizard_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
+const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -46,7 +47,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/portfolios'),
   route('/creatives'),
   route('/stores'),
-  route('/sb-creatives'),
+  route('/sb-creatives', false, SbCreativesPage),
   route('/placements', true),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
