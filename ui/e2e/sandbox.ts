@@ -125,6 +125,20 @@ export async function changeRecords(entityId?: string): Promise<ChangeRecord[]> 
   return control<ChangeRecord[]>(`/ads/changes${query}`, undefined, 'GET');
 }
 
+/** A notification the service pushes to one user, as a platform event would. */
+export interface NotificationDraft {
+  username: string;
+  title: string;
+  body: string;
+  type: string;
+  severity: 'info' | 'warning' | 'critical';
+  data?: Record<string, unknown>;
+}
+
+export async function postNotification(draft: NotificationDraft): Promise<void> {
+  await control('/notifications', draft);
+}
+
 /** Moves the sandbox clock forward; today's figures fill the hours that pass. */
 export async function advanceClock(ms: number): Promise<void> {
   await control('/clock/advance', { ms });
