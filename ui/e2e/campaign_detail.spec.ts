@@ -1,24 +1,14 @@
 import { expect, test, type Page } from '@playwright/test';
-import { postNotification, resetSandbox, signIn } from './sandbox';
+import { openSpWorkbench, postNotification, resetSandbox, shownPanel, signIn } from './sandbox';
 
 test.beforeEach(async () => {
   await resetSandbox();
 });
 
-const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
-
 /** Signs in and opens the enabled SP campaigns of the demo's US account. */
 async function openEnabledSpCampaigns(page: Page): Promise<void> {
-  await page.goto('/');
-  await signIn(page, 'operator');
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '广告管理' })
-    .click();
-  const panel = shownPanel(page);
-  await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
-  await panel.getByRole('combobox', { name: '状态' }).click();
+  await openSpWorkbench(page);
+  await shownPanel(page).getByRole('combobox', { name: '状态' }).click();
   await page.getByRole('option', { name: '已启用', exact: true }).click();
 }
 
