@@ -205,7 +205,5 @@ test('the task dialog shows a running job again after it was closed and reopened
     timeout: 20_000,
   });
   await dialog.getByRole('row').filter({ hasText: name }).getByRole('button').click();
-  await expect(
-    panel.getByText('Task ID', { exact: false }).or(panel.getByText('任务 ID')),
-  ).toBeVisible();
+  await expect(panel.getByText(/^任务 ID: job-/)).toBeVisible();
 });

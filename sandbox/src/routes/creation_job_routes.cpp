@@ -202,11 +202,15 @@ Outcome recover(RequestContext& ctx) {
     auto job = TAVRIN_TRY(current_job(ctx));
     TAVRIN_TRY(same_version(job, version));
     if (job.status != "unknown") return conflict("only a job in doubt is recovered");
-    for (const auto& step : job.steps) {
-        if (in_doubt(step)) {
-            return conflict("The " + step["key"].get<std::string>() +
+    // A step in doubt runs again only when a look-up finds that it left nothing on Amazon;
+    // anything it made has to be verified through its platform ID instead.
+    for (std::size_t i = 0; i < job.steps.size(); ++i) {
+        if (!in_doubt(job.steps[i])) continue;
+        if (TAVRIN_TRY(creation_step_left_records(ctx.svc, job, i))) {
+            return conflict("The " + job.steps[i]["key"].get<std::string>() +
                             " step is still unverified; reconcile it with its platform ID first.");
         }
+        job.steps[i]["state"] = "pending";
     }
     queue_creation_job(ctx.svc, job);
     return answer(ctx.svc, job);

@@ -81,7 +81,7 @@ export async function fetchCreationJobs<Input = Record<string, unknown>>(
 export async function fetchCreationJob<Input = Record<string, unknown>>(
   id: string,
 ): Promise<CreationJob<Input>> {
-  return jobOf<Input>(await apiRequest(path`${BASE}/${id}`));
+  return jobOf<Input>(await apiRequest(path`/ads/creation-jobs/${id}`));
 }
 
 export function saveCreationJob<Input = Record<string, unknown>>(requestKey: string, input: Input) {
@@ -92,22 +92,22 @@ export function updateCreationDraft<Input = Record<string, unknown>>(
   job: CreationJob<Input>,
   input: Input,
 ) {
-  return post<Input>(path`${BASE}/${job.id}/draft`, { version: job.version, input });
+  return post<Input>(path`/ads/creation-jobs/${job.id}/draft`, { version: job.version, input });
 }
 
 export function previewCreationJob<Input = Record<string, unknown>>(job: CreationJob<Input>) {
-  return post<Input>(path`${BASE}/${job.id}/preview`, { version: job.version });
+  return post<Input>(path`/ads/creation-jobs/${job.id}/preview`, { version: job.version });
 }
 
 export function confirmCreationJob<Input = Record<string, unknown>>(job: CreationJob<Input>) {
-  return post<Input>(path`${BASE}/${job.id}/confirm`, {
+  return post<Input>(path`/ads/creation-jobs/${job.id}/confirm`, {
     version: job.version,
     inputHash: job.inputHash ?? '',
   });
 }
 
 export function retryCreationJob<Input = Record<string, unknown>>(job: CreationJob<Input>) {
-  return post<Input>(path`${BASE}/${job.id}/retry`, { version: job.version });
+  return post<Input>(path`/ads/creation-jobs/${job.id}/retry`, { version: job.version });
 }
 
 export function reconcileCreationStep<Input = Record<string, unknown>>(
@@ -115,7 +115,7 @@ export function reconcileCreationStep<Input = Record<string, unknown>>(
   stepKey: string,
   platformId: string,
 ) {
-  return post<Input>(path`${BASE}/${job.id}/reconcile`, {
+  return post<Input>(path`/ads/creation-jobs/${job.id}/reconcile`, {
     version: job.version,
     stepKey,
     platformId,
@@ -123,11 +123,11 @@ export function reconcileCreationStep<Input = Record<string, unknown>>(
 }
 
 export function recoverCreationJob<Input = Record<string, unknown>>(job: CreationJob<Input>) {
-  return post<Input>(path`${BASE}/${job.id}/recover`, { version: job.version });
+  return post<Input>(path`/ads/creation-jobs/${job.id}/recover`, { version: job.version });
 }
 
 export function cancelCreationJob<Input = Record<string, unknown>>(job: CreationJob<Input>) {
-  return post<Input>(path`${BASE}/${job.id}/cancel`, { version: job.version });
+  return post<Input>(path`/ads/creation-jobs/${job.id}/cancel`, { version: job.version });
 }
 
 /** Jobs in these states can no longer be edited: the wizard shows them read-only. */

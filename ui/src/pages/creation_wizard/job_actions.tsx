@@ -63,13 +63,17 @@ export function JobActions({ wizard }: { wizard: CreationWizard }) {
                   {t('verifyReceipt')}
                 </Button>
               </Group>
-            ) : (
-              <Group>
-                <Button disabled={busy} onClick={wizard.recover}>
-                  {t('resumeSafe')}
-                </Button>
-              </Group>
-            )}
+            ) : null}
+            {/* With a step in doubt the service resumes only after finding it left nothing. */}
+            <Group>
+              <Button
+                variant={wizard.doubtful ? 'default' : 'filled'}
+                disabled={busy}
+                onClick={wizard.recover}
+              >
+                {t('resumeSafe')}
+              </Button>
+            </Group>
           </Stack>
         </Alert>
       ) : null}
