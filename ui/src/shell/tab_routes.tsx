@@ -25,6 +25,7 @@ const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
+const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -33,7 +34,7 @@ const SdWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.S
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
-  route('/dashboard'),
+  route('/dashboard', false, DashboardPage),
   route('/ad-accounts', false, AccountsPage),
   route('/campaigns/new'),
   route('/sp', true, SpWorkbenchPage),
