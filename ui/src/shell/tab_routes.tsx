@@ -27,6 +27,7 @@ const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign
 const CreationWizardPage = lazy(() => import('../pages/creation_wizard/creation_wizard_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
 const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_page'));
+const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -35,7 +36,7 @@ const SdWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.S
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
-  route('/dashboard'),
+  route('/dashboard', false, DashboardPage),
   route('/ad-accounts', false, AccountsPage),
   route('/campaigns/new', true, CreationWizardPage),
   route('/sp', true, SpWorkbenchPage),
