@@ -36,7 +36,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
   route('/dashboard'),
   route('/ad-accounts', false, AccountsPage),
-  route('/campaigns/new', true, CreationWizardPage),
+  route('/campaigns/new', false, CreationWizardPage),
   route('/sp', true, SpWorkbenchPage),
   route('/sb', true, SbWorkbenchPage),
   route('/sd', true, SdWorkbenchPage),
