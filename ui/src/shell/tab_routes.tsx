@@ -38,7 +38,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
   route('/dashboard', false, DashboardPage),
   route('/ad-accounts', false, AccountsPage),
-  route('/campaigns/new', true, CreationWizardPage),
+  route('/campaigns/new', false, CreationWizardPage),
   route('/sp', true, SpWorkbenchPage),
   route('/sb', true, SbWorkbenchPage),
   route('/sd', true, SdWorkbenchPage),

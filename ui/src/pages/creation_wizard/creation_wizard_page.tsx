@@ -45,7 +45,7 @@ function usePortfolioName(portfolioId: string | undefined): string {
 export function CreationWizardPage() {
   const { t } = useTranslation('creation');
   const permissions = usePermissions();
-  const { scope, activeAccount, isScopeReady } = useAdsScope();
+  const { scope, activeAccount, isScopeReady, choiceKey } = useAdsScope();
   const navigation = usePageNavigation();
   const [params] = useSearchParams();
   const creationType = creationTypeOf(params.get('creationType'));
@@ -70,8 +70,9 @@ export function CreationWizardPage() {
         ) : null}
       </div>
       {usable ? (
-        // A new creation type or job is a new composition.
-        <Wizard key={`${creationType}|${jobParam ?? ''}`} />
+        // Another scope, creation type or job is a new composition (the scope bar is held while
+        // there are unsaved changes, so nothing unsaved is lost here).
+        <Wizard key={`${choiceKey}|${creationType}|${jobParam ?? ''}`} />
       ) : (
         <>
           <ScopeBar

@@ -23,7 +23,7 @@ export function targetLines(input: CreationInput, t: TFunction<'creation'>): str
         [
           t(`audience.events.${entry.event}`),
           t(`audience.relations.${entry.relation}`),
-          t('audience.days', { count: entry.lookback }),
+          t('creation:audience.days', { count: entry.lookback }),
           entry.category ? entry.category.categoryId : '',
         ]
           .filter(Boolean)

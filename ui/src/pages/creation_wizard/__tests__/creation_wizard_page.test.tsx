@@ -112,6 +112,54 @@ describe('the creation wizard', { timeout: 30_000 }, () => {
     expect(sent[2].body).toMatchObject({ version: 1, input: { name: 'Hoses 2' } });
   });
 
+  it('reloads a draft someone else changed, and updates it with its new version', async () => {
+    const sent = creationService();
+    let updates = 0;
+    server.use(
+      http.post(`${JOBS}/:id/draft`, async ({ request }) => {
+        const body = (await request.json()) as Record<string, unknown>;
+        sent.push({ path: new URL(request.url).pathname, body });
+        updates += 1;
+        if (updates === 1)
+          return new HttpResponse('This creation job has changed since version 1', {
+            status: 409,
+          });
+        return HttpResponse.json({
+          id: 'job/7',
+          accountId: 'acct-1',
+          version: 6,
+          status: 'draft',
+          input: body.input,
+          steps: [],
+        });
+      }),
+      http.get(`${JOBS}/:id`, () =>
+        HttpResponse.json({
+          id: 'job/7',
+          accountId: 'acct-1',
+          version: 5,
+          status: 'draft',
+          input: {},
+          steps: [],
+        }),
+      ),
+    );
+    showWizard('adAccountId=acct-1&profileId=461');
+    const name = await screen.findByRole('textbox', { name: 'Campaign name' }, LOADED);
+    await userEvent.type(name, 'Hoses');
+    const save = screen.getByRole('button', { name: 'Save draft' });
+    await userEvent.click(save); // the answer is lost
+    await userEvent.click(save);
+    await screen.findByText('Draft saved. Resume editing from creation tasks later.', {}, LOADED);
+
+    await userEvent.type(name, '!');
+    await userEvent.click(save);
+    expect(await screen.findByRole('alert')).toHaveTextContent('API 409');
+    await userEvent.click(save);
+    await waitFor(() => expect(updates).toBe(2), LOADED);
+    expect(sent.at(-1)?.body).toMatchObject({ version: 5, input: { name: 'Hoses!' } });
+  });
+
   it('asks for a US USD account first', async () => {
     creationService();
     showWizard('adAccountId=acct-2');
