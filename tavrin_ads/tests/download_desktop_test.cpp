@@ -20,43 +20,72 @@ std::string bytes_of(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(DesktopDownload, ExportsAreSavedInTheDownloadFolderWithoutReplacingEarlierOnes) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    DesktopHome home;
-    ASSERT_TRUE(home.ok());
-    // The desktop names the download folder (missing until the first download).
-    const fs::path folder = home.root() / "home" / "Exports";
-    fs::create_directories(home.root() / "config");
-    std::ofstream(home.root() / "config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"$HOME/Exports\"\n";
+// The fixture host with the product's page, a driver that exports "report.csv" twice, and a
+// download folder the desktop names ("$HOME/<folder>").
+class DesktopDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(m_home.ok());
+    }
 
-    const fs::path titles = home.root() / "titles.log";
-    ChildProcess host(
-        {TAVRIN_FIXTURE_HOST},
-        [&] {
-            home.export_environment();
-            ::setenv("TAVRIN_FIXTURE_PAGE", "placeholder", 1);
-            ::setenv("TAVRIN_TEST_TITLE_LOG", titles.c_str(), 1);
-            ::setenv("TAVRIN_TEST_SCRIPT", TAVRIN_DRIVERS_DIR "/download.js", 1);
-        },
-        home.root() / "host.log");
+    void start(const std::string& folder) {
+        std::ofstream(m_home.root() / "config" / "user-dirs.dirs")
+            << "XDG_DOWNLOAD_DIR=\"$HOME/" << folder << "\"\n";
+        m_host = ChildProcess(
+            {TAVRIN_FIXTURE_HOST},
+            [this] {
+                m_home.export_environment();
+                ::setenv("TAVRIN_FIXTURE_PAGE", "placeholder", 1);
+                ::setenv("TAVRIN_TEST_TITLE_LOG", titles().c_str(), 1);
+                ::setenv("TAVRIN_TEST_SCRIPT", TAVRIN_DRIVERS_DIR "/download.js", 1);
+            },
+            host_log());
+    }
 
-    // The page heard of both, the second saved under a numbered name.
-    EXPECT_EQ(wait_for_line(titles, "download:", 60s),
-              "download:saved:report.csv|saved:report (1).csv")
-        << tavrin_desktop_test::run_command("tail -20 '" + (home.root() / "host.log").string() +
-                                            "'");
+    fs::path titles() const { return m_home.root() / "titles.log"; }
+    fs::path host_log() const { return m_home.root() / "host.log"; }
+    fs::path user_home() const { return m_home.root() / "home"; }
+
+    // What the page heard of both downloads.
+    std::string outcomes() {
+        const std::string line = wait_for_line(titles(), "download:", 60s);
+        EXPECT_FALSE(line.empty())
+            << tavrin_desktop_test::run_command("tail -20 '" + host_log().string() + "'");
+        return line;
+    }
+
+    DesktopHome m_home;
+    ChildProcess m_host;  // after the home: stopped before the home is removed
+};
+
+TEST_F(DesktopDownload, ExportsAreSavedInTheDownloadFolderWithoutReplacingEarlierOnes) {
+    start("Exports");  // missing until the first download
+    EXPECT_EQ(outcomes(), "download:saved:report.csv|saved:report (1).csv");
 
     // The exact bytes, byte-order mark and line ends included.
+    const fs::path folder = user_home() / "Exports";
     EXPECT_EQ(bytes_of(folder / "report.csv"),
               "\xEF\xBB\xBF"
               "Campaign,Spend\r\n'=SUM(A1),12.50\r\n\"Kitchen \"\"Pro\"\"\",\xE8\xA1\xA8\r\n");
     EXPECT_EQ(bytes_of(folder / "report (1).csv"),
               "\xEF\xBB\xBF"
               "Campaign,Spend\r\nsecond,1\r\n");
-    EXPECT_FALSE(fs::exists(home.root() / "home" / "Downloads"))
+    EXPECT_FALSE(fs::exists(user_home() / "Downloads"))
         << "the desktop's download folder was ignored";
-    EXPECT_TRUE(host.running());
+    EXPECT_TRUE(m_host.running());
+}
+
+TEST_F(DesktopDownload, APageHearsWhyAnExportCouldNotBeSaved) {
+    // The named folder is a file: nothing can be saved, and nothing is replaced.
+    std::ofstream(user_home() / "Exports") << "mine";
+    start("Exports");
+    const std::string heard = outcomes();
+    EXPECT_EQ(heard.rfind("download:failed:report.csv:cannot create the download folder", 0), 0u)
+        << heard;
+    EXPECT_NE(heard.find("|failed:report.csv:"), std::string::npos) << heard;
+    EXPECT_EQ(bytes_of(user_home() / "Exports"), "mine");
+    EXPECT_TRUE(m_host.running());
 }
 
 }  // namespace
