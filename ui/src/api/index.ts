@@ -44,3 +44,4 @@ export {
   type CategoryRecommendationRecord,
   type ProductTargetPageRecord,
 } from './creation_inputs_client';
+export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';
