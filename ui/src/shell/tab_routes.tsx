@@ -25,6 +25,7 @@ const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
+const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -46,7 +47,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/creatives'),
   route('/stores'),
   route('/sb-creatives'),
-  route('/placements', true),
+  route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
   route('/bid-rules'),
