@@ -95,6 +95,9 @@ TEST_F(Placements, AnUpdateChangesOnePlacementAndIsRecordedInHistoryAndLog) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0]["action"], "updatePlacementBidding");
     EXPECT_EQ(log[0]["entityKind"], "campaign");
+    // The log compares `placementBidding`, so the change shows there field by field.
+    EXPECT_EQ(log[0]["beforeData"]["placementBidding"], before["placements"]);
+    EXPECT_EQ(log[0]["afterData"]["placementBidding"], after["placements"]);
 }
 
 TEST_F(Placements, AStaleVersionIsRefusedAndChangesNothing) {

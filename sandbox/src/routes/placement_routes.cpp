@@ -1,8 +1,9 @@
 // Placement bid adjustments of Sponsored Products campaigns: the configuration as the simulated
 // Amazon side holds it, its history, and the update of one placement. Every accepted update is a
-// record of the operation log, and those records are the history: the current configuration is
-// the latest record's `after`, or the campaign's starting values before any update. The id of
-// that record is the version token an update must name.
+// record of the operation log (its `placementBidding` field, as the log compares it), and those
+// records are the history: the current configuration is the latest record's `after`, or the
+// campaign's starting values before any update. The id of that record is the version token an
+// update must name.
 #include <array>
 #include <mutex>
 
@@ -70,8 +71,15 @@ Json starting_placements(std::int64_t campaign_id) {
     return out;
 }
 
-Json bidding_data(const Json& placements) {
-    return {{"dynamicBidding", {{"placementBidding", placements}}}};
+// What a log record holds; the history answers it under `dynamicBidding`, as the platform names it.
+Json record_data(const Json& placements) {
+    return {{"placementBidding", placements}};
+}
+
+Json history_data(const std::string& stored) {
+    Json data = Json::parse(stored, nullptr, false);
+    if (!data.is_object()) return nullptr;
+    return {{"dynamicBidding", {{"placementBidding", data.value("placementBidding", Json())}}}};
 }
 
 struct Configuration {
@@ -94,12 +102,10 @@ Result<Configuration> configuration_of(App& a, const PlacementCampaign& campaign
         }));
     if (!latest) return Configuration{"plc-0", starting_placements(campaign.id)};
     Json after = Json::parse(latest->after, nullptr, false);
-    const Json* list = nullptr;
-    if (after.is_object() && after.contains("dynamicBidding") &&
-        after["dynamicBidding"].is_object() && after["dynamicBidding"].contains("placementBidding"))
-        list = &after["dynamicBidding"]["placementBidding"];
-    if (!list || !list->is_array()) return fail({500, "a placement record cannot be read"});
-    return Configuration{"plc-" + std::to_string(latest->id), *list};
+    if (!after.is_object() || !after.contains("placementBidding") ||
+        !after["placementBidding"].is_array())
+        return fail({500, "a placement record cannot be read"});
+    return Configuration{"plc-" + std::to_string(latest->id), after["placementBidding"]};
 }
 
 Json configuration_json(App& a, const PlacementCampaign& campaign, const Configuration& config) {
@@ -126,8 +132,8 @@ Outcome get_history(RequestContext& ctx) {
         [&](const Row& r) {
             Json entry{{"id", std::to_string(r.integer(0))},
                        {"performedAt", iso8601(r.integer(1))},
-                       {"beforeData", Json::parse(r.text(2), nullptr, false)},
-                       {"afterData", Json::parse(r.text(3), nullptr, false)}};
+                       {"beforeData", history_data(r.text(2))},
+                       {"afterData", history_data(r.text(3))}};
             if (!r.is_null(4)) entry["performedBy"] = r.text(4);
             out.push_back(std::move(entry));
         }));
@@ -196,8 +202,7 @@ Outcome update_placements(RequestContext& ctx) {
         "'api', 'succeeded', 1)",
         {ctx.svc.now_ms(), who.org_id, who.user_id, campaign.account,
          std::string(entity_family(EntityKind::campaign)), campaign.public_text,
-         std::string(k_action), bidding_data(config.placements).dump(),
-         bidding_data(after).dump()}));
+         std::string(k_action), record_data(config.placements).dump(), record_data(after).dump()}));
     auto updated = TAVRIN_TRY(configuration_of(ctx.svc, campaign));
     return Reply::of(configuration_json(ctx.svc, campaign, updated));
 }

@@ -68,3 +68,4 @@ export {
   type CreationJobStatus,
   type CreationStep,
 } from './creation_jobs_client';
+export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';

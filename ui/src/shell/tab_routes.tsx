@@ -28,6 +28,7 @@ const CreationWizardPage = lazy(() => import('../pages/creation_wizard/creation_
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
 const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_page'));
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
+const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -49,7 +50,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/creatives'),
   route('/stores'),
   route('/sb-creatives', false, SbCreativesPage),
-  route('/placements', true),
+  route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
   route('/bid-rules'),
