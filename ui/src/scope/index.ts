@@ -52,3 +52,10 @@ export {
   type OperationLogViewProps,
 } from './operation_log';
 export { SearchTermsView, type SearchTermsViewProps } from './search_terms';
+export {
+  adTypeOfPath,
+  ReportsView,
+  REPORT_PERMISSION,
+  type ReportAdType,
+  type ReportsViewProps,
+} from './reports';

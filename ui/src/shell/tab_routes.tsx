@@ -25,6 +25,7 @@ const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
+const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -55,7 +56,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/alerts'),
   route('/warnings'),
   route('/snapshots'),
-  route('/reports/sp', true),
-  route('/reports/sb', true),
-  route('/reports/sd', true),
+  route('/reports/sp', true, ReportsPage),
+  route('/reports/sb', true, ReportsPage),
+  route('/reports/sd', true, ReportsPage),
 ];
