@@ -1,4 +1,4 @@
-// The campaign chart and the report rows by ad group and placement: they split the same facts the
+// The campaign chart and the report rows by kind and dimension: they split the same facts the
 // campaign's own figures sum, page as asked, and refuse malformed queries in words.
 #include "support.hpp"
 
@@ -96,6 +96,67 @@ TEST_F(ReportEndpoints, AdGroupAndPlacementRowsSplitTheCampaign) {
     EXPECT_NEAR(sum_of(by_placement, "sales"), c["metrics"]["sales"].get<double>(), 0.05);
 }
 
+// Every whole-campaign split of a kind adds up to the campaign list of its ad type, whatever the
+// dimension the user picked; keyword and target rows split only their own leaves.
+TEST_F(ReportEndpoints, SplitsAddUpToTheCampaignList) {
+    struct Case {
+        const char* type;
+        const char* kind;
+        const char* dimension;
+    };
+    const Case cases[] = {
+        {"sponsoredProducts", "sp_campaigns", "campaign"},
+        {"sponsoredProducts", "sp_advertised_product", "product"},
+        {"sponsoredProducts", "sp_search_term", "searchTerm"},
+        {"sponsoredProducts", "sp_keywords", "placement"},
+        {"sponsoredBrands", "sb_campaigns", "campaign"},
+        {"sponsoredDisplay", "sd_adgroups", "adGroup"},
+    };
+    for (const auto& c : cases) {
+        Json list = get(std::string("/ads/campaigns?accountId=acct-0001&limit=1000&campaignType=") +
+                        c.type + "&" + k_range);
+        double spend = 0;
+        for (const auto& campaign : list) spend += campaign["metrics"]["spend"].get<double>();
+        Json rows = get(std::string("/ads/reports?") + k_report_range + "&reportKind=" + c.kind +
+                        "&dimension=" + c.dimension + "&granularity=total&limit=1000");
+        ASSERT_FALSE(rows.empty()) << c.kind;
+        EXPECT_NEAR(sum_of(rows, "spend"), spend, 0.006 * static_cast<double>(rows.size()) + 0.05)
+            << c.kind << " by " << c.dimension;
+        EXPECT_EQ(rows[0]["reportKind"], c.kind);
+    }
+    Json keywords = get(std::string("/ads/reports?") + k_report_range +
+                        "&reportKind=sp_keywords&granularity=total&limit=1000");
+    ASSERT_FALSE(keywords.empty());
+    for (const auto& r : keywords) EXPECT_TRUE(r["dimension"].is_string()) << r.dump();
+}
+
+// A product query keeps the ad groups advertising the product; purchased-product rows carry
+// conversions only.
+TEST_F(ReportEndpoints, ProductQueriesAndPurchasedProducts) {
+    std::string base = std::string("/ads/reports?") + k_report_range + "&granularity=total";
+    Json products = get(base + "&reportKind=sp_advertised_product&limit=1000");
+    ASSERT_GT(products.size(), 1u);
+    std::string asin;
+    for (const auto& r : products) {
+        if (r["dimension"].is_string()) asin = r["dimension"];
+    }
+    ASSERT_FALSE(asin.empty());
+    Json one = get(base + "&reportKind=sp_advertised_product&asin=" + asin);
+    ASSERT_FALSE(one.empty());
+    EXPECT_LT(sum_of(one, "spend"), sum_of(products, "spend"));
+    bool found = false;
+    for (const auto& r : one) found = found || r["dimension"] == asin;
+    EXPECT_TRUE(found) << one.dump();
+    EXPECT_TRUE(get(base + "&reportKind=sp_advertised_product&asin=B000NOSUCH").empty());
+
+    Json purchased = get(base + "&reportKind=sp_purchased_product");
+    ASSERT_FALSE(purchased.empty());
+    EXPECT_TRUE(purchased[0]["impressions"].is_null());
+    EXPECT_TRUE(purchased[0]["spend"].is_null());
+    EXPECT_TRUE(purchased[0]["acos"].is_null());
+    EXPECT_TRUE(purchased[0]["orders"].is_number());
+}
+
 TEST_F(ReportEndpoints, PagesAreSlicesOfTheWholeReport) {
     std::string base = std::string("/ads/reports?") + k_report_range +
                        "&reportKind=sp_adgroups&dimension=adGroup&granularity=daily";
@@ -121,7 +182,7 @@ TEST_F(ReportEndpoints, MalformedQueriesAreRefusedInWords) {
         {"/ads/reports?reportKind=sp_adgroups", 422, "accountId is required"},
         {ok, 422, "reportKind is required"},
         {ok + "&reportKind=sp_everything", 422, "not available"},
-        {ok + "&reportKind=sp_adgroups&dimension=placement", 422, "dimension"},
+        {ok + "&reportKind=sp_adgroups&dimension=adgroup", 422, "dimension must be"},
         {ok + "&reportKind=sp_adgroups&granularity=hourly", 422, "granularity"},
         {ok + "&reportKind=sp_adgroups&limit=0", 422, "limit"},
         {ok + "&reportKind=sp_adgroups&limit=1001", 422, "limit"},

@@ -254,3 +254,16 @@ export async function callApiAs<T = unknown>(
     throw new Error(`${method} ${path} failed: ${response.status} ${await response.text()}`);
   return (await response.json()) as T;
 }
+
+/** Scripts the next report tasks (requests or retries) to fail or be delayed at a stage. */
+export async function scriptReportTask(script: {
+  outcome: 'failed' | 'delayed';
+  stage?: 'requesting' | 'downloading' | 'ingesting';
+  message?: string;
+  count?: number;
+}): Promise<void> {
+  await control('/report-tasks/outcomes', script);
+}
+
+/** Each stage of a report task takes this long on the sandbox clock by default. */
+export const REPORT_STEP_MS = 20_000;

@@ -10,7 +10,5 @@ namespace sandbox {
 
 // The account as the ads service answers it, or 404 when the organisation has no such account.
 Result<Json> account_json(App& a, const std::string& org_id, const std::string& account_id);
-// Moves a report task one stage on (waiting → requesting → downloading → ingesting → ready).
-Result<Json> advance_report_task(App& a, const std::string& task_id);
 
 }  // namespace sandbox

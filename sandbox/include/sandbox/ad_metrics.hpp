@@ -53,18 +53,27 @@ Result<std::vector<std::pair<std::int64_t, MetricTotals>>> daily_series(Database
 Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db,
                                                                    const MetricQuery& q,
                                                                    int leaf_kind);
-// Totals per ad group (`key` 0) or per placement share (`key` 0..2), by day when `by_day`; rows
-// ordered by key, then day. Placements are not in the fact table: each fact row is assigned to one
-// of three placements by its leaf and hour, so the placement rows always add up to the campaign.
+// Totals per campaign, ad group, keyword, product target, search term or advertised product (`key`
+// the record's id; a product is the first product ad of its ad group, 0 when it has none) or per
+// placement share (`key` 0..2), by day when `by_day`; rows ordered by key, then day. `label` is the
+// record's own text (name, keyword, target, term, ASIN) where it has one. Placements are not in the
+// fact table: each fact row is assigned to one of three placements by its leaf and hour, so the
+// placement rows always add up to the campaign; so do the campaign, ad group and product rows.
 struct KeyedTotals {
     std::int64_t key = 0;
     std::optional<std::int64_t> day;
     MetricTotals metrics;
+    std::optional<std::string> label;
 };
-enum class ReportSplit { ad_group, placement };
+enum class ReportSplit { campaign, ad_group, placement, keyword, target, search_term, product };
 inline constexpr int k_placement_count = 3;
+// Restricts a split to the ad groups that advertise this ASIN and/or SKU.
+struct ProductFilter {
+    std::optional<std::string> asin;
+    std::optional<std::string> sku;
+};
 Result<std::vector<KeyedTotals>> split_totals(Database& db, const MetricQuery& q, ReportSplit split,
-                                              bool by_day);
+                                              bool by_day, const ProductFilter& product = {});
 
 // The 24 hours of one local day, summed over the query's campaigns.
 Result<std::array<MetricTotals, 24>> hourly(Database& db, const MetricQuery& q, std::int64_t day);

@@ -15,6 +15,7 @@
 #include "sandbox/notification_hub.hpp"
 #include "sandbox/options.hpp"
 #include "sandbox/platform_script.hpp"
+#include "sandbox/report_script.hpp"
 
 namespace sandbox {
 
@@ -30,6 +31,8 @@ struct App {
     FaultInjector faults;
     // What the simulated Amazon side answers to the next advertising changes.
     PlatformScript platform;
+    // What the simulated report queue does with the next report tasks.
+    ReportScript reports;
     std::string token_secret;
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> clock_offset_ms{0};

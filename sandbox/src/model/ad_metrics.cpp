@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sandbox/ad_facts.hpp"
+
 namespace sandbox {
 namespace {
 
@@ -112,23 +114,68 @@ Result<std::unordered_map<std::int64_t, MetricTotals>> leaf_totals(Database& db,
     return out;
 }
 
+namespace {
+
+struct SplitSql {
+    std::string key;
+    std::string label;
+    std::string join;
+    std::string filter;
+};
+
+SplitSql split_sql(ReportSplit split) {
+    switch (split) {
+        case ReportSplit::campaign:
+            return {"x.campaign_id", "MIN(c.name)", "", ""};
+        case ReportSplit::ad_group:
+            return {"x.ad_group_id", "NULL", "", ""};
+        case ReportSplit::placement:
+            return {"((x.leaf_id + x.hour) % " + std::to_string(k_placement_count) + ")", "NULL",
+                    "", ""};
+        case ReportSplit::keyword:
+            return {"x.leaf_id", "(SELECT keyword_text FROM ad_keywords WHERE id = x.leaf_id)", "",
+                    " AND x.leaf_kind = " + std::to_string(k_leaf_keyword)};
+        case ReportSplit::target:
+            return {"x.leaf_id",
+                    "(SELECT target_value FROM ad_product_targets WHERE id = x.leaf_id)", "",
+                    " AND x.leaf_kind = " + std::to_string(k_leaf_target)};
+        case ReportSplit::search_term:
+            return {"x.term_id", "(SELECT term FROM ad_search_terms WHERE id = x.term_id)", "", ""};
+        case ReportSplit::product:
+            return {"COALESCE(pa.ad_id, 0)",
+                    "(SELECT asin FROM ad_product_ads WHERE id = pa.ad_id)",
+                    " LEFT JOIN (SELECT ad_group_id, MIN(id) AS ad_id FROM ad_product_ads WHERE "
+                    "account_id = ?1 GROUP BY ad_group_id) pa ON pa.ad_group_id = x.ad_group_id",
+                    ""};
+    }
+    return {"0", "NULL", "", ""};
+}
+
+}  // namespace
+
 Result<std::vector<KeyedTotals>> split_totals(Database& db, const MetricQuery& q, ReportSplit split,
-                                              bool by_day) {
-    std::string key = split == ReportSplit::ad_group
-                          ? std::string("x.ad_group_id")
-                          : "((x.leaf_id + x.hour) % " + std::to_string(k_placement_count) + ")";
+                                              bool by_day, const ProductFilter& product) {
+    auto sql = split_sql(split);
     std::string day = by_day ? "x.day" : "NULL";
+    // A product filter keeps the facts of the ad groups that advertise the product.
+    const char* product_filter =
+        " AND (?6 IS NULL OR x.ad_group_id IN (SELECT ad_group_id FROM ad_product_ads WHERE "
+        "account_id = ?1 AND asin = ?6)) AND (?7 IS NULL OR x.ad_group_id IN (SELECT ad_group_id "
+        "FROM ad_product_ads WHERE account_id = ?1 AND sku = ?7)) ";
     std::vector<KeyedTotals> out;
-    TAVRIN_TRY(db.each("SELECT " + key + " AS k, " + day + " AS d, " + sums(q.window) +
-                           " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
-                           "BETWEEN ?4 AND ?5" +
-                           k_campaign_filter + "GROUP BY k, d ORDER BY k, d",
-                       {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to},
-                       [&](const Row& rw) {
-                           KeyedTotals t{rw.integer(0), std::nullopt, totals_at(rw, 2)};
-                           if (!rw.is_null(1)) t.day = rw.integer(1);
-                           out.push_back(t);
-                       }));
+    TAVRIN_TRY(db.each(
+        "SELECT " + sql.key + " AS k, " + day + " AS d, " + sql.label + ", " + sums(q.window) +
+            " FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day "
+            "BETWEEN ?4 AND ?5" +
+            sql.join + k_campaign_filter + sql.filter + product_filter +
+            "GROUP BY k, d ORDER BY k, d",
+        {q.account_id, type_param(q), campaign_param(q), q.days.from, q.days.to,
+         nullable(product.asin), nullable(product.sku)},
+        [&](const Row& rw) {
+            KeyedTotals t{rw.integer(0), std::nullopt, totals_at(rw, 3), rw.optional_text(2)};
+            if (!rw.is_null(1)) t.day = rw.integer(1);
+            out.push_back(std::move(t));
+        }));
     return out;
 }
 

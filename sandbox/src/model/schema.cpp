@@ -6,12 +6,13 @@
 
 #include "sandbox/ads_schema.hpp"
 #include "sandbox/catalog.hpp"
+#include "sandbox/report_tasks.hpp"
 
 namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 6> k_migrations = {
+constexpr std::array<const char*, 7> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -196,6 +197,7 @@ CREATE TABLE audit_log (
     k_ad_creation_schema,
     k_platform_catalog_schema,
     k_creation_job_schema,
+    k_report_task_schema,
 };
 
 }  // namespace

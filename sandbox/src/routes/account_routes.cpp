@@ -1,4 +1,4 @@
-// Ad accounts, their profiles (with sync), stores, brands and report tasks.
+// Ad accounts, their profiles (with sync), stores and brands.
 #include "sandbox/accounts.hpp"
 #include "sandbox/audit.hpp"
 #include "sandbox/routes.hpp"
@@ -38,7 +38,6 @@ Json map_profile(const Row& r) {
 const Scopes k_ads_read = {"ads:campaign:read", "ads:campaign:manage", "ads:report:read",
                            "ads:store:read"};
 const Scopes k_campaign_manage = {"ads:campaign:manage"};
-const Scopes k_report_read = {"ads:report:read"};
 
 Outcome list_accounts(RequestContext& ctx) {
     // Every page reads the account list, so its text is kept per organisation until any data
@@ -196,37 +195,6 @@ Outcome list_brands(RequestContext& ctx) {
     return Reply::of(std::move(out));
 }
 
-Json map_task(const Row& r) {
-    Json t{{"id", r.text(0)},
-           {"accountId", r.text(1)},
-           {"reportKind", r.text(2)},
-           {"from", r.text(3)},
-           {"to", r.text(4)},
-           {"status", r.text(5)},
-           {"queueUnavailable", r.integer(7) != 0},
-           {"updatedAt", r.integer(9)}};
-    if (!r.is_null(6)) t["stage"] = r.text(6);
-    if (!r.is_null(8)) t["error"] = r.text(8);
-    return t;
-}
-
-constexpr const char* k_task_columns =
-    "SELECT id, account_id, report_kind, from_date, to_date, status, stage, queue_unavailable, "
-    "error, updated_at "
-    "FROM report_tasks ";
-
-Outcome list_report_tasks(RequestContext& ctx) {
-    auto account_id = query(ctx.req, "accountId");
-    if (!account_id || account_id->empty()) return unprocessable("accountId is required");
-    TAVRIN_TRY(account_json(ctx.svc, ctx.user().org_id, *account_id));
-    Json out = Json::array();
-    // The service keeps and answers the latest 500 tasks of an account.
-    TAVRIN_TRY(ctx.svc.db->each(
-        std::string(k_task_columns) + "WHERE account_id = ? ORDER BY updated_at DESC LIMIT 500",
-        {*account_id}, [&](const Row& rw) { out.push_back(map_task(rw)); }));
-    return Reply::of(std::move(out));
-}
-
 }  // namespace
 
 Result<Json> account_json(App& a, const std::string& org_id, const std::string& account_id) {
@@ -235,36 +203,6 @@ Result<Json> account_json(App& a, const std::string& org_id, const std::string& 
                           {org_id, account_id}, map_account));
     if (!found) return not_found("no ad account " + account_id);
     return std::move(*found);
-}
-
-Result<Json> advance_report_task(App& a, const std::string& task_id) {
-    auto found = TAVRIN_TRY(
-        a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task));
-    if (!found) return not_found("no report task " + task_id);
-    std::string status = (*found)["status"];
-    std::string stage = (*found).value("stage", "");
-    std::string next_status = status;
-    std::string next_stage = stage;
-    if (status == "waiting" || status == "delayed" || status == "failed") {
-        next_status = "active";
-        next_stage = "requesting";
-    } else if (status == "active" && stage == "requesting") {
-        next_stage = "downloading";
-    } else if (status == "active" && stage == "downloading") {
-        next_stage = "ingesting";
-    } else if (status == "active") {
-        next_status = "completed";
-        next_stage = "ready";
-    } else {
-        return conflict("report task " + task_id + " is already " + status);
-    }
-    TAVRIN_TRY(a.db->execute(
-        "UPDATE report_tasks SET status = ?, stage = ?, error = NULL, updated_at = ? WHERE id = ?",
-        {next_status, next_stage, a.now_ms(), task_id}));
-    auto updated =
-        a.db->first<Json>(std::string(k_task_columns) + "WHERE id = ?", {task_id}, map_task);
-    if (!updated || !*updated) return internal_error("the report task vanished");
-    return std::move(**updated);
 }
 
 void register_account_routes(Router& r) {
@@ -276,7 +214,6 @@ void register_account_routes(Router& r) {
     r.get("/ads/profiles/([^/]+)", Access::signed_in, get_profile, k_ads_read);
     r.get("/ads/stores", Access::signed_in, list_stores, k_ads_read);
     r.get("/ads/brands", Access::signed_in, list_brands, k_ads_read);
-    r.get("/ads/reports/tasks", Access::signed_in, list_report_tasks, k_report_read);
 }
 
 }  // namespace sandbox

@@ -6,6 +6,7 @@
 #include "sandbox/directory.hpp"
 #include "sandbox/handoff.hpp"
 #include "sandbox/notifications.hpp"
+#include "sandbox/report_tasks.hpp"
 #include "sandbox/routes.hpp"
 #include "sandbox/schema.hpp"
 
@@ -54,6 +55,7 @@ Outcome reset(RequestContext& ctx) {
     TAVRIN_TRY(apply_seed(*ctx.svc.db, seed, ctx.svc.now_ms()));
     ctx.svc.faults.clear();
     ctx.svc.platform.clear();
+    ctx.svc.reports.reset();
     ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
     ctx.svc.amazon_configured = true;
     ctx.svc.sync_step_ms = k_default_sync_step_ms;
@@ -143,6 +145,52 @@ Outcome advance_report_tasks(RequestContext& ctx) {
         out.push_back(std::move(moved));
     }
     return Reply::of({{"tasks", std::move(out)}});
+}
+
+// Scripts the next report tasks (requests or retries) to fail or be delayed at a stage.
+Outcome script_report_tasks(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto outcome_text = TAVRIN_TRY(required_string(body, "outcome", 16));
+    auto outcome = parse_report_outcome(outcome_text);
+    if (!outcome) return unprocessable("outcome must be failed or delayed");
+    ReportTaskPlan plan;
+    plan.outcome = *outcome;
+    auto stage = TAVRIN_TRY(optional_string(body, "stage", 16));
+    plan.stage = stage.value_or("requesting");
+    if (plan.stage != "requesting" && plan.stage != "downloading" && plan.stage != "ingesting") {
+        return unprocessable("stage must be requesting, downloading or ingesting");
+    }
+    auto message = TAVRIN_TRY(optional_string(body, "message", 500));
+    plan.message = message.value_or("");
+    auto unavailable = TAVRIN_TRY(optional_bool(body, "queueUnavailable"));
+    plan.queue_unavailable = unavailable.value_or(false);
+    auto count = TAVRIN_TRY(optional_integer(body, "count", 1, 10000));
+    plan.remaining = count.value_or(1);
+    ctx.svc.reports.add(std::move(plan));
+    return Reply::of(ctx.svc.reports.describe());
+}
+
+// The step of the report pipeline on the sandbox clock, and the kinds that accept requests.
+Outcome report_settings(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto step = TAVRIN_TRY(optional_integer(body, "stepMs", 0, 3'600'000));
+    if (auto it = body.find("requestKinds"); it != body.end()) {
+        if (!it->is_array()) return unprocessable("requestKinds must be a list of report kinds");
+        std::vector<std::string> kinds;
+        for (const auto& k : *it) {
+            if (!k.is_string() || !is_known_report_kind(k.get<std::string>())) {
+                return unprocessable("requestKinds holds an unknown report kind");
+            }
+            kinds.push_back(k.get<std::string>());
+        }
+        ctx.svc.reports.set_request_kinds(std::move(kinds));
+    }
+    if (step) ctx.svc.reports.step_ms = *step;
+    return Reply::of(ctx.svc.reports.describe());
+}
+
+Outcome describe_report_script(RequestContext& ctx) {
+    return Reply::of(ctx.svc.reports.describe());
 }
 
 Outcome handoff_ticket(RequestContext& ctx) {
@@ -259,6 +307,9 @@ void register_control_routes(Router& r) {
     r.del("/faults", Access::open, clear_faults);
     r.post("/authorizations/advance", Access::open, advance_authorizations);
     r.post("/report-tasks/advance", Access::open, advance_report_tasks);
+    r.get("/report-tasks/script", Access::open, describe_report_script);
+    r.post("/report-tasks/outcomes", Access::open, script_report_tasks);
+    r.post("/report-tasks/settings", Access::open, report_settings);
     r.post("/handoff-tickets", Access::open, handoff_ticket);
     r.post("/notifications", Access::open, push_notification);
     r.put("/release-train", Access::open, set_release);

@@ -26,8 +26,10 @@ export {
 export {
   acosChip,
   currencyDecimals,
+  currencySymbol,
   DEFAULT_CURRENCY,
   figureValue,
+  formatAmount,
   formatBudget,
   formatInteger,
   formatMoney,

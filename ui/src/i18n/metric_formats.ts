@@ -118,3 +118,30 @@ export function roasChip(value: Figure): MetricChip {
   const tone: ChipTone = number >= 4 ? 'success' : number >= 2 ? 'warning' : 'danger';
   return { text: `${fixed(2).format(number)}x`, tone };
 }
+
+/** An amount with exactly two decimals and digit grouping, no currency: 1,234.50. */
+export function formatAmount(value: Figure): string {
+  const number = figureValue(value);
+  return number === null ? UNAVAILABLE : fixed(2).format(number);
+}
+
+const symbols = new Map<string, string>();
+
+/**
+ * The symbol the zh-CN currency format writes for a three-letter code (US$, €, ¥); the code itself
+ * when the format names none.
+ */
+export function currencySymbol(code: string): string {
+  const key = code.trim().toUpperCase();
+  let symbol = symbols.get(key);
+  if (symbol === undefined) {
+    try {
+      const parts = new Intl.NumberFormat('zh-CN', { style: 'currency', currency: key });
+      symbol = parts.formatToParts(0).find((part) => part.type === 'currency')?.value ?? key;
+    } catch {
+      symbol = key;
+    }
+    symbols.set(key, symbol);
+  }
+  return symbol;
+}

@@ -55,3 +55,10 @@ export {
 export { SearchTermsView, type SearchTermsViewProps } from './search_terms';
 export { creationSources, useCreationSources } from './creation_sources';
 export { SbCreativeView, type SbCreativeViewProps } from './sb_creatives';
+export {
+  adTypeOfPath,
+  ReportsView,
+  REPORT_PERMISSION,
+  type ReportAdType,
+  type ReportsViewProps,
+} from './reports';

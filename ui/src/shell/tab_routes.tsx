@@ -29,6 +29,7 @@ const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_pa
 const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_page'));
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
+const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -59,7 +60,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/alerts'),
   route('/warnings'),
   route('/snapshots'),
-  route('/reports/sp', true),
-  route('/reports/sb', true),
-  route('/reports/sd', true),
+  route('/reports/sp', true, ReportsPage),
+  route('/reports/sb', true, ReportsPage),
+  route('/reports/sd', true, ReportsPage),
 ];

@@ -1,5 +1,6 @@
 export { ResourceTable } from './resource_table';
 export { columnPrefsKey, COLUMN_PREFS_PREFIX } from './column_prefs';
+export { rowsQueryKey } from './active_filters';
 export type {
   ActiveFilters,
   BulkAction,

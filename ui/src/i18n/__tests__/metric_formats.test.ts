@@ -1,6 +1,8 @@
 import {
   acosChip,
   currencyDecimals,
+  currencySymbol,
+  formatAmount,
   formatBudget,
   formatInteger,
   formatMoney,
@@ -66,5 +68,25 @@ describe('metric formats', () => {
     [Number.POSITIVE_INFINITY, '—', 'muted'],
   ])('ROAS %s reads %s (%s)', (value, text, tone) => {
     expect(roasChip(value)).toEqual({ text, tone });
+  });
+
+  it.each([
+    [1234.5, '1,234.50'],
+    [-5, '-5.00'],
+    ['0.125', '0.13'],
+    [null, '—'],
+    [Number.NaN, '—'],
+  ])('amount %s reads %s', (value, text) => {
+    expect(formatAmount(value)).toBe(text);
+  });
+
+  it.each([
+    ['USD', 'US$'],
+    ['eur', '€'],
+    ['CNY', '¥'],
+    ['XYZ', 'XYZ'],
+    ['not a code', 'NOT A CODE'],
+  ])('the zh-CN symbol of %s is %s', (code, symbol) => {
+    expect(currencySymbol(code)).toBe(symbol);
   });
 });
