@@ -39,6 +39,7 @@ class GtkApp final : public AppCore {
         : AppCore(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
 
     ~GtkApp() override {
+        m_alive.reset();
         stop_worker();
         release_states();
         for (auto& w : m_windows) {
@@ -118,6 +119,16 @@ class GtkApp final : public AppCore {
     }
 
   private:
+    void report_download(const DownloadOutcome& outcome) {
+        json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
+        if (outcome.saved) {
+            payload["path"] = outcome.path;
+        } else {
+            payload["message"] = outcome.message;
+        }
+        (void)emit(download_finished_event, payload);
+    }
+
     bool page_is_trusted(WebKitWebView* view) const {
         const char* uri = webkit_web_view_get_uri(view);
         return uri != nullptr && is_trusted_origin(origin_of(uri));
@@ -151,6 +162,7 @@ class GtkApp final : public AppCore {
     const Options& m_options;
     std::string m_key;
     GobjectPtr<WebKitWebContext> m_web_context;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // gone once tearing down
     std::vector<std::shared_ptr<GtkShellWindow>> m_windows;
 };
 
@@ -175,16 +187,11 @@ Result<void> GtkApp::create_web_context() {
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
                      "memory-pressure-settings", pressure.get(), nullptr)));
     if (!m_web_context) return failure("cannot create the web context");
-    // The context lives as long as the application, so the report may reach it.
-    save_downloads(m_web_context.get(), [this](const DownloadOutcome& outcome) {
-        json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
-        if (outcome.saved) {
-            payload["path"] = outcome.path;
-        } else {
-            payload["message"] = outcome.message;
-        }
-        (void)emit(download_finished_event, payload);
-    });
+    // A download cancelled while the application goes away reports to nobody.
+    save_downloads(m_web_context.get(),
+                   [this, alive = std::weak_ptr<bool>(m_alive)](const DownloadOutcome& outcome) {
+                       if (!alive.expired()) report_download(outcome);
+                   });
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
