@@ -1,6 +1,7 @@
 #include "window_shell/gtk_backend.hpp"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
@@ -40,6 +41,7 @@ class GtkApp final : public AppCore {
 
     ~GtkApp() override {
         m_alive.reset();
+        if (m_heap_release != 0) g_source_remove(m_heap_release);
         stop_worker();
         release_states();
         for (auto& w : m_windows) {
@@ -119,6 +121,20 @@ class GtkApp final : public AppCore {
     }
 
   private:
+    // Serving the page's files and building its first frames leave free memory in the heap that
+    // glibc keeps; once loading has been quiet for a second it goes back to the system.
+    void release_heap_soon() {
+        if (m_heap_release != 0) g_source_remove(m_heap_release);
+        m_heap_release = g_timeout_add(
+            1000,
+            [](gpointer self) -> gboolean {
+                static_cast<GtkApp*>(self)->m_heap_release = 0;
+                malloc_trim(0);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
     void report_download(const DownloadOutcome& outcome) {
         json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
         if (outcome.saved) {
@@ -163,6 +179,7 @@ class GtkApp final : public AppCore {
     std::string m_key;
     GobjectPtr<WebKitWebContext> m_web_context;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // gone once tearing down
+    guint m_heap_release = 0;                                      // pending timeout, or 0
     std::vector<std::shared_ptr<GtkShellWindow>> m_windows;
 };
 
@@ -338,6 +355,7 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+    app->release_heap_soon();
 }
 
 // A page's pending promise: the reply may come later, from the main loop, once a command of the
