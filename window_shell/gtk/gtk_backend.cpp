@@ -1,6 +1,7 @@
 #include "window_shell/gtk_backend.hpp"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
@@ -39,6 +40,8 @@ class GtkApp final : public AppCore {
         : AppCore(std::move(spec), ctx, opts.args), m_options(opts), m_key(bridge_key()) {}
 
     ~GtkApp() override {
+        m_alive.reset();
+        if (m_heap_release != 0) g_source_remove(m_heap_release);
         stop_worker();
         release_states();
         for (auto& w : m_windows) {
@@ -118,6 +121,30 @@ class GtkApp final : public AppCore {
     }
 
   private:
+    // Serving the page's files and building its first frames leave free memory in the heap that
+    // glibc keeps; once loading has been quiet for a second it goes back to the system.
+    void release_heap_soon() {
+        if (m_heap_release != 0) g_source_remove(m_heap_release);
+        m_heap_release = g_timeout_add(
+            1000,
+            [](gpointer self) -> gboolean {
+                static_cast<GtkApp*>(self)->m_heap_release = 0;
+                malloc_trim(0);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    void report_download(const DownloadOutcome& outcome) {
+        json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
+        if (outcome.saved) {
+            payload["path"] = outcome.path;
+        } else {
+            payload["message"] = outcome.message;
+        }
+        (void)emit(download_finished_event, payload);
+    }
+
     bool page_is_trusted(WebKitWebView* view) const {
         const char* uri = webkit_web_view_get_uri(view);
         return uri != nullptr && is_trusted_origin(origin_of(uri));
@@ -151,6 +178,8 @@ class GtkApp final : public AppCore {
     const Options& m_options;
     std::string m_key;
     GobjectPtr<WebKitWebContext> m_web_context;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // gone once tearing down
+    guint m_heap_release = 0;                                      // pending timeout, or 0
     std::vector<std::shared_ptr<GtkShellWindow>> m_windows;
 };
 
@@ -175,16 +204,11 @@ Result<void> GtkApp::create_web_context() {
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
                      "memory-pressure-settings", pressure.get(), nullptr)));
     if (!m_web_context) return failure("cannot create the web context");
-    // The context lives as long as the application, so the report may reach it.
-    save_downloads(m_web_context.get(), [this](const DownloadOutcome& outcome) {
-        json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
-        if (outcome.saved) {
-            payload["path"] = outcome.path;
-        } else {
-            payload["message"] = outcome.message;
-        }
-        (void)emit(download_finished_event, payload);
-    });
+    // A download cancelled while the application goes away reports to nobody.
+    save_downloads(m_web_context.get(),
+                   [this, alive = std::weak_ptr<bool>(m_alive)](const DownloadOutcome& outcome) {
+                       if (!alive.expired()) report_download(outcome);
+                   });
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
@@ -331,6 +355,7 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+    app->release_heap_soon();
 }
 
 // A page's pending promise: the reply may come later, from the main loop, once a command of the

@@ -11,8 +11,10 @@ export { HOST_COMMANDS, HOST_EVENTS, SHELL_OPERATIONS, UI_EVENTS } from './names
 export {
   appVersion,
   bringWindowForward,
+  onDownloadFinished,
   onUrlsOpened,
   openExternal,
   startUrls,
+  type DownloadOutcome,
 } from './shell_operations';
 export { closeWindow, holdWindowClose } from './window_close';

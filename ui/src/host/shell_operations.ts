@@ -51,6 +51,22 @@ export function onUrlsOpened(handler: (urls: string[]) => void): Unlisten {
   });
 }
 
+/** A download the page started, once the host saved it in the user's download folder or gave up. */
+export type DownloadOutcome =
+  | { saved: true; fileName: string; path: string }
+  | { saved: false; fileName: string; message: string };
+
+/**
+ * Outcomes of the page's downloads (a CSV export, for example) inside the host. Outside the host
+ * the browser saves downloads itself and this never calls `handler`.
+ */
+export function onDownloadFinished(handler: (outcome: DownloadOutcome) => void): Unlisten {
+  return listen(HOST_EVENTS.downloadFinished, (payload) => {
+    const outcome = asDownloadOutcome(payload);
+    if (outcome) handler(outcome);
+  });
+}
+
 /** The application's version inside the host, else null. */
 export async function appVersion(): Promise<string | null> {
   if (!hasHostBridge()) return null;
@@ -64,4 +80,13 @@ export async function appVersion(): Promise<string | null> {
 
 function asStringList(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((v): v is string => typeof v === 'string') : [];
+}
+
+function asDownloadOutcome(value: unknown): DownloadOutcome | null {
+  if (!value || typeof value !== 'object') return null;
+  const { saved, fileName, path, message } = value as Record<string, unknown>;
+  if (typeof fileName !== 'string') return null;
+  if (saved === true && typeof path === 'string') return { saved, fileName, path };
+  if (saved === false && typeof message === 'string') return { saved, fileName, message };
+  return null;
 }
