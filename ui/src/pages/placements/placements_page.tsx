@@ -92,8 +92,9 @@ export default function PlacementsPage() {
     mutationFn: updatePlacement,
     // Never retried: an update whose outcome is unknown is reconciled by the user first.
     retry: false,
-    onSettled: (_answer, _error, variables) =>
-      invalidateCampaign(queryClient, variables.campaignId),
+    // After a failure the configuration stays as read until the user refreshes it, so another
+    // attempt cannot silently go out at a version nobody reviewed.
+    onSuccess: (_answer, variables) => invalidateCampaign(queryClient, variables.campaignId),
   });
 
   const chooseCampaign = (id: string | null) => {
