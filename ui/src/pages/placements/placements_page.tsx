@@ -14,6 +14,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fetchPlacementReport } from '../../api';
 import { usePermissions } from '../../auth';
+import { LoadFailed } from '../../components/load_failed';
 import { formatDateTime } from '../../i18n';
 import { ScopeBar, useAdsScope } from '../../scope';
 import { AdjustDialog, type AdjustTarget } from './adjust_dialog';
@@ -155,14 +156,11 @@ export default function PlacementsPage() {
       </Group>
       <ScopeBar showReportingFilters />
       {campaigns.isError ? (
-        <Group gap="xs">
-          <Text size="sm" c="red">
-            {t('workbench.loadFailed')}
-          </Text>
-          <Button size="xs" variant="light" onClick={() => void campaigns.refetch()}>
-            {t('workbench.retry')}
-          </Button>
-        </Group>
+        <LoadFailed
+          message={t('workbench.loadFailed')}
+          retryLabel={t('workbench.retry')}
+          onRetry={() => void campaigns.refetch()}
+        />
       ) : (
         <Select
           label={t('workbench.campaign')}

@@ -117,4 +117,28 @@ describe('placements page', () => {
     for (const button of buttons) expect(button).toBeDisabled();
     expect(reads.configReads()).toBe(1);
   });
+
+  it('reads the history only when its view opens, and again on Retry after a failure', async () => {
+    servePlacements(() => HttpResponse.json(config));
+    let historyReads = 0;
+    server.use(
+      http.get(`${API_BASE}/ads/campaigns/:id/placements/history`, () => {
+        historyReads += 1;
+        return historyReads === 1
+          ? HttpResponse.json({ message: 'busy' }, { status: 503 })
+          : HttpResponse.json([]);
+      }),
+    );
+    const user = userEvent.setup();
+    renderPage();
+    await chooseCampaign(user);
+    await screen.findByRole('table', { name: 'Performance' }, LOADED);
+    expect(historyReads).toBe(0);
+
+    await user.click(screen.getByText('Adjustment history'));
+    expect(await screen.findByText('Failed to load', undefined, LOADED)).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(await screen.findByText('No adjustment history', undefined, LOADED)).toBeInTheDocument();
+    expect(historyReads).toBe(2);
+  });
 });
