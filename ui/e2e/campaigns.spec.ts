@@ -10,6 +10,9 @@ import {
 } from './sandbox';
 
 test.beforeEach(async () => {
+  // Bulk journeys sign in, select, change and read every outcome: on a busy machine that takes
+  // longer than the default budget even when every step is prompt.
+  test.slow();
   await resetSandbox();
 });
 

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { callApiAs, resetSandbox, shownPanel, signIn } from './sandbox';
+import { callApiAs, openFromRail, resetSandbox, shownPanel, signIn } from './sandbox';
 
 test.beforeEach(async () => {
   test.slow();
@@ -36,14 +36,7 @@ async function campaignToAdjust(): Promise<{ id: string; name: string }> {
 async function openPlacements(page: Page, campaign: string): Promise<void> {
   await page.goto('/');
   await signIn(page, 'operator');
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '优化' })
-    .click();
-  await page
-    .getByRole('complementary', { name: '优化' })
-    .getByRole('button', { name: '广告位' })
-    .click();
+  await openFromRail(page, '优化', '广告位');
   const panel = shownPanel(page);
   await expect(panel.getByRole('heading', { name: '广告位' })).toBeVisible();
   await panel.getByRole('combobox', { name: '广告账户' }).click();
@@ -82,14 +75,7 @@ test('top of search adjusted to 50 % shows in the history and the operation log'
   await expect(history.getByRole('row')).toHaveCount(2);
   await expect(history.getByRole('row').nth(1)).toContainText('搜索结果顶部: 50%');
 
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '数据与复盘' })
-    .click();
-  await page
-    .getByRole('complementary', { name: '数据与复盘' })
-    .getByRole('button', { name: '操作日志' })
-    .click();
+  await openFromRail(page, '数据与复盘', '操作日志');
   await expect(
     shownPanel(page).getByText(
       /placementBidding: .*→ \[\{"percentage":50,"placement":"PLACEMENT_TOP"\}/,

@@ -31,6 +31,18 @@ export async function signIn(page: Page, username: string, company = DEMO_COMPAN
 /** The panel of the workspace tab on show (every tab keeps its panel mounted). */
 export const shownPanel = (page: Page): Locator => page.locator('[data-tab-panel]:visible');
 
+/** Opens a page of a navigation group: the group's button in the rail, then the page in its panel. */
+export async function openFromRail(page: Page, group: string, item: string): Promise<void> {
+  await page
+    .getByRole('navigation', { name: 'Tavrin Ads' })
+    .getByRole('button', { name: group })
+    .click();
+  await page
+    .getByRole('complementary', { name: group })
+    .getByRole('button', { name: item })
+    .click();
+}
+
 /** Opens the SP workbench from the rail and selects the demo's US account, Northwind Home Ads. */
 export async function showSpWorkbench(page: Page): Promise<void> {
   await page

@@ -1,6 +1,7 @@
-import { Button, Skeleton, Stack, Table, Text } from '@mantine/core';
+import { Skeleton, Table, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { formatDateTime, UNAVAILABLE } from '../../i18n';
 import { useAdsScope } from '../../scope';
 import { settingsText } from './placement_rules';
@@ -19,14 +20,11 @@ export function HistoryTable({ campaignId }: { campaignId: string }) {
   if (history.isPending) return <Skeleton h={120} />;
   if (history.isError) {
     return (
-      <Stack gap="xs" align="flex-start">
-        <Text size="sm" c="red">
-          {t('workbench.loadFailed')}
-        </Text>
-        <Button size="xs" variant="light" onClick={() => void history.refetch()}>
-          {t('workbench.retry')}
-        </Button>
-      </Stack>
+      <LoadFailed
+        message={t('workbench.loadFailed')}
+        retryLabel={t('workbench.retry')}
+        onRetry={() => void history.refetch()}
+      />
     );
   }
   if (history.data.length === 0) {

@@ -14,6 +14,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fetchPlacementReport } from '../../api';
 import { usePermissions } from '../../auth';
+import { LoadFailed } from '../../components/load_failed';
 import { formatDateTime } from '../../i18n';
 import { ScopeBar, useAdsScope } from '../../scope';
 import { AdjustDialog, type AdjustTarget } from './adjust_dialog';
@@ -92,8 +93,9 @@ export default function PlacementsPage() {
     mutationFn: updatePlacement,
     // Never retried: an update whose outcome is unknown is reconciled by the user first.
     retry: false,
-    onSettled: (_answer, _error, variables) =>
-      invalidateCampaign(queryClient, variables.campaignId),
+    // After a failure the configuration stays as read until the user refreshes it, so another
+    // attempt cannot silently go out at a version nobody reviewed.
+    onSuccess: (_answer, variables) => invalidateCampaign(queryClient, variables.campaignId),
   });
 
   const chooseCampaign = (id: string | null) => {
@@ -154,14 +156,11 @@ export default function PlacementsPage() {
       </Group>
       <ScopeBar showReportingFilters />
       {campaigns.isError ? (
-        <Group gap="xs">
-          <Text size="sm" c="red">
-            {t('workbench.loadFailed')}
-          </Text>
-          <Button size="xs" variant="light" onClick={() => void campaigns.refetch()}>
-            {t('workbench.retry')}
-          </Button>
-        </Group>
+        <LoadFailed
+          message={t('workbench.loadFailed')}
+          retryLabel={t('workbench.retry')}
+          onRetry={() => void campaigns.refetch()}
+        />
       ) : (
         <Select
           label={t('workbench.campaign')}

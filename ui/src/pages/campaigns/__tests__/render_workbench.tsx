@@ -1,9 +1,6 @@
-import { Notifications, notifications } from '@mantine/notifications';
-import { createMemoryRouter, Outlet, RouterProvider, useLocation } from 'react-router';
-import { STORAGE_KEYS } from '../../../auth';
-import { AdsScopeProvider, ScopeKeyed, TabSeamsContext } from '../../../scope';
-import { renderWithProviders } from '../../../testing/render';
-import { makeRecord } from '../../../testing/tokens';
+import { notifications } from '@mantine/notifications';
+import { useLocation } from 'react-router';
+import { renderScopedPage } from '../../../testing/scoped_page';
 import { WorkbenchPage } from '../workbench_page';
 
 export const LOADED = { timeout: 8000 };
@@ -22,39 +19,18 @@ export function renderWorkbench(
   scopes: string[] = MANAGER,
   openTab: ((path: string) => void) | null = null,
 ) {
-  sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
-  const router = createMemoryRouter(
+  return renderScopedPage(
     [
-      {
-        element: (
-          <AdsScopeProvider>
-            <Outlet />
-          </AdsScopeProvider>
-        ),
-        children: [
-          ...(['sp', 'sb', 'sd'] as const).map((code) => ({
-            path: `/${code}`,
-            element: (
-              <ScopeKeyed>
-                <WorkbenchPage code={code} />
-              </ScopeKeyed>
-            ),
-          })),
-          { path: '*', element: <Elsewhere /> },
-        ],
-      },
+      ...(['sp', 'sb', 'sd'] as const).map((code) => ({
+        path: `/${code}`,
+        element: <WorkbenchPage code={code} />,
+      })),
+      { path: '*', element: <Elsewhere />, scoped: false },
     ],
-    { initialEntries: [entry] },
+    entry,
+    scopes,
+    openTab,
   );
-  const rendered = renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab, guardClose: null }}>
-      <Notifications />
-      <RouterProvider router={router} />
-    </TabSeamsContext.Provider>,
-    { language: 'en-US' },
-  );
-  const location = () => `${router.state.location.pathname}${router.state.location.search}`;
-  return { ...rendered, router, location };
 }
 
 afterEach(() => {

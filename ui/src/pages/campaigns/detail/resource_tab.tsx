@@ -1,7 +1,8 @@
-import { Button, SegmentedControl, Skeleton, Stack, Table, Text } from '@mantine/core';
+import { SegmentedControl, Skeleton, Stack, Table, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../../components/load_failed';
 import { UNAVAILABLE } from '../../../i18n';
 import { useAdsScope } from '../../../scope';
 import type { AdTypeCode } from '../ad_types';
@@ -79,14 +80,11 @@ export function ResourceTab({
       {list.isPending ? (
         <Skeleton h={120} />
       ) : list.isError ? (
-        <Stack gap="xs" align="flex-start">
-          <Text size="sm" c="red">
-            {t('could_not_load_data')}
-          </Text>
-          <Button size="xs" variant="light" onClick={() => void list.refetch()}>
-            {t('retry')}
-          </Button>
-        </Stack>
+        <LoadFailed
+          message={t('could_not_load_data')}
+          retryLabel={t('retry')}
+          onRetry={() => void list.refetch()}
+        />
       ) : list.data.length === 0 ? (
         <Text size="sm" c="dimmed">
           {t('no_matching_records_for_this_campaign')}

@@ -1,14 +1,10 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
-import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { API_BASE } from '../../../api';
-import { STORAGE_KEYS } from '../../../auth';
-import { AdsScopeProvider, ScopeKeyed, TabSeamsContext } from '../../../scope';
 import { demoAccountHandlers } from '../../../testing/handlers/accounts';
 import { server } from '../../../testing/msw_server';
-import { renderWithProviders } from '../../../testing/render';
-import { makeRecord } from '../../../testing/tokens';
+import { renderScopedPage } from '../../../testing/scoped_page';
 import PlacementsPage from '../placements_page';
 
 const LOADED = { timeout: 8000 };
@@ -52,40 +48,11 @@ function servePlacements(configAnswer: () => Response) {
   return { sent, configReads: () => configReads };
 }
 
-function renderPage() {
-  sessionStorage.setItem(
-    STORAGE_KEYS.tokens,
-    JSON.stringify(makeRecord({ scopes: ['ads:campaign:read', 'ads:campaign:manage'] })),
-  );
-  const router = createMemoryRouter(
-    [
-      {
-        element: (
-          <AdsScopeProvider>
-            <Outlet />
-          </AdsScopeProvider>
-        ),
-        children: [
-          {
-            path: '/placements',
-            element: (
-              <ScopeKeyed>
-                <PlacementsPage />
-              </ScopeKeyed>
-            ),
-          },
-        ],
-      },
-    ],
-    { initialEntries: [ENTRY] },
-  );
-  return renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab: null, guardClose: null }}>
-      <RouterProvider router={router} />
-    </TabSeamsContext.Provider>,
-    { language: 'en-US' },
-  );
-}
+const renderPage = () =>
+  renderScopedPage([{ path: '/placements', element: <PlacementsPage /> }], ENTRY, [
+    'ads:campaign:read',
+    'ads:campaign:manage',
+  ]);
 
 async function chooseCampaign(user: ReturnType<typeof userEvent.setup>) {
   const select = await screen.findByRole('combobox', { name: 'SP campaign' }, LOADED);
@@ -149,5 +116,29 @@ describe('placements page', () => {
     expect(buttons).toHaveLength(3);
     for (const button of buttons) expect(button).toBeDisabled();
     expect(reads.configReads()).toBe(1);
+  });
+
+  it('reads the history only when its view opens, and again on Retry after a failure', async () => {
+    servePlacements(() => HttpResponse.json(config));
+    let historyReads = 0;
+    server.use(
+      http.get(`${API_BASE}/ads/campaigns/:id/placements/history`, () => {
+        historyReads += 1;
+        return historyReads === 1
+          ? HttpResponse.json({ message: 'busy' }, { status: 503 })
+          : HttpResponse.json([]);
+      }),
+    );
+    const user = userEvent.setup();
+    renderPage();
+    await chooseCampaign(user);
+    await screen.findByRole('table', { name: 'Performance' }, LOADED);
+    expect(historyReads).toBe(0);
+
+    await user.click(screen.getByText('Adjustment history'));
+    expect(await screen.findByText('Failed to load', undefined, LOADED)).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(await screen.findByText('No adjustment history', undefined, LOADED)).toBeInTheDocument();
+    expect(historyReads).toBe(2);
   });
 });

@@ -1,15 +1,11 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { Notifications, notifications } from '@mantine/notifications';
+import { notifications } from '@mantine/notifications';
 import { http, HttpResponse } from 'msw';
-import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { API_BASE } from '../../../../api';
-import { STORAGE_KEYS } from '../../../../auth';
-import { AdsScopeProvider, ScopeKeyed, TabSeamsContext } from '../../../../scope';
 import { demoAccountHandlers } from '../../../../testing/handlers/accounts';
 import { server } from '../../../../testing/msw_server';
-import { renderWithProviders } from '../../../../testing/render';
-import { makeRecord } from '../../../../testing/tokens';
+import { renderScopedPage } from '../../../../testing/scoped_page';
 import CampaignDetailPage from '../campaign_detail_page';
 import { fetchGroupPerformance, REPORT_PAGE_SIZE } from '../detail_client';
 import { groupSums, ratioOf, targetCounts } from '../detail_figures';
@@ -60,36 +56,15 @@ function serveCampaign(record: Record<string, unknown>, patchAnswer: Record<stri
   return patches;
 }
 
-function renderDetail(entry: string, scopes: string[] = MANAGER) {
-  sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
-  const router = createMemoryRouter(
-    [
-      {
-        element: (
-          <AdsScopeProvider>
-            <Outlet />
-          </AdsScopeProvider>
-        ),
-        children: ['sp', 'sb', 'sd'].map((code) => ({
-          path: `/${code}/campaigns/:id`,
-          element: (
-            <ScopeKeyed>
-              <CampaignDetailPage />
-            </ScopeKeyed>
-          ),
-        })),
-      },
-    ],
-    { initialEntries: [entry] },
+const renderDetail = (entry: string, scopes: string[] = MANAGER) =>
+  renderScopedPage(
+    ['sp', 'sb', 'sd'].map((code) => ({
+      path: `/${code}/campaigns/:id`,
+      element: <CampaignDetailPage />,
+    })),
+    entry,
+    scopes,
   );
-  return renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab: null, guardClose: null }}>
-      <Notifications />
-      <RouterProvider router={router} />
-    </TabSeamsContext.Provider>,
-    { language: 'en-US' },
-  );
-}
 
 afterEach(() => {
   notifications.clean();
