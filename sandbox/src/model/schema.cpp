@@ -196,6 +196,7 @@ CREATE TABLE audit_log (
     k_ad_creation_schema,
     k_platform_catalog_schema,
     k_creation_job_schema,
+    k_sb_creative_schema,
 };
 
 }  // namespace
