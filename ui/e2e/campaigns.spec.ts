@@ -215,3 +215,43 @@ test('syncing from Amazon shows its progress and brings in the campaigns made th
   await expect(page.getByText('正在从亚马逊 SP 广告同步...')).toHaveCount(0);
   await expect(made).toBeVisible();
 });
+
+test('the SB creative view shows a rejected version, its reason, and takes a new video creative', async ({
+  page,
+}) => {
+  await openSpWorkbench(page);
+  await shownPanel(page).getByRole('tab', { name: 'SB', exact: true }).click();
+  const panel = shownPanel(page);
+  await expect(panel.getByRole('heading', { name: '品牌推广' })).toBeVisible();
+  await panel
+    .getByRole('tablist', { name: '工作台视图' })
+    .getByRole('tab', { name: '广告与创意' })
+    .click();
+  await panel
+    .getByRole('tablist', { name: '对象范围' })
+    .getByRole('tab', { name: '广告与创意' })
+    .click();
+  await panel.getByRole('combobox', { name: '关联的品牌推广广告' }).click();
+  await page.getByRole('option').first().click();
+
+  // The first seeded ad's brand video was refused once, for its headline.
+  const versions = panel.getByRole('table', { name: '品牌视频列表' });
+  await expect(versions.getByText('已拒绝').first()).toBeVisible();
+  await panel.getByRole('tab', { name: '审核记录' }).click();
+  await expect(
+    panel.getByRole('table', { name: '创意审核记录' }).getByText(/unsupported superlative claim/),
+  ).toBeVisible();
+
+  await panel.getByRole('tab', { name: '创意列表' }).click();
+  await panel.getByRole('tab', { name: '视频', exact: true }).click();
+  await expect(panel.getByText('暂无视频创意。点击创建新增一个。')).toBeVisible();
+  await panel.getByRole('button', { name: '创建 视频' }).click();
+  const dialog = page.getByRole('dialog', { name: '创建视频创意' });
+  await dialog.getByRole('textbox', { name: '视频素材 ID' }).fill('amzn1.assetlibrary.asset1.e2e');
+  await dialog.getByRole('button', { name: '创建', exact: true }).click();
+  await expect(page.getByText('创建成功')).toBeVisible();
+  await expect(dialog).toHaveCount(0);
+  await expect(
+    panel.getByRole('table', { name: '视频列表' }).getByText('待审核').first(),
+  ).toBeVisible();
+});

@@ -20,6 +20,9 @@ void register_search_term_routes(Router& r);
 void register_report_routes(Router& r);
 // Placement bid adjustments of Sponsored Products campaigns, their history and updates.
 void register_placement_routes(Router& r);
+// Sponsored Brands creatives: the SB ads, their creative versions by type, new versions and the
+// review history.
+void register_sb_creative_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
 // The creation-job protocol under /ads/creation-jobs; registered after the look-ups above, whose

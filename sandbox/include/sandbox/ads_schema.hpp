@@ -9,5 +9,7 @@ extern const char k_ad_creation_schema[];
 extern const char k_creation_job_schema[];
 // Campaigns the simulated Amazon side holds that the service has not pulled yet.
 extern const char k_platform_catalog_schema[];
+// Sponsored Brands creative versions and their review.
+extern const char k_sb_creative_schema[];
 
 }  // namespace sandbox

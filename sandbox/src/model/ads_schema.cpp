@@ -244,4 +244,24 @@ CREATE TABLE ad_platform_campaigns (
 CREATE INDEX ad_platform_campaigns_account ON ad_platform_campaigns(account_id, appears_at);
 )sql";
 
+// Sponsored Brands creative versions as Amazon holds them for each SB ad (`ad_id` is the product
+// ad's key): one row per version, `properties` as JSON. `status` is the review state stored at
+// creation; a pending version is decided when read after its review time (`review_due_at`).
+const char k_sb_creative_schema[] = R"sql(
+CREATE TABLE ad_sb_creatives (
+  id INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL,
+  ad_id INTEGER NOT NULL,
+  creative_id TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  creative_type TEXT NOT NULL,
+  properties TEXT NOT NULL,
+  status TEXT NOT NULL,
+  rejection_reason TEXT,
+  created_at INTEGER NOT NULL,
+  review_due_at INTEGER NOT NULL
+);
+CREATE INDEX ad_sb_creatives_ad ON ad_sb_creatives(account_id, ad_id, creative_type);
+)sql";
+
 }  // namespace sandbox

@@ -7,6 +7,7 @@
 
 #include "sandbox/ad_facts.hpp"
 #include "sandbox/ads_model.hpp"
+#include "sandbox/sb_creatives.hpp"
 
 namespace sandbox {
 namespace {
@@ -100,6 +101,10 @@ class AdSeeder {
             if (auto r = campaign(AdType::sponsored_display, i); !r) return r;
         }
         TAVRIN_TRY(platform_only_campaigns());
+        // Creative versions come from their own generator, so the campaigns above keep their
+        // records whatever it draws.
+        TAVRIN_TRY(seed_sb_creatives(m_db, m_account, m_now,
+                                     m_size == AdSeedSize::large ? 100 : per_type_sb));
         return start_fact_history(m_db, m_account, m_zone, m_now, k_history_days);
     }
 

@@ -12,7 +12,7 @@ namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 7> k_migrations = {
+constexpr std::array<const char*, 8> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -198,6 +198,7 @@ CREATE TABLE audit_log (
     k_platform_catalog_schema,
     k_creation_job_schema,
     k_report_task_schema,
+    k_sb_creative_schema,
 };
 
 }  // namespace

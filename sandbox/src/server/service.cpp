@@ -170,6 +170,7 @@ void Service::install_routes() {
     register_product_ad_routes(api);
     register_report_routes(api);
     register_placement_routes(api);
+    register_sb_creative_routes(api);
     register_creation_input_routes(api);
     register_creation_job_routes(api);
     register_child_creation_routes(api);

@@ -88,7 +88,7 @@ new MutationObserver(() => {
 }).observe(root, { subtree: true, childList: true, characterData: true });
 
 function snapshot(): BenchSnapshot {
-  const bodyRows = root.querySelectorAll('table tbody tr');
+  const bodyRows = root.querySelectorAll('table tbody tr[data-row]');
   return {
     rows: bodyRows.length,
     firstRow: bodyRows[0]?.querySelector('td:nth-child(2)')?.textContent ?? '',
