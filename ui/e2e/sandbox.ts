@@ -218,3 +218,19 @@ export async function callApiAs<T = unknown>(
     throw new Error(`${method} ${path} failed: ${response.status} ${await response.text()}`);
   return (await response.json()) as T;
 }
+
+/** What the dashboard's collection states report for one shop; unset fields report normally. */
+export interface ShopMonitoringScript {
+  accountId: string;
+  today?: 'reported' | 'partial' | 'pending' | 'unknown_timezone' | 'unavailable';
+  budget?: 'available' | 'partial' | 'delayed' | 'unavailable' | 'initializing' | 'unsupported';
+  retry?: 'rate_limited' | 'platform_unavailable';
+  currencyUnknown?: boolean;
+  reportsMissing?: boolean;
+  salesUnsupported?: boolean;
+  campaigns?: Array<{ localId: string; deliveryIssue?: string; freshness?: string }>;
+}
+
+export async function scriptShopMonitoring(script: ShopMonitoringScript): Promise<void> {
+  await control('/monitoring/shops', script);
+}

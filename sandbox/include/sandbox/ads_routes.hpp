@@ -18,6 +18,12 @@ void register_product_ad_routes(Router& r);
 // The search-term report and the harvest of search terms into keywords and negatives.
 void register_search_term_routes(Router& r);
 void register_report_routes(Router& r);
+// The dashboard's report overview; registered before the report routes, whose paths it shares.
+void register_dashboard_routes(Router& r);
+// Today's figures, the request for today's reports and the budget evidence of the monitor view.
+void register_monitoring_routes(Router& r);
+// Under /__sandbox: the scripted collection states the monitor view reports.
+void register_monitoring_control_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
 // The creation-job protocol under /ads/creation-jobs; registered after the look-ups above, whose
