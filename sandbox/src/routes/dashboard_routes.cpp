@@ -64,14 +64,21 @@ Result<void> write_account(RequestContext& ctx, JsonWriter& out, const ShopAccou
         out.end_object();
     }
     out.end_array();
+    // The names of the few top campaigns in one statement; the ids are integers of our own.
+    std::unordered_map<std::int64_t, std::string> names;
+    if (!spenders.empty()) {
+        std::string ids;
+        for (const auto& entry : spenders) {
+            ids += (ids.empty() ? "" : ",") + std::to_string(entry.first);
+        }
+        TAVRIN_TRY(ctx.svc.db->each("SELECT id, name FROM ad_campaigns WHERE id IN (" + ids + ")",
+                                    {}, [&](const Row& r) { names[r.integer(0)] = r.text(1); }));
+    }
     out.key("topCampaigns").begin_array();
     for (const auto& [id, m] : spenders) {
-        auto name = TAVRIN_TRY(
-            ctx.svc.db->first<std::string>("SELECT name FROM ad_campaigns WHERE id = ?", {id},
-                                           [](const Row& r) { return r.text(0); }));
         out.begin_object();
         out.key("campaignId").string(public_id(EntityKind::campaign, id));
-        out.key("campaignName").string(name.value_or(""));
+        out.key("campaignName").string(names[id]);
         out.key("spend").number(money_amount(m.spend));
         out.key("sales");
         with_sales ? out.number(money_amount(m.sales)) : out.null();
