@@ -279,3 +279,18 @@ export async function scriptReportTask(script: {
 
 /** Each stage of a report task takes this long on the sandbox clock by default. */
 export const REPORT_STEP_MS = 20_000;
+/** What the dashboard's collection states report for one shop; unset fields report normally. */
+export interface ShopMonitoringScript {
+  accountId: string;
+  today?: 'reported' | 'partial' | 'pending' | 'unknown_timezone' | 'unavailable';
+  budget?: 'available' | 'partial' | 'delayed' | 'unavailable' | 'initializing' | 'unsupported';
+  retry?: 'rate_limited' | 'platform_unavailable';
+  currencyUnknown?: boolean;
+  reportsMissing?: boolean;
+  salesUnsupported?: boolean;
+  campaigns?: Array<{ localId: string; deliveryIssue?: string; freshness?: string }>;
+}
+
+export async function scriptShopMonitoring(script: ShopMonitoringScript): Promise<void> {
+  await control('/monitoring/shops', script);
+}

@@ -23,6 +23,12 @@ void register_placement_routes(Router& r);
 // Sponsored Brands creatives: the SB ads, their creative versions by type, new versions and the
 // review history.
 void register_sb_creative_routes(Router& r);
+// The dashboard's report overview; registered before the report routes, whose paths it shares.
+void register_dashboard_routes(Router& r);
+// Today's figures, the request for today's reports and the budget evidence of the monitor view.
+void register_monitoring_routes(Router& r);
+// Under /__sandbox: the scripted collection states the monitor view reports.
+void register_monitoring_control_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
 // The creation-job protocol under /ads/creation-jobs; registered after the look-ups above, whose

@@ -12,6 +12,7 @@
 
 #include "sandbox/database.hpp"
 #include "sandbox/faults.hpp"
+#include "sandbox/monitoring_script.hpp"
 #include "sandbox/notification_hub.hpp"
 #include "sandbox/options.hpp"
 #include "sandbox/platform_script.hpp"
@@ -33,6 +34,8 @@ struct App {
     PlatformScript platform;
     // What the simulated report queue does with the next report tasks.
     ReportScript reports;
+    // What the dashboard's collection states report for each shop.
+    MonitoringScript monitoring;
     std::string token_secret;
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> clock_offset_ms{0};

@@ -168,6 +168,8 @@ void Service::install_routes() {
     register_search_term_routes(api);
     register_product_target_routes(api);
     register_product_ad_routes(api);
+    register_dashboard_routes(api);
+    register_monitoring_routes(api);
     register_report_routes(api);
     register_placement_routes(api);
     register_sb_creative_routes(api);
@@ -178,6 +180,7 @@ void Service::install_routes() {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
         register_ads_control_routes(control);
+        register_monitoring_control_routes(control);
     }
 }
 

@@ -18,8 +18,11 @@ export function focusRow(entry: FocusEntry, t: Translate, money: (v: number | nu
   const clicks = entry.clicks ?? 0;
   const evidence =
     entry.sales === 0 && clicks > 0
-      ? t('design.noAttributedSales', { clicks })
-      : t('design.spendEvidence', { spend: money(entry.spend), sales: money(entry.sales) });
+      ? t('dashboard:design.noAttributedSales', { clicks })
+      : t('dashboard:design.spendEvidence', {
+          spend: money(entry.spend),
+          sales: money(entry.sales),
+        });
   return {
     id: `${entry.accountId}:${entry.campaignId}`,
     entry,

@@ -271,9 +271,9 @@ describe('focus campaigns', () => {
   });
 
   it.each([
-    [0, 12, 'design.noAttributedSales {"clicks":12}'],
-    [0, 0, 'design.spendEvidence {"spend":"$12","sales":"$0"}'],
-    [30, 12, 'design.spendEvidence {"spend":"$12","sales":"$30"}'],
+    [0, 12, 'dashboard:design.noAttributedSales {"clicks":12}'],
+    [0, 0, 'dashboard:design.spendEvidence {"spend":"$12","sales":"$0"}'],
+    [30, 12, 'dashboard:design.spendEvidence {"spend":"$12","sales":"$30"}'],
   ])('sales %s with %s clicks gives its evidence', (sales, clicks, evidence) => {
     const row = focusRow(entry(sales, clicks), t, money);
     expect(row.evidence).toBe(evidence);
