@@ -239,6 +239,21 @@ TEST_F(CreationJobs, AnUnknownStepIsReconciledWithItsPlatformIdWithoutDuplicates
     EXPECT_EQ(campaigns_named("Reconcile me"), 1u);
 }
 
+TEST_F(CreationJobs, AnUnknownStepThatLeftNothingResumesAfterTheLookUp) {
+    script("keywords", "unknownNotApplied");
+    Json job = confirmed(input("Lost answer"));
+    advance(10'000);
+    Json unknown = reload(job);
+    ASSERT_EQ(unknown["status"], "unknown");
+    EXPECT_EQ(keywords_named("trail socks"), 0u);
+    Json resumed = act(unknown, "recover");
+    EXPECT_EQ(state_of(resumed, "keywords"), "pending");
+    advance(10'000);
+    EXPECT_EQ(reload(job)["status"], "succeeded");
+    EXPECT_EQ(keywords_named("trail socks"), 1u);
+    EXPECT_EQ(campaigns_named("Lost answer"), 1u);
+}
+
 TEST_F(CreationJobs, OnlyJobsNotStartedAreCancelled) {
     Json draft = save("key-c", input());
     EXPECT_EQ(act(draft, "cancel")["status"], "cancelled");

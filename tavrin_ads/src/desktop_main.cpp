@@ -34,6 +34,7 @@ int desktop_main(int argc, char** argv, const ContextFactory& make_context, Host
     std::error_code ignored;
     options.working_directory = std::filesystem::current_path(ignored).string();
     options.title_log_path = extras.title_log_path;
+    options.test_script = extras.test_script;
     for (int i = 1; i < argc; ++i) {
         // Software rendering measured leaner and as fast to first script; the switch is kept
         // for machines where compositing on the GPU pays off.

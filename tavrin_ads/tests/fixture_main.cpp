@@ -2,9 +2,12 @@
 // TAVRIN_TEST_TITLE_LOG names the file that receives every page title, and the line
 // "ui-started:<ms>" when the embedded UI announces that its bundle runs; TAVRIN_TEST_FOREIGN_URL
 // is answered by the extra command "fixture_foreign_url"; TAVRIN_FIXTURE_PAGE=placeholder serves
-// the product's own embedded files instead of the fixture page.
+// the product's own embedded files instead of the fixture page; TAVRIN_TEST_SCRIPT names a script
+// file run in every page of the app origin once its document is parsed (a test's driver).
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tavrin_ads/desktop_main.hpp"
@@ -31,6 +34,14 @@ int main(int argc, char** argv) {
     };
     tavrin_ads::DesktopExtras extras;
     extras.title_log_path = env("TAVRIN_TEST_TITLE_LOG");
+    if (const std::string script = env("TAVRIN_TEST_SCRIPT"); !script.empty()) {
+        std::ifstream in(script);
+        if (!in) {
+            std::fprintf(stderr, "tavrin-ads-fixture: cannot read %s\n", script.c_str());
+            return 2;
+        }
+        extras.test_script.assign(std::istreambuf_iterator<char>(in), {});
+    }
     services.extend_setup = [log = extras.title_log_path](window_shell::AppHandle& app) {
         if (log.empty()) return;
         app.listen("tavrin-ui-started", [log](const window_shell::json& payload) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -139,66 +140,97 @@ TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     EXPECT_TRUE(m_host.running());
 }
 
-// The product host with the built UI signs in by a launcher handoff against the sandbox.
-TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    {
-        std::ifstream manifest(TAVRIN_UI_ASSET_MANIFEST);
-        const std::string listing{std::istreambuf_iterator<char>(manifest), {}};
-        if (listing.find("/locales/") == std::string::npos) {
-            GTEST_SKIP() << "the host embeds the placeholder page, not the built UI (build ui/dist "
-                            "before the host to run this test)";
+// The built UI in the real window against the sandbox service, in a private home.
+class ProductWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(m_home.ok());
+        {
+            std::ifstream manifest(TAVRIN_UI_ASSET_MANIFEST);
+            const std::string listing{std::istreambuf_iterator<char>(manifest), {}};
+            if (listing.find("/locales/") == std::string::npos) {
+                GTEST_SKIP() << "the host embeds the placeholder page, not the built UI (build "
+                                "ui/dist before the host to run this test)";
+            }
         }
-    }
-    if (!port_is_free(sandbox_port)) {
-        GTEST_SKIP() << "port " << sandbox_port
-                     << " is taken (another sandbox or end-to-end run); the UI build needs it";
-    }
-
-    DesktopHome home;
-    ASSERT_TRUE(home.ok());
-    const fs::path sandbox_log = home.root() / "sandbox.log";
-    const fs::path host_log = home.root() / "host.log";
-    ChildProcess sandbox({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
-                          ":memory:", "--seed", "demo", "--enable-control"},
-                         {}, sandbox_log);
-    const bool listening = wait_until(
-        [&] {
-            return !wait_for_line(sandbox_log, "listening on", 0ms).empty() || !sandbox.running();
-        },
-        30s);
-    ASSERT_TRUE(listening) << "the sandbox did not start:\n" << tail_of(sandbox_log);
-    if (!sandbox.running()) {
         if (!port_is_free(sandbox_port)) {
-            GTEST_SKIP() << "port " << sandbox_port << " was taken while the sandbox started";
+            GTEST_SKIP() << "port " << sandbox_port
+                         << " is taken (another sandbox or end-to-end run); the UI build needs it";
         }
-        FAIL() << "the sandbox ended:\n" << tail_of(sandbox_log);
+        m_sandbox = ChildProcess({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
+                                  ":memory:", "--seed", "demo", "--enable-control"},
+                                 {}, sandbox_log());
+        const bool listening = wait_until(
+            [&] {
+                return !wait_for_line(sandbox_log(), "listening on", 0ms).empty() ||
+                       !m_sandbox.running();
+            },
+            30s);
+        ASSERT_TRUE(listening) << "the sandbox did not start:\n" << tail_of(sandbox_log());
+        if (!m_sandbox.running()) {
+            if (!port_is_free(sandbox_port)) {
+                GTEST_SKIP() << "port " << sandbox_port << " was taken while the sandbox started";
+            }
+            FAIL() << "the sandbox ended:\n" << tail_of(sandbox_log());
+        }
     }
 
-    const auto start_host = [&](const std::vector<std::string>& args, const fs::path& log) {
-        std::vector<std::string> argv{TAVRIN_PRODUCT_HOST};
+    fs::path sandbox_log() const { return m_home.root() / "sandbox.log"; }
+    fs::path host_log() const { return m_home.root() / "host.log"; }
+
+    // The product host, or (with a driver script) the test host serving the same built UI.
+    ChildProcess start_host(const std::vector<std::string>& args, const fs::path& log,
+                            const std::string& driver = {}) {
+        std::vector<std::string> argv{driver.empty() ? TAVRIN_PRODUCT_HOST : TAVRIN_FIXTURE_HOST};
         argv.insert(argv.end(), args.begin(), args.end());
         return ChildProcess(
-            argv, [&] { home.export_environment(); }, log);
-    };
-    ChildProcess host = start_host({}, host_log);
-    ASSERT_TRUE(wait_until([&] { return home.has_instance_socket() || !host.running(); }, 60s));
-    ASSERT_TRUE(host.running()) << tail_of(host_log);
+            argv,
+            [this, driver] {
+                m_home.export_environment();
+                if (driver.empty()) return;
+                ::setenv("TAVRIN_FIXTURE_PAGE", "placeholder", 1);
+                ::setenv("TAVRIN_TEST_SCRIPT", driver.c_str(), 1);
+                ::setenv("TAVRIN_TEST_TITLE_LOG", (m_home.root() / "titles.log").c_str(), 1);
+            },
+            log);
+    }
 
-    const std::string issued =
-        run_command("curl -sS --max-time 20 -X POST " + sandbox_origin +
-                    "/__sandbox/handoff-tickets " + "-H 'Content-Type: application/json' " +
-                    "-d '{\"company\":\"tavrin-demo\",\"username\":\"operator\"}' 2>&1");
-    const auto ticket = nlohmann::json::parse(issued, nullptr, false);
-    ASSERT_TRUE(ticket.is_object() && ticket.value("ticket", "").size() == 40) << issued;
-    const std::string user_id = ticket.value("userId", "");
+    // Starts the host and signs `username` in by a launcher handoff ticket of the sandbox, handed
+    // over by a second start; answers the user id, or "" after a failed assertion.
+    std::string start_signed_in(const std::string& username, const std::string& driver = {}) {
+        m_host = start_host({}, host_log(), driver);
+        EXPECT_TRUE(
+            wait_until([&] { return m_home.has_instance_socket() || !m_host.running(); }, 60s));
+        EXPECT_TRUE(m_host.running()) << tail_of(host_log());
+        if (!m_host.running()) return "";
 
-    ChildProcess second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
-                                     home.root() / "second.log");
-    EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s))) << tail_of(home.root() / "second.log");
+        const std::string issued = run_command(
+            "curl -sS --max-time 20 -X POST " + sandbox_origin + "/__sandbox/handoff-tickets " +
+            "-H 'Content-Type: application/json' " +
+            "-d '{\"company\":\"tavrin-demo\",\"username\":\"" + username + "\"}' 2>&1");
+        const auto ticket = nlohmann::json::parse(issued, nullptr, false);
+        EXPECT_TRUE(ticket.is_object() && ticket.value("ticket", "").size() == 40) << issued;
+        if (!ticket.is_object() || ticket.value("ticket", "").size() != 40) return "";
+
+        ChildProcess second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
+                                         m_home.root() / "second.log", driver);
+        EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s)))
+            << tail_of(m_home.root() / "second.log");
+        return ticket.value("userId", "");
+    }
+
+    DesktopHome m_home;
+    ChildProcess m_sandbox;  // after the home: stopped before the home is removed
+    ChildProcess m_host;
+};
+
+TEST_F(ProductWindow, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
+    const std::string user_id = start_signed_in("operator");
+    ASSERT_FALSE(HasFailure());
 
     // The UI exchanges the ticket and mirrors the tokens into the shared session file.
-    const fs::path session_file = home.session_dir() / "tavrin-session.json";
+    const fs::path session_file = m_home.session_dir() / "tavrin-session.json";
     nlohmann::json session;
     const bool signed_in = wait_until(
         [&] {
@@ -209,16 +241,56 @@ TEST(ProductSignIn, LauncherHandoffSignsTheUiInAndWritesTheSharedSession) {
         },
         60s);
     ASSERT_TRUE(signed_in) << "no shared session was written\nhost:\n"
-                           << tail_of(host_log) << "sandbox:\n"
-                           << tail_of(sandbox_log);
+                           << tail_of(host_log()) << "sandbox:\n"
+                           << tail_of(sandbox_log());
     EXPECT_EQ(session.value("orgId", ""), "org-tavrin-demo");
     EXPECT_EQ(session.value("userKey", ""), user_id + ":org-tavrin-demo");
     EXPECT_FALSE(session.value("accessToken", "").empty());
     EXPECT_FALSE(session.value("refreshToken", "").empty());
 
-    EXPECT_GT(tavrin_desktop_test::screen_colours(home.root() / "screen.png"), 1)
+    EXPECT_GT(tavrin_desktop_test::screen_colours(m_home.root() / "screen.png"), 1)
         << "the screen is blank";
-    EXPECT_TRUE(host.running()) << tail_of(host_log);
+    EXPECT_TRUE(m_host.running()) << tail_of(host_log());
+}
+
+// "Authorize shop" for a shop with a linked browser hands the seller app's authorization link to
+// the system, which starts a stand-in for the seller app registered in the private home.
+TEST_F(ProductWindow, AuthorizingAShopHandsTheSellerLinkToTheSystem) {
+    const std::string env = m_home.shell_environment();
+    const fs::path received = m_home.root() / "seller-links.log";
+    const fs::path stand_in = m_home.root() / "home" / "seller-stand-in";
+    {
+        std::ofstream script(stand_in);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << received.string() << "'\n";
+    }
+    fs::permissions(stand_in, fs::perms::owner_all);
+    const fs::path apps = m_home.root() / "data" / "applications";
+    fs::create_directories(apps);
+    std::ofstream(apps / "tavrin-seller-stand-in.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Seller stand-in\nExec=" << stand_in.string()
+        << " %u\nMimeType=x-scheme-handler/tavrin-seller;\nNoDisplay=true\n";
+    run_command(env + "update-desktop-database -q '" + apps.string() + "' 2>/dev/null; " + env +
+                "xdg-mime default tavrin-seller-stand-in.desktop x-scheme-handler/tavrin-seller");
+    if (run_command(env + "xdg-mime query default x-scheme-handler/tavrin-seller 2>/dev/null")
+            .find("tavrin-seller-stand-in.desktop") == std::string::npos) {
+        GTEST_SKIP() << "xdg-mime does not report the installed handler without a desktop session";
+    }
+
+    start_signed_in("operator", TAVRIN_DRIVERS_DIR "/authorize_shop.js");
+    ASSERT_FALSE(HasFailure());
+    // The driver's steps (titles) tell where it stopped when no link arrives.
+    const fs::path titles = m_home.root() / "titles.log";
+
+    // The sandbox's shops are numbered in seeding order; this one is the sixth.
+    const std::string link = wait_for_line(received, "tavrin-seller://", 180s);
+    EXPECT_TRUE(std::regex_match(
+        link, std::regex(R"(tavrin-seller://shops/shop-0006/authorize\?request=[A-Za-z0-9_-]{43})"
+                         R"(&provider=amazon-ads)")))
+        << "received: " << link << "\npage:\n"
+        << tail_of(titles) << "host:\n"
+        << tail_of(host_log());
+    EXPECT_EQ(read_lines(received).size(), 1u) << "the link was opened more than once";
+    EXPECT_TRUE(m_host.running()) << tail_of(host_log());
 }
 
 }  // namespace

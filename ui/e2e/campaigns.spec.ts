@@ -3,9 +3,10 @@ import {
   callApiAs,
   clearFaults,
   clearPlatformOutcomes,
+  openSpWorkbench,
   resetSandbox,
   scriptPlatformOutcome,
-  signIn,
+  shownPanel,
 } from './sandbox';
 
 test.beforeEach(async () => {
@@ -16,22 +17,6 @@ test.afterEach(async () => {
   await clearFaults();
   await clearPlatformOutcomes();
 });
-
-const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
-
-/** Signs in and opens the SP workbench of the demo's US account, Northwind Home Ads. */
-async function openSpWorkbench(page: Page): Promise<void> {
-  await page.goto('/');
-  await signIn(page, 'operator');
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '广告管理' })
-    .click();
-  const panel = shownPanel(page);
-  await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
-  await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
-}
 
 /** Shows only the enabled campaigns of the open workbench. */
 async function showEnabled(page: Page): Promise<void> {

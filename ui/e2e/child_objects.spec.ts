@@ -4,6 +4,8 @@ import {
   clearPlatformOutcomes,
   resetSandbox,
   scriptPlatformOutcome,
+  showSpWorkbench,
+  shownPanel,
   signIn,
 } from './sandbox';
 
@@ -17,8 +19,6 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await clearPlatformOutcomes();
 });
-
-const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
 
 interface Row {
   id: string;
@@ -36,15 +36,8 @@ const keywordsNamed = async (text: string) =>
 
 /** Opens a view of the SP workbench of the demo's US account, Northwind Home Ads. */
 async function showSpView(page: Page, view: string): Promise<void> {
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '广告管理' })
-    .click();
-  const panel = shownPanel(page);
-  await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
-  await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
-  await panel.getByRole('tab', { name: view, exact: true }).click();
+  await showSpWorkbench(page);
+  await shownPanel(page).getByRole('tab', { name: view, exact: true }).click();
 }
 
 /** Signs in and opens a view of the SP workbench. */

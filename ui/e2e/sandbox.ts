@@ -1,5 +1,5 @@
 // Where the end-to-end tests find the sandbox service and its demo data.
-import type { Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 
 export const SANDBOX_PORT = 4200;
 export const UI_PORT = 4173;
@@ -26,6 +26,28 @@ export async function signIn(page: Page, username: string, company = DEMO_COMPAN
   await page.getByLabel('用户名').fill(username);
   await page.getByLabel('密码', { exact: true }).fill(DEMO_PASSWORD);
   await page.getByRole('button', { name: '登录', exact: true }).click();
+}
+
+/** The panel of the workspace tab on show (every tab keeps its panel mounted). */
+export const shownPanel = (page: Page): Locator => page.locator('[data-tab-panel]:visible');
+
+/** Opens the SP workbench from the rail and selects the demo's US account, Northwind Home Ads. */
+export async function showSpWorkbench(page: Page): Promise<void> {
+  await page
+    .getByRole('navigation', { name: 'Tavrin Ads' })
+    .getByRole('button', { name: '广告管理' })
+    .click();
+  const panel = shownPanel(page);
+  await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
+  await panel.getByRole('combobox', { name: '广告账户' }).click();
+  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
+}
+
+/** Signs the demo operator in and opens the SP workbench of the US account. */
+export async function openSpWorkbench(page: Page): Promise<void> {
+  await page.goto('/');
+  await signIn(page, 'operator');
+  await showSpWorkbench(page);
 }
 
 /** Sends one request to a control endpoint of the sandbox and answers its JSON (if any). */
@@ -123,6 +145,20 @@ export interface ChangeRecord {
 export async function changeRecords(entityId?: string): Promise<ChangeRecord[]> {
   const query = entityId ? `?entityId=${encodeURIComponent(entityId)}` : '';
   return control<ChangeRecord[]>(`/ads/changes${query}`, undefined, 'GET');
+}
+
+/** A notification the service pushes to one user, as a platform event would. */
+export interface NotificationDraft {
+  username: string;
+  title: string;
+  body: string;
+  type: string;
+  severity: 'info' | 'warning' | 'critical';
+  data?: Record<string, unknown>;
+}
+
+export async function postNotification(draft: NotificationDraft): Promise<void> {
+  await control('/notifications', draft);
 }
 
 /** Moves the sandbox clock forward; today's figures fill the hours that pass. */

@@ -1,26 +1,16 @@
-import { expect, test, type Page } from '@playwright/test';
-import { resetSandbox, signIn } from './sandbox';
+import { expect, test } from '@playwright/test';
+import { openSpWorkbench, resetSandbox, shownPanel } from './sandbox';
 
 test.beforeEach(async () => {
   test.slow();
   await resetSandbox();
 });
 
-const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
-
 test('three waste terms harvested as exact negatives show among the campaign negatives', async ({
   page,
 }) => {
-  await page.goto('/');
-  await signIn(page, 'operator');
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '广告管理' })
-    .click();
+  await openSpWorkbench(page);
   const panel = shownPanel(page);
-  await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
-  await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
   await panel.getByRole('tab', { name: '搜索词', exact: true }).click();
   await panel.getByRole('tab', { name: '有花费无转化' }).click();
 

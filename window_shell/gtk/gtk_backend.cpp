@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "gtk_downloads.hpp"
 #include "gtk_handles.hpp"
 #include "gtk_window.hpp"
 #include "window_shell/app_core.hpp"
@@ -174,6 +175,16 @@ Result<void> GtkApp::create_web_context() {
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
                      "memory-pressure-settings", pressure.get(), nullptr)));
     if (!m_web_context) return failure("cannot create the web context");
+    // The context lives as long as the application, so the report may reach it.
+    save_downloads(m_web_context.get(), [this](const DownloadOutcome& outcome) {
+        json payload{{"saved", outcome.saved}, {"fileName", outcome.file_name}};
+        if (outcome.saved) {
+            payload["path"] = outcome.path;
+        } else {
+            payload["message"] = outcome.message;
+        }
+        (void)emit(download_finished_event, payload);
+    });
     // One document at a time; no need to keep pages of other documents around.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(m_web_context.get(), std::string(app_scheme).c_str(),
@@ -228,6 +239,14 @@ Result<void> GtkApp::create_window(const WindowConfig& config) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr),
         &webkit_user_script_unref);
     webkit_user_content_manager_add_script(content.get(), user_script.get());
+    if (!m_options.test_script.empty()) {
+        std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> test_script(
+            webkit_user_script_new(
+                m_options.test_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow.data(), nullptr),
+            &webkit_user_script_unref);
+        webkit_user_content_manager_add_script(content.get(), test_script.get());
+    }
     g_signal_connect(content.get(), "script-message-with-reply-received::tavrin",
                      G_CALLBACK(&GtkApp::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(

@@ -39,6 +39,16 @@ Result<std::optional<bool>> bool_param(const httplib::Request& req, const char* 
 Result<std::optional<std::int64_t>> id_param(const httplib::Request& req, const char* name,
                                              EntityKind kind);
 
+// A campaign of the caller's organisation that still takes changes, named by its public id:
+// 404 when there is no such campaign (or it belongs to another organisation), 422 when archived.
+struct LiveCampaign {
+    std::string account;
+    std::int64_t id = 0;
+    AdType type = AdType::sponsored_products;
+    std::string targeting;
+};
+Result<LiveCampaign> live_campaign(RequestContext& ctx, const std::string& public_text);
+
 std::optional<double> money_or_null(const Row& r, int column);
 
 // A money amount given as a number or numeric text, within [min, max] micros and with at most two

@@ -18,6 +18,8 @@ void register_product_ad_routes(Router& r);
 // The search-term report and the harvest of search terms into keywords and negatives.
 void register_search_term_routes(Router& r);
 void register_report_routes(Router& r);
+// Placement bid adjustments of Sponsored Products campaigns, their history and updates.
+void register_placement_routes(Router& r);
 // The catalogue, suggestion and audience look-ups of the campaign-creation inputs.
 void register_creation_input_routes(Router& r);
 // The creation-job protocol under /ads/creation-jobs; registered after the look-ups above, whose

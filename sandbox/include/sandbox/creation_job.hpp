@@ -67,5 +67,8 @@ void queue_creation_job(App& a, CreationJob& job);
 // parent, name and settings); creates nothing. 409 when it is not.
 Result<void> verify_creation_step(App& a, CreationJob& job, std::size_t index,
                                   const std::string& platform_id);
+// Whether Amazon holds anything step `index` of the job made: a step whose answer was lost may
+// still have been applied, and only one that left nothing behind may run again.
+Result<bool> creation_step_left_records(App& a, const CreationJob& job, std::size_t index);
 
 }  // namespace sandbox

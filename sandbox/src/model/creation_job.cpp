@@ -520,4 +520,19 @@ Result<void> verify_creation_step(App& a, CreationJob& job, std::size_t index,
     return success();
 }
 
+Result<bool> creation_step_left_records(App& a, const CreationJob& job, std::size_t index) {
+    std::string key = job.steps[index]["key"].get<std::string>();
+    EntityKind kind = EntityKind::product_ad;
+    if (key == k_campaign.key) kind = EntityKind::campaign;
+    if (key == k_group.key) kind = EntityKind::ad_group;
+    if (key == k_keywords.key) kind = EntityKind::keyword;
+    if (key == k_targets.key) kind = EntityKind::product_target;
+    // Every record a step makes is logged under the job's request key with its family prefix.
+    auto made = TAVRIN_TRY(a.db->scalar(
+        "SELECT COUNT(*) FROM ad_changes WHERE org_id = ? AND account_id = ? AND request_key = ? "
+        "AND source = 'creation-job' AND entity_id LIKE ?",
+        {job.org_id, job.account_id, job.request_key, std::string(entity_family(kind)) + "-%"}));
+    return made > 0;
+}
+
 }  // namespace sandbox

@@ -19,6 +19,27 @@ Result<AccountRef> owned_account(RequestContext& ctx, const std::string& account
     return std::move(*found);
 }
 
+Result<LiveCampaign> live_campaign(RequestContext& ctx, const std::string& public_text) {
+    auto id = parse_public_id(EntityKind::campaign, public_text);
+    if (!id) return not_found("no campaign " + public_text);
+    struct Found {
+        std::string account;
+        std::int64_t type;
+        std::string status;
+        std::string targeting;
+    };
+    auto found = TAVRIN_TRY(ctx.svc.db->first<Found>(
+        "SELECT c.account_id, c.ad_type, c.status, c.targeting_type FROM ad_campaigns c JOIN "
+        "ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
+        {*id, ctx.user().org_id}, [](const Row& r) {
+            return Found{r.text(0), r.integer(1), r.text(2), r.text(3)};
+        }));
+    if (!found) return not_found("no campaign " + public_text);
+    if (found->status == "archived")
+        return unprocessable("the campaign " + public_text + " is archived");
+    return LiveCampaign{found->account, *id, static_cast<AdType>(found->type), found->targeting};
+}
+
 Result<std::vector<AccountRef>> scoped_accounts(RequestContext& ctx) {
     std::vector<AccountRef> out;
     auto account_id = query(ctx.req, "accountId");

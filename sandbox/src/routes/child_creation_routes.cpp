@@ -66,22 +66,8 @@ struct Draft {
 
 Result<Parent> campaign_parent(RequestContext& ctx, const Json& body) {
     auto text = TAVRIN_TRY(required_string(body, "campaignId", 64));
-    auto id = parse_public_id(EntityKind::campaign, text);
-    if (!id) return not_found("no campaign " + text);
-    struct Found {
-        std::string account;
-        std::int64_t type;
-        std::string state;
-    };
-    auto found = TAVRIN_TRY(ctx.svc.db->first<Found>(
-        "SELECT c.account_id, c.ad_type, c.status FROM ad_campaigns c JOIN ad_accounts a ON a.id = "
-        "c.account_id WHERE c.id = ? AND a.org_id = ?",
-        {*id, ctx.user().org_id}, [](const Row& r) {
-            return Found{r.text(0), r.integer(1), r.text(2)};
-        }));
-    if (!found) return not_found("no campaign " + text);
-    if (found->state == "archived") return unprocessable("the campaign " + text + " is archived");
-    return Parent{found->account, *id, std::nullopt, static_cast<AdType>(found->type)};
+    auto campaign = TAVRIN_TRY(live_campaign(ctx, text));
+    return Parent{campaign.account, campaign.id, std::nullopt, campaign.type};
 }
 
 Result<Parent> group_parent(RequestContext& ctx, const Json& body) {

@@ -74,6 +74,21 @@ Result<void> same_version(const CreationJob& job, std::int64_t version) {
     return success();
 }
 
+// A change to the job the path names: the request body and the job, refused unless the body
+// carries the job's current version.
+struct JobChange {
+    Json body;
+    CreationJob job;
+};
+
+Result<JobChange> versioned_job(RequestContext& ctx) {
+    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
+    auto version = TAVRIN_TRY(version_of(body));
+    auto job = TAVRIN_TRY(current_job(ctx));
+    TAVRIN_TRY(same_version(job, version));
+    return JobChange{std::move(body), std::move(job)};
+}
+
 Outcome answer(App& a, CreationJob& job) {
     TAVRIN_TRY(save_creation_job(a, job));
     return Reply::of(job.to_json());
@@ -129,10 +144,7 @@ Outcome save_job(RequestContext& ctx) {
 
 Outcome update_draft(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     if (job.status != "draft" && job.status != "ready")
         return conflict("only a draft or a previewed job can be edited");
     auto input = TAVRIN_TRY(read_input(ctx, body));
@@ -148,10 +160,7 @@ Outcome update_draft(RequestContext& ctx) {
 
 Outcome preview(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     if (job.status != "draft" && job.status != "ready")
         return conflict("only a draft or a previewed job can be previewed");
     job.steps = TAVRIN_TRY(plan_creation_steps(job.input));
@@ -163,11 +172,8 @@ Outcome preview(RequestContext& ctx) {
 
 Outcome confirm(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     auto hash = TAVRIN_TRY(required_string(body, "inputHash", 128));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
     if (job.status != "ready") return conflict("only a previewed job can be confirmed");
     if (!job.input_hash || *job.input_hash != hash ||
         creation_input_hash(job.input) != *job.input_hash)
@@ -180,10 +186,7 @@ Outcome confirm(RequestContext& ctx) {
 
 Outcome retry(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     if (job.status != "failed") return conflict("only an incomplete job can be retried");
     for (auto& step : job.steps)
         if (step["state"] == "failed" || step["state"] == "rejected") step["state"] = "pending";
@@ -197,16 +200,17 @@ bool in_doubt(const Json& step) {
 
 Outcome recover(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     if (job.status != "unknown") return conflict("only a job in doubt is recovered");
-    for (const auto& step : job.steps) {
-        if (in_doubt(step)) {
-            return conflict("The " + step["key"].get<std::string>() +
+    // A step in doubt runs again only when a look-up finds that it left nothing on Amazon;
+    // anything it made has to be verified through its platform ID instead.
+    for (std::size_t i = 0; i < job.steps.size(); ++i) {
+        if (!in_doubt(job.steps[i])) continue;
+        if (TAVRIN_TRY(creation_step_left_records(ctx.svc, job, i))) {
+            return conflict("The " + job.steps[i]["key"].get<std::string>() +
                             " step is still unverified; reconcile it with its platform ID first.");
         }
+        job.steps[i]["state"] = "pending";
     }
     queue_creation_job(ctx.svc, job);
     return answer(ctx.svc, job);
@@ -214,15 +218,12 @@ Outcome recover(RequestContext& ctx) {
 
 Outcome reconcile(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     auto step_key = TAVRIN_TRY(required_string(body, "stepKey", 64));
     auto platform_id = TAVRIN_TRY(required_string(body, "platformId", 64));
     if (platform_id.empty() || !std::all_of(platform_id.begin(), platform_id.end(),
                                             [](char c) { return c >= '0' && c <= '9'; }))
         return unprocessable("platformId must be 1 to 64 digits");
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
     if (job.status != "unknown") return conflict("only a job in doubt is reconciled");
     std::optional<std::size_t> index;
     for (std::size_t i = 0; i < job.steps.size(); ++i)
@@ -238,10 +239,7 @@ Outcome reconcile(RequestContext& ctx) {
 
 Outcome cancel(RequestContext& ctx) {
     std::lock_guard lock(jobs_mutex());
-    auto body = TAVRIN_TRY(parse_json_object(ctx.req));
-    auto version = TAVRIN_TRY(version_of(body));
-    auto job = TAVRIN_TRY(current_job(ctx));
-    TAVRIN_TRY(same_version(job, version));
+    auto [body, job] = TAVRIN_TRY(versioned_job(ctx));
     if (job.status != "draft" && job.status != "ready" && job.status != "queued")
         return conflict("only a job that has not started can be cancelled");
     job.status = "cancelled";

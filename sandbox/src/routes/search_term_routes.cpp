@@ -66,30 +66,14 @@ struct Destination {
 
 Result<Destination> destination_of(RequestContext& ctx, const Json& body) {
     auto text = TAVRIN_TRY(required_string(body, "campaignId", 64));
-    auto id = parse_public_id(EntityKind::campaign, text);
-    if (!id) return not_found("no campaign " + text);
-    struct Found {
-        std::string account;
-        std::int64_t type;
-        std::string status;
-        std::string targeting;
-    };
-    auto found = TAVRIN_TRY(ctx.svc.db->first<Found>(
-        "SELECT c.account_id, c.ad_type, c.status, c.targeting_type FROM ad_campaigns c JOIN "
-        "ad_accounts a ON a.id = c.account_id WHERE c.id = ? AND a.org_id = ?",
-        {*id, ctx.user().org_id}, [](const Row& r) {
-            return Found{r.text(0), r.integer(1), r.text(2), r.text(3)};
-        }));
-    if (!found) return not_found("no campaign " + text);
-    if (found->status == "archived") return unprocessable("the campaign " + text + " is archived");
-    Destination d{found->account, *id, std::nullopt, static_cast<AdType>(found->type),
-                  found->targeting};
+    auto campaign = TAVRIN_TRY(live_campaign(ctx, text));
+    Destination d{campaign.account, campaign.id, std::nullopt, campaign.type, campaign.targeting};
     auto group_text = TAVRIN_TRY(optional_string(body, "adGroupId", 64));
     if (group_text && !group_text->empty()) {
         auto group = parse_public_id(EntityKind::ad_group, *group_text);
         if (!group) return not_found("no ad group " + *group_text);
         auto state = TAVRIN_TRY(ctx.svc.db->first<std::string>(
-            "SELECT state FROM ad_groups WHERE id = ? AND campaign_id = ?", {*group, *id},
+            "SELECT state FROM ad_groups WHERE id = ? AND campaign_id = ?", {*group, campaign.id},
             [](const Row& r) { return r.text(0); }));
         if (!state) return not_found("no ad group " + *group_text + " in the campaign " + text);
         if (*state == "archived")

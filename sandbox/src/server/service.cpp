@@ -169,6 +169,7 @@ void Service::install_routes() {
     register_product_target_routes(api);
     register_product_ad_routes(api);
     register_report_routes(api);
+    register_placement_routes(api);
     register_creation_input_routes(api);
     register_creation_job_routes(api);
     register_child_creation_routes(api);

@@ -44,3 +44,28 @@ export {
   type CategoryRecommendationRecord,
   type ProductTargetPageRecord,
 } from './creation_inputs_client';
+export {
+  CREATION_JOBS_KEY,
+  CREATION_SCOPES,
+  cancelCreationJob,
+  confirmCreationJob,
+  creationJobKey,
+  fetchCreationCapabilities,
+  fetchCreationJob,
+  fetchCreationJobs,
+  fetchPortfolioOptions,
+  type PortfolioOption,
+  isLockedJob,
+  isRunningJob,
+  previewCreationJob,
+  reconcileCreationStep,
+  recoverCreationJob,
+  retryCreationJob,
+  saveCreationJob,
+  updateCreationDraft,
+  type CreationCapabilities,
+  type CreationJob,
+  type CreationJobStatus,
+  type CreationStep,
+} from './creation_jobs_client';
+export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';

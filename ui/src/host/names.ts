@@ -17,6 +17,11 @@ export const HOST_EVENTS = {
   deepLinkOpened: 'deep-link://new-url',
   /** The user asked to close the window while the page holds unsaved work (no payload). */
   closeRequested: 'tavrin-close-requested',
+  /**
+   * A download the page started has ended (payload: `{ saved: true, fileName, path }` once saved in
+   * the user's download folder, else `{ saved: false, fileName, message }`).
+   */
+  downloadFinished: 'tavrin-download-finished',
 } as const;
 
 /** The window shell's built-in operations the UI is granted; a rename is one line here. */

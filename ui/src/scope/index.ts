@@ -1,6 +1,7 @@
 export { AdsScopeProvider } from './ads_scope_provider';
 export { useAdsScope, type AdsScopeValue } from './ads_scope_context';
 export { ScopeBar, type ScopeBarProps } from './scope_bar';
+export { ScopeDateRange, type ScopeDateRangeProps } from './scope_date_range';
 export { ScopeKeyed, scopeKeyed } from './scope_keyed';
 export { resolveNavigation, SCOPED_PATH } from './resolve_navigation';
 export { choiceKeyOf, defaultRange, scopedQueryKeyOf, scopeKeyOf } from './derive_scope';
@@ -52,6 +53,8 @@ export {
   type OperationLogViewProps,
 } from './operation_log';
 export { SearchTermsView, type SearchTermsViewProps } from './search_terms';
+export { creationSources, useCreationSources } from './creation_sources';
+export { SbCreativeView, type SbCreativeViewProps } from './sb_creatives';
 export {
   adTypeOfPath,
   ReportsView,

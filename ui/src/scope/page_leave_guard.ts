@@ -13,6 +13,7 @@ export function usePageLeaveGuard(active: boolean): LeaveGuard {
   const { guardClose } = useContext(TabSeamsContext);
   const [closing, setClosing] = useState<{ answer: (mayClose: boolean) => void } | null>(null);
   const [windowClosing, setWindowClosing] = useState(false);
+  const [closeFailed, setCloseFailed] = useState(false);
   useEffect(() => {
     if (!active || !guardClose) return undefined;
     return guardClose(() => new Promise<boolean>((answer) => setClosing({ answer })));
@@ -23,6 +24,7 @@ export function usePageLeaveGuard(active: boolean): LeaveGuard {
     return () => {
       release();
       setWindowClosing(false);
+      setCloseFailed(false);
     };
   }, [active]);
   if (closing) {
@@ -41,10 +43,19 @@ export function usePageLeaveGuard(active: boolean): LeaveGuard {
   if (windowClosing && !navigation.held) {
     return {
       held: true,
-      stay: () => setWindowClosing(false),
-      leave: () => {
+      closeFailed,
+      stay: () => {
         setWindowClosing(false);
-        void closeWindow();
+        setCloseFailed(false);
+      },
+      // The dialog stays until the window is gone; a refused close is said in it, and the
+      // close stays held.
+      leave: () => {
+        setCloseFailed(false);
+        void closeWindow().then((closed) => {
+          if (closed) setWindowClosing(false);
+          else setCloseFailed(true);
+        });
       },
     };
   }

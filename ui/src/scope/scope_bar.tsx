@@ -19,6 +19,8 @@ export interface ScopeBarProps {
   showReportingFilters?: boolean;
   /** Replaces the attribution choice with this value and locks it. */
   fixedAttributionWindow?: AttributionWindow;
+  /** Holds the scope still while the page has work the scope must not change under. */
+  disabled?: boolean;
 }
 
 const joinTexts = (...parts: unknown[]) =>
@@ -46,6 +48,7 @@ export function ScopeBar({
   showConnect = true,
   showReportingFilters = true,
   fixedAttributionWindow,
+  disabled = false,
 }: ScopeBarProps) {
   const { t } = useTranslation('scope');
   const {
@@ -88,7 +91,7 @@ export function ScopeBar({
         placeholder={t('placeholder.account')}
         size="xs"
         w={220}
-        disabled={!hasAccounts}
+        disabled={disabled || !hasAccounts}
         data={accounts.map((account) => ({
           value: String(account.id),
           label: accountLabel(account),
@@ -103,7 +106,7 @@ export function ScopeBar({
         placeholder={t('placeholder.profile')}
         size="xs"
         w={200}
-        disabled={!activeAccount || !hasProfiles}
+        disabled={disabled || !activeAccount || !hasProfiles}
         data={profileOptions}
         renderOption={({ option }) => fullProfileLabel.get(option.value) ?? option.label}
         value={activeProfile ? String(activeProfile.id) : null}

@@ -24,7 +24,11 @@ const route = (
 const AccountsPage = lazy(() => import('../pages/accounts/accounts_page'));
 const OperationLogPage = lazy(() => import('../pages/operation_log/operation_log_page'));
 const CampaignDetailPage = lazy(() => import('../pages/campaigns/detail/campaign_detail_page'));
+const CreationWizardPage = lazy(() => import('../pages/creation_wizard/creation_wizard_page'));
 const SearchTermsPage = lazy(() => import('../pages/search_terms/search_terms_page'));
+const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_page'));
+const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
+const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
@@ -34,9 +38,9 @@ const SdWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.S
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
   route('/business'),
-  route('/dashboard'),
+  route('/dashboard', false, DashboardPage),
   route('/ad-accounts', false, AccountsPage),
-  route('/campaigns/new'),
+  route('/campaigns/new', false, CreationWizardPage),
   route('/sp', true, SpWorkbenchPage),
   route('/sb', true, SbWorkbenchPage),
   route('/sd', true, SdWorkbenchPage),
@@ -46,8 +50,8 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/portfolios'),
   route('/creatives'),
   route('/stores'),
-  route('/sb-creatives'),
-  route('/placements', true),
+  route('/sb-creatives', false, SbCreativesPage),
+  route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
   route('/bid-rules'),

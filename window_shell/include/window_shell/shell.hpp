@@ -22,6 +22,10 @@
 // "plugin:app|version" (and name, identifier) answer strings; "plugin:event|emit" takes
 // {event, payload}. A click on a link with target "_blank" to http(s), mailto or tel addresses
 // goes to "plugin:shell|open" instead of opening inside the web view.
+// A download the page starts (an anchor with a download attribute, a blob export) is saved in
+// the user's download folder (see downloads.hpp); once it has ended the pages receive the event
+// "tavrin-download-finished" with {saved: true, fileName, path} or {saved: false, fileName,
+// message}.
 
 #include <cstdint>
 #include <functional>
@@ -194,6 +198,9 @@ struct Context {
     std::vector<PermissionGrant> grants;
     AssetTable assets;
 };
+
+// Sent to the pages when a download has ended (see the page API above).
+inline constexpr std::string_view download_finished_event = "tavrin-download-finished";
 
 // The app's own origin; the embedded asset table is served here.
 inline constexpr std::string_view app_scheme = "tavrin-app";

@@ -58,7 +58,7 @@ function ListFailure({ error, onRetry }: { error: Error | null; onRetry: () => v
       <Group justify="space-between" gap="sm">
         <Text size="sm">{error.message}</Text>
         <Button size="compact-sm" variant="light" color="red" onClick={onRetry}>
-          {t('retry')}
+          {t('brand.retry')}
         </Button>
       </Group>
     </Alert>

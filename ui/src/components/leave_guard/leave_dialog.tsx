@@ -11,6 +11,7 @@ export interface LeaveDialogProps {
   busyDescription?: string;
   stayLabel?: string;
   leaveLabel?: string;
+  closeErrorText?: string;
 }
 
 /** Asks whether to discard unsaved work when the page's guard holds a navigation. */
@@ -22,6 +23,7 @@ export function LeaveDialog({
   busyDescription,
   stayLabel,
   leaveLabel,
+  closeErrorText,
 }: LeaveDialogProps) {
   const { t } = useTranslation('common');
   return (
@@ -40,6 +42,11 @@ export function LeaveDialog({
         <Text size="sm">
           {busy ? (busyDescription ?? t('leave.busy')) : (description ?? t('leave.description'))}
         </Text>
+        {guard.closeFailed ? (
+          <Text size="sm" c="red" role="alert">
+            {closeErrorText ?? t('leave.closeError')}
+          </Text>
+        ) : null}
         <Group justify="flex-end" gap="sm">
           <Button variant="default" onClick={guard.stay}>
             {stayLabel ?? t('leave.stay')}

@@ -8,6 +8,8 @@ export interface LeaveGuard {
   stay: () => void;
   /** Lets the held navigation proceed. */
   leave: () => void;
+  /** The desktop window was asked to close and refused. */
+  closeFailed?: boolean;
 }
 
 const where = (location: Location) => `${location.pathname}${location.search}`;

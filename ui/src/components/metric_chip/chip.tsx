@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import classes from './chip.module.css';
 
-export type ChipColor = 'green' | 'yellow' | 'red' | 'gray';
+export type ChipColor = 'green' | 'yellow' | 'red' | 'blue' | 'gray';
 
 /** A small coloured label, cheap enough for every row of a long table. */
 export function Chip({

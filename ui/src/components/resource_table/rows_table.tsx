@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import classes from './resource_table.module.css';
 import type { SelectAllState } from './selection';
 import { TableHead } from './table_head';
+import { useRowWindow } from './use_row_window';
 import { ROW_ID_SLOT, TableRow } from './table_row';
 import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId, SortState } from './types';
@@ -24,12 +25,22 @@ export interface RowsTableProps<T extends ResourceRow> {
   texts: Texts;
 }
 
+/** Stands for the rows of the page that are far from the viewport and not drawn. */
+function Spacer({ height, width }: { height: number; width: number }) {
+  return (
+    <tr aria-hidden className={classes.spacer}>
+      <td colSpan={width} style={{ height }} />
+    </tr>
+  );
+}
+
 export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   const { labelledBy, rows, columns, sortable, sort, onSort, selectAll, onToggleAll } = props;
   const { isSelected, onToggle, rowActions, context, emptyContent, texts } = props;
   const width = columns.length + (selectAll !== undefined ? 1 : 0) + (rowActions ? 1 : 0);
   const selectLabel = texts('selectRow', { id: ROW_ID_SLOT });
   const editHint = texts('clickEdit');
+  const { bodyRef, window: shown } = useRowWindow(rows.length);
   return (
     <div className={classes.scroll}>
       <table className={classes.table} aria-labelledby={labelledBy}>
@@ -43,7 +54,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
           withActions={rowActions !== undefined}
           texts={texts}
         />
-        <tbody>
+        <tbody ref={bodyRef}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={width} className={classes.empty}>
@@ -51,20 +62,26 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
               </td>
             </tr>
           ) : (
-            rows.map((row) => (
-              <TableRow
-                key={row.id}
-                row={row}
-                columns={columns}
-                selected={selectAll !== undefined ? isSelected(row.id) : undefined}
-                selectLabel={selectLabel}
-                editHint={editHint}
-                onToggle={onToggle}
-                rowActions={rowActions}
-                context={context}
-                texts={texts}
-              />
-            ))
+            <>
+              {shown.before > 0 && <Spacer height={shown.before} width={width} />}
+              {rows.slice(shown.start, shown.end).map((row, offset) => (
+                <TableRow
+                  // Keyed by place: turning a page or sorting updates the drawn rows in place
+                  // rather than replacing every element.
+                  key={shown.start + offset}
+                  row={row}
+                  columns={columns}
+                  selected={selectAll !== undefined ? isSelected(row.id) : undefined}
+                  selectLabel={selectLabel}
+                  editHint={editHint}
+                  onToggle={onToggle}
+                  rowActions={rowActions}
+                  context={context}
+                  texts={texts}
+                />
+              ))}
+              {shown.after > 0 && <Spacer height={shown.after} width={width} />}
+            </>
           )}
         </tbody>
       </table>

@@ -2,28 +2,44 @@ import { fieldValue } from './row_fields';
 import type { ResourceRow } from './types';
 
 /** Answers the rows a search text keeps; built once per list so a keystroke only compares. */
-export type RowSearch<T> = (text: string) => readonly T[];
+export interface RowSearch<T> {
+  (text: string): readonly T[];
+  /** Prepares the compared texts now, so the first keystroke need not. */
+  warm: () => void;
+}
+
+// Searched fields of a row are kept as one lower-case text, joined by a character no one types.
+const FIELD_SEPARATOR = '\u0000';
 
 /**
  * Prepares the search of `rows` over the fields `keys`: each searched field is turned into lower
- * case once, here, rather than on every keystroke.
+ * case once, on the first search or when `warm` is called, rather than on every keystroke. A list
+ * nobody searches costs nothing.
  */
 export function prepareSearch<T extends ResourceRow>(
   rows: readonly T[],
   keys: readonly string[] | undefined,
 ): RowSearch<T> {
-  if (!keys || keys.length === 0) return () => rows;
-  const haystacks = rows.map((row) =>
-    keys.flatMap((key) => {
-      const value = fieldValue(row, key);
-      return value ? [String(value).toLowerCase()] : [];
-    }),
-  );
-  return (text) => {
-    if (text.trim() === '') return rows;
-    const needle = text.toLowerCase();
-    return rows.filter((_row, index) => haystacks[index].some((hay) => hay.includes(needle)));
+  let haystacks: string[] | null = null;
+  const warm = () => {
+    if (haystacks || !keys || keys.length === 0) return;
+    haystacks = rows.map((row) => {
+      let text = '';
+      for (const key of keys) {
+        const value = fieldValue(row, key);
+        if (value) text += String(value).toLowerCase() + FIELD_SEPARATOR;
+      }
+      return text;
+    });
   };
+  const search = (text: string): readonly T[] => {
+    if (!keys || keys.length === 0 || text.trim() === '') return rows;
+    warm();
+    const needle = text.toLowerCase();
+    const texts = haystacks ?? [];
+    return rows.filter((_row, index) => texts[index].includes(needle));
+  };
+  return Object.assign(search, { warm });
 }
 
 /**

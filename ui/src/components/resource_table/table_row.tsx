@@ -1,4 +1,4 @@
-import { memo, type ReactNode } from 'react';
+import { Fragment, memo, type ReactNode } from 'react';
 import { EditableCell } from './editable_cell';
 import { cellText, fieldValue } from './row_fields';
 import { SelectBox } from './select_box';
@@ -29,7 +29,7 @@ function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
   const { row, columns, selected, selectLabel, editHint, onToggle, rowActions, context, texts } =
     props;
   return (
-    <tr>
+    <tr data-row="">
       {selected !== undefined && (
         <td>
           <SelectBox
@@ -46,6 +46,8 @@ function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
           <td key={column.key}>
             {editable && editable.isDisabled?.(row) !== true ? (
               <EditableCell
+                // Rows are reused for whatever record comes to their place; an open editor is not.
+                key={row.id}
                 row={row}
                 columnKey={column.key}
                 label={column.label}
@@ -62,7 +64,11 @@ function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
           </td>
         );
       })}
-      {rowActions && <td>{rowActions(row, context)}</td>}
+      {rowActions && (
+        <td>
+          <Fragment key={row.id}>{rowActions(row, context)}</Fragment>
+        </td>
+      )}
     </tr>
   );
 }

@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useEffect, useMemo } from 'react';
 import { clampPage, pageCount, pageRows } from './paging';
 import { fieldValue } from './row_fields';
 import { prepareSearch } from './search';
@@ -31,6 +31,14 @@ export function useVisibleRows<T extends ResourceRow>(input: VisibleRowsInput<T>
     () => prepareSearch(rows, searchFields ? searchFields.split('\u0000') : undefined),
     [rows, searchFields],
   );
+  // The texts searched are prepared when the browser is idle after a list arrives, so the rows
+  // show first and the first keystroke still finds them ready.
+  useEffect(() => {
+    const idle = window.requestIdleCallback;
+    if (!idle) return;
+    const handle = idle(() => search.warm(), { timeout: 2000 });
+    return () => window.cancelIdleCallback(handle);
+  }, [search]);
   const searched = useMemo(() => search(searchText), [search, searchText]);
   const sortColumn = sort
     ? columns.find((column) => column.key === sort.key && column.sortable !== false)

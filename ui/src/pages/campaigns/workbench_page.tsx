@@ -13,7 +13,13 @@ import {
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import { ScopeBar, SearchTermsView, useAdsScope, usePageNavigation } from '../../scope';
+import {
+  SbCreativeView,
+  ScopeBar,
+  SearchTermsView,
+  useAdsScope,
+  usePageNavigation,
+} from '../../scope';
 import { AD_TYPE_CODES, CAMPAIGN_TYPE, routeOf, type AdTypeCode } from './ad_types';
 import { AdGroupTable } from './components/ad_group_table';
 import { CampaignTable } from './components/campaign_table';
@@ -41,8 +47,8 @@ function contentOf(code: AdTypeCode, view: ViewKey, inner?: string): ReactNode {
       if (inner === 'negative') return <TargetTable code={code} kind="negative" />;
       return null;
     case 'creatives':
-      // The creative view arrives with its own page.
-      return inner === 'ads' ? <ProductAdTable code={code} /> : null;
+      if (inner === 'ads') return <ProductAdTable code={code} />;
+      return inner === 'creatives' ? <SbCreativeView embedded /> : null;
     case 'negative':
       if (inner === 'keywords') return <NegativeKeywordTable code={code} level="adGroup" />;
       if (inner === 'products') return <TargetTable code={code} kind="negative" />;

@@ -16,6 +16,9 @@ struct Options {
     HardwareAcceleration acceleration = HardwareAcceleration::never;
     // Test hook: every title a page sets is appended to this file as one line. Empty: off.
     std::string title_log_path;
+    // Test hook: a script run in every page of the app origin once its document is parsed, to
+    // drive the real UI as a user would. Empty: off.
+    std::string test_script;
 };
 
 class Backend : public window_shell::Backend {

@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { creationSources } from '../../../pages/campaigns/creation_inputs/use_creation_sources';
+import { creationSources } from '../../../scope/creation_sources';
 import { server } from '../../../testing/msw_server';
 import { renderWithProviders } from '../../../testing/render';
 import {

@@ -9,9 +9,9 @@ import { formBid } from '../budget_entry';
 import { fetchAdGroups, type AdGroup } from '../children_client';
 import { ChildCreationFrame } from './child_creation_frame';
 import { useChildCreation } from './use_child_creation';
-import { childRowActions } from './child_row_actions';
+import { useChildRowActions } from './child_row_actions';
 import { withoutField } from './child_cells';
-import { StateChip } from './state_chip';
+import { stateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
 
 /** The ad groups of an ad type; Sponsored Brands groups have no default bid. */
@@ -20,6 +20,7 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
     code,
     `${code}-ad-groups`,
   );
+  const rowActions = useChildRowActions('group', code);
   const creation = useChildCreation(code, `${code}-ad-groups`, 'campaignId');
   const canCreate = permissions.has('ads:ad-group:create') && isScopeReady;
   const withBid = code !== 'sb';
@@ -32,10 +33,10 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
     () => [
       { key: 'name', label: label('groupName') },
       { key: 'amazonAdGroupId', label: label('amazonAdGroupId') },
-      { key: 'state', label: label('state'), render: (row) => <StateChip state={row.state} /> },
+      { key: 'state', label: label('state'), render: (row) => stateChip(row.state, t) },
       ...(withBid ? [{ key: 'defaultBid', label: label('defaultBid') }] : []),
     ],
-    [label, withBid],
+    [label, withBid, t],
   );
 
   const createForm = useMemo<CreateForm | undefined>(
@@ -75,7 +76,7 @@ export function AdGroupTable({ code }: { code: AdTypeCode }) {
         columnPrefs
         sortable
         pagination={{ pageSize: 50 }}
-        rowActions={childRowActions('group', code)}
+        rowActions={rowActions}
         createForm={createForm}
       />
     </>

@@ -20,7 +20,7 @@ import {
 } from '../../../components/creation_inputs';
 import { CAMPAIGN_TYPE } from '../ad_types';
 import { isPlatformId, type CreationRequest } from '../child_attempts';
-import { useCreationSources } from '../creation_inputs/use_creation_sources';
+import { useCreationSources } from '../../../scope';
 import { CandidateFinder, ParentStatus } from './child_creation_frame';
 import {
   failureMessage,

@@ -1,32 +1,25 @@
-import { Badge } from '@mantine/core';
-import { useTranslation } from 'react-i18next';
+import type { TFunction } from 'i18next';
+import type { ReactNode } from 'react';
+import { Chip } from '../../../components/metric_chip';
 import { isNegativeMatch, normaliseMatchType } from '../match_types';
 
+// Cells take the table's `t`: a translation hook in every row makes long lists slow.
+
 /** A match type as a chip, red for negatives; unknown types as sent. */
-export function MatchChip({ matchType }: { matchType: string | null | undefined }) {
-  const { t, i18n } = useTranslation('campaign');
-  if (!matchType) return <>-</>;
+export function matchChip(matchType: string | null | undefined, t: TFunction): ReactNode {
+  if (!matchType) return '-';
   const normalised = normaliseMatchType(matchType);
   return (
-    <Badge color={isNegativeMatch(normalised) ? 'red' : 'blue'} variant="light">
-      {i18n.exists(`targeting.${normalised}`, { ns: 'campaign' })
-        ? t(`targeting.${normalised}`)
-        : matchType}
-    </Badge>
+    <Chip color={isNegativeMatch(normalised) ? 'red' : 'blue'}>
+      {t(`campaign:targeting.${normalised}`, { defaultValue: matchType })}
+    </Chip>
   );
 }
 
 /** A target kind as plain text; unknown kinds as sent. */
-export function KindText({ kind }: { kind: string | null | undefined }) {
-  const { t, i18n } = useTranslation('campaign');
-  if (!kind) return <>-</>;
-  return (
-    <>
-      {i18n.exists(`targeting.${kind}Target`, { ns: 'campaign' })
-        ? t(`targeting.${kind}Target`)
-        : kind}
-    </>
-  );
+export function kindText(kind: string | null | undefined, t: TFunction): string {
+  if (!kind) return '-';
+  return t(`campaign:targeting.${kind}Target`, { defaultValue: kind });
 }
 
 /** A campaign id cut to its first 12 characters. */

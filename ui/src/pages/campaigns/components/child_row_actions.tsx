@@ -1,8 +1,9 @@
-import { Button, Group, NumberInput, Text, TextInput } from '@mantine/core';
-import { useState } from 'react';
+import { NumberInput, Text, TextInput } from '@mantine/core';
+import type { TFunction } from 'i18next';
+import { useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { bodyMessage } from '../../../api';
-import { usePermissions } from '../../../auth';
+import { usePermissions, type PermissionChecker } from '../../../auth';
 import { ConfirmDialog } from '../../../components/confirm_dialog';
 import type { RowActionContext } from '../../../components/resource_table';
 import type { AdTypeCode } from '../ad_types';
@@ -16,6 +17,7 @@ import {
   type ChildRow,
 } from '../child_actions';
 import { archiveChild, updateChild } from '../children_client';
+import classes from './child_row_actions.module.css';
 
 type Action = 'edit' | 'toggle' | 'archive';
 
@@ -25,6 +27,9 @@ export interface ChildRowActionsProps {
   negative?: boolean;
   row: ChildRow;
   context: RowActionContext;
+  /** The table's translations (`ui` namespace first) and rights, looked up once per table. */
+  t: TFunction;
+  permissions: PermissionChecker;
 }
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
@@ -36,9 +41,9 @@ export function ChildRowActions({
   negative = false,
   row,
   context,
+  t,
+  permissions,
 }: ChildRowActionsProps) {
-  const { t } = useTranslation('ui');
-  const permissions = usePermissions();
   const capability = rowCapability(kind, code, negative, row, permissions);
   const [action, setAction] = useState<Action | null>(null);
   const [name, setName] = useState('');
@@ -48,11 +53,11 @@ export function ChildRowActions({
 
   if (capability.notice) {
     return (
-      <Text size="sm" c="dimmed">
+      <span className={classes.notice}>
         {capability.notice === 'sbAds'
           ? t('manage_sponsored_brands_ads_through_creative_management')
           : t('editing_this_negative_target_type_is_not_currently_supported')}
-      </Text>
+      </span>
     );
   }
 
@@ -112,70 +117,93 @@ export function ChildRowActions({
 
   return (
     <>
-      <Group gap={4} wrap="nowrap">
+      {/* Plain buttons: every row of a long list has up to three. */}
+      <span className={classes.group}>
         {(capability.editName || capability.editBid) && (
-          <Button size="compact-xs" variant="subtle" onClick={() => open('edit')}>
+          <button type="button" className={classes.button} onClick={() => open('edit')}>
             {t('edit')}
-          </Button>
+          </button>
         )}
         {capability.toggle && (
-          <Button size="compact-xs" variant="subtle" onClick={() => open('toggle')}>
+          <button type="button" className={classes.button} onClick={() => open('toggle')}>
             {enabled ? t('pause') : t('enable')}
-          </Button>
+          </button>
         )}
         {capability.archive && (
-          <Button size="compact-xs" variant="subtle" color="red" onClick={() => open('archive')}>
+          <button
+            type="button"
+            className={classes.button}
+            data-danger=""
+            onClick={() => open('archive')}
+          >
             {t('archive')}
-          </Button>
+          </button>
         )}
-      </Group>
-      <ConfirmDialog
-        opened={action !== null}
-        title={title}
-        confirmLabel={t('confirm')}
-        cancelLabel={t('cancel')}
-        danger={action === 'archive'}
-        busy={busy}
-        error={error}
-        onConfirm={() => void run()}
-        onClose={() => setAction(null)}
-      >
-        <Text fw={500}>{childLabel(row)}</Text>
-        {action === 'edit' && capability.editName && (
-          <TextInput
-            label={t('ad_group_name')}
-            value={name}
-            disabled={busy}
-            onChange={(event) => setName(event.currentTarget.value)}
-          />
-        )}
-        {action === 'edit' && capability.editBid && (
-          <NumberInput
-            label={kind === 'group' ? t('default_bid') : t('bid')}
-            value={bid}
-            disabled={busy}
-            decimalScale={2}
-            onChange={(value) => setBid(String(value))}
-          />
-        )}
-        {action === 'archive' && (
-          <Text size="sm">{t('archived_objects_cannot_be_enabled_again_archive_this_object')}</Text>
-        )}
-        {action === 'toggle' && (
-          <Text size="sm">
-            {enabled
-              ? t('this_object_will_stop_serving_after_pausing')
-              : t('eligible_ads_can_resume_delivery_after_enabling')}
-          </Text>
-        )}
-      </ConfirmDialog>
+      </span>
+      {action !== null && (
+        <ConfirmDialog
+          opened
+          title={title}
+          confirmLabel={t('confirm')}
+          cancelLabel={t('cancel')}
+          danger={action === 'archive'}
+          busy={busy}
+          error={error}
+          onConfirm={() => void run()}
+          onClose={() => setAction(null)}
+        >
+          <Text fw={500}>{childLabel(row)}</Text>
+          {action === 'edit' && capability.editName && (
+            <TextInput
+              label={t('ad_group_name')}
+              value={name}
+              disabled={busy}
+              onChange={(event) => setName(event.currentTarget.value)}
+            />
+          )}
+          {action === 'edit' && capability.editBid && (
+            <NumberInput
+              label={kind === 'group' ? t('default_bid') : t('bid')}
+              value={bid}
+              disabled={busy}
+              decimalScale={2}
+              onChange={(value) => setBid(String(value))}
+            />
+          )}
+          {action === 'archive' && (
+            <Text size="sm">
+              {t('archived_objects_cannot_be_enabled_again_archive_this_object')}
+            </Text>
+          )}
+          {action === 'toggle' && (
+            <Text size="sm">
+              {enabled
+                ? t('this_object_will_stop_serving_after_pausing')
+                : t('eligible_ads_can_resume_delivery_after_enabling')}
+            </Text>
+          )}
+        </ConfirmDialog>
+      )}
     </>
   );
 }
 
-/** The `rowActions` of a child table. */
-export const childRowActions =
-  (kind: ChildKind, code: AdTypeCode, negative = false) =>
-  (row: ChildRow, context: RowActionContext) => (
-    <ChildRowActions kind={kind} code={code} negative={negative} row={row} context={context} />
+/** The `rowActions` of a child table: its texts and rights are looked up here, once per table. */
+export function useChildRowActions(kind: ChildKind, code: AdTypeCode, negative = false) {
+  const { t } = useTranslation(['ui', 'common']);
+  const permissions = usePermissions();
+  return useCallback(
+    (row: ChildRow, context: RowActionContext) => (
+      <ChildRowActions
+        kind={kind}
+        code={code}
+        negative={negative}
+        row={row}
+        context={context}
+        t={t}
+        permissions={permissions}
+      />
+    ),
+    [kind, code, negative, t, permissions],
   );
+}

@@ -23,11 +23,11 @@ import { NEGATIVE_MATCH_TYPES, POSITIVE_MATCH_TYPES } from '../match_types';
 import { BidDialog } from './bid_dialog';
 import { ChildCreationFrame } from './child_creation_frame';
 import { useChildCreation } from './use_child_creation';
-import { childRowActions } from './child_row_actions';
-import { MatchChip, shortCampaignId, withoutField } from './child_cells';
+import { useChildRowActions } from './child_row_actions';
+import { matchChip, shortCampaignId, withoutField } from './child_cells';
 import { metricColumns } from './metric_columns';
 import { ResultsDialog } from './results_dialog';
-import { StateChip } from './state_chip';
+import { stateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
 
 const KEYWORD_STATES = ['enabled', 'paused'] as const;
@@ -39,6 +39,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
   const { t, label, queryKey, currency, permissions, whenReady, isScopeReady } = context;
   const queryClient = useQueryClient();
   const canManage = permissions.has('ads:campaign:manage');
+  const rowActions = useChildRowActions('keyword', code);
   const [bidKeywords, setBidKeywords] = useState<Keyword[] | null>(null);
   const [submitting, setSubmitting] = useState(false);
   const [result, setResult] = useState<BulkResult | null>(null);
@@ -61,7 +62,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
       {
         key: 'matchType',
         label: label('matchColumn'),
-        render: (row) => <MatchChip matchType={row.matchType} />,
+        render: (row) => matchChip(row.matchType, t),
       },
       {
         key: 'bid',
@@ -80,7 +81,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
             }
           : {}),
       },
-      { key: 'state', label: label('state'), render: (row) => <StateChip state={row.state} /> },
+      { key: 'state', label: label('state'), render: (row) => stateChip(row.state, t) },
       ...metricColumns<Keyword>(
         ['impressions', 'clicks', 'ctr', 'spend', 'sales', 'acos'],
         {
@@ -215,7 +216,7 @@ export function KeywordTable({ code }: { code: AdTypeCode }) {
         pagination={{ pageSize: 50 }}
         selectionMode={canManage ? 'multiple' : 'none'}
         bulkActions={bulkActions}
-        rowActions={childRowActions('keyword', code)}
+        rowActions={rowActions}
         createForm={createForm}
       />
       <BidDialog
@@ -253,8 +254,9 @@ export function NegativeKeywordTable({
     : `${code}-negative-keywords`;
   const context = useChildTable(code, listKey);
   const creation = useChildCreation(code, listKey, campaignLevel ? 'campaignId' : 'adGroupId');
-  const { label, queryKey, permissions, whenReady, isScopeReady } = context;
+  const { t, label, queryKey, permissions, whenReady, isScopeReady } = context;
   const canManage = permissions.has('ads:campaign:manage');
+  const rowActions = useChildRowActions('keyword', code, true);
 
   const list = useCallback(
     () =>
@@ -271,7 +273,7 @@ export function NegativeKeywordTable({
       {
         key: 'matchType',
         label: label('matchColumn'),
-        render: (row) => <MatchChip matchType={row.matchType} />,
+        render: (row) => matchChip(row.matchType, t),
       },
       ...(campaignLevel
         ? [
@@ -282,9 +284,9 @@ export function NegativeKeywordTable({
             },
           ]
         : []),
-      { key: 'state', label: label('state'), render: (row) => <StateChip state={row.state} /> },
+      { key: 'state', label: label('state'), render: (row) => stateChip(row.state, t) },
     ],
-    [label, campaignLevel],
+    [label, campaignLevel, t],
   );
 
   const createForm = useMemo<CreateForm | undefined>(
@@ -334,7 +336,7 @@ export function NegativeKeywordTable({
         columnPrefs
         sortable
         pagination={{ pageSize: 50 }}
-        rowActions={childRowActions('keyword', code, true)}
+        rowActions={rowActions}
         createForm={createForm}
         emptyContent={label(
           campaignLevel ? 'emptyCampaignNegativeKeywords' : 'emptyNegativeKeywords',

@@ -8,8 +8,8 @@ import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import { fetchProductAds, type ProductAd } from '../children_client';
 import { ChildCreationFrame } from './child_creation_frame';
 import { useChildCreation } from './use_child_creation';
-import { childRowActions } from './child_row_actions';
-import { StateChip } from './state_chip';
+import { useChildRowActions } from './child_row_actions';
+import { stateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
 
 /**
@@ -21,6 +21,7 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
     code,
     `${code}-product-ads`,
   );
+  const rowActions = useChildRowActions('ad', code);
   const brands = code === 'sb';
   const creation = useChildCreation(code, `${code}-product-ads`, brands ? undefined : 'adGroupId');
   const canCreate = !brands && permissions.has('ads:ad:create') && isScopeReady;
@@ -34,9 +35,9 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
       { key: 'amazonAdId', label: label('amazonAdId') },
       { key: 'asin', label: label('asin') },
       { key: 'sku', label: label('sku') },
-      { key: 'state', label: label('state'), render: (row) => <StateChip state={row.state} /> },
+      { key: 'state', label: label('state'), render: (row) => stateChip(row.state, t) },
     ],
-    [label],
+    [label, t],
   );
 
   const createForm = useMemo<CreateForm | undefined>(
@@ -75,7 +76,7 @@ export function ProductAdTable({ code }: { code: AdTypeCode }) {
         columnPrefs
         sortable
         pagination={{ pageSize: 50 }}
-        rowActions={childRowActions('ad', code)}
+        rowActions={rowActions}
         createForm={createForm}
         emptyContent={
           brands

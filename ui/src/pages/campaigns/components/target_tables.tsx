@@ -24,9 +24,9 @@ import { ChildCreationFrame } from './child_creation_frame';
 import { AudienceTargetButton } from './audience_dialog';
 import { RefinedCategoryButton } from './refined_category_dialog';
 import { useChildCreation } from './use_child_creation';
-import { childRowActions } from './child_row_actions';
-import { KindText, shortCampaignId, withoutField } from './child_cells';
-import { StateChip } from './state_chip';
+import { useChildRowActions } from './child_row_actions';
+import { kindText, shortCampaignId, withoutField } from './child_cells';
+import { stateChip } from './state_chip';
 import { useChildTable } from './use_child_table';
 
 /** Which targets a table lists: positive ones, or negatives of ad groups or of campaigns. */
@@ -48,6 +48,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
   );
   const { t, label, queryKey, permissions, whenReady, isScopeReady } = context;
   const positive = kind === 'positive';
+  const rowActions = useChildRowActions('target', code, !positive);
   const canEditBid = positive && permissions.has('ads:product-target:manage');
   const canCreate = permissions.has('ads:product-target:create') && isScopeReady;
 
@@ -67,7 +68,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
       {
         key: 'targetKind',
         label: label('targetKind'),
-        render: (row) => <KindText kind={row.targetKind} />,
+        render: (row) => kindText(row.targetKind, t),
       },
       { key: 'targetValue', label: label('targetValue') },
       ...(positive
@@ -100,7 +101,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
             },
           ]
         : []),
-      { key: 'state', label: label('state'), render: (row) => <StateChip state={row.state} /> },
+      { key: 'state', label: label('state'), render: (row) => stateChip(row.state, t) },
     ],
     [label, positive, canEditBid, kind, t],
   );
@@ -167,7 +168,7 @@ export function TargetTable({ code, kind }: { code: AdTypeCode; kind: TargetTabl
         columnPrefs
         sortable
         pagination={{ pageSize: 50 }}
-        rowActions={childRowActions('target', code, !positive)}
+        rowActions={rowActions}
         toolbar={
           canCreate && code === 'sd' && positive
             ? () => (

@@ -1,4 +1,4 @@
-import { apiRequest, path, readList, withQuery } from '../../../api';
+import { apiRequest, path, readList, withQuery, type ReportRow } from '../../../api';
 import type { AdsScope } from '../../../scope';
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import type { AdGroup } from '../children_client';
@@ -19,18 +19,7 @@ export type ChartPoint = {
   sales: number | null;
 };
 
-/** A row of the ad-group or placement report. */
-export interface ReportRow {
-  dimension?: string | null;
-  placementName?: string | null;
-  placement?: string | null;
-  impressions?: number | null;
-  clicks?: number | null;
-  cost?: number | null;
-  spend?: number | null;
-  sales?: number | null;
-  acos?: number | null;
-}
+export type { ReportRow };
 
 type RangeScope = Pick<AdsScope, 'adAccountId' | 'attributionWindow' | 'from' | 'to'>;
 
@@ -111,22 +100,6 @@ export async function fetchGroupPerformance(
     if (items.length < REPORT_PAGE_SIZE) return rows;
   }
   throw new Error('Report pagination limit exceeded');
-}
-
-export async function fetchPlacements(id: string, scope: RangeScope): Promise<ReportRow[]> {
-  const answer = await apiRequest(
-    withQuery('/ads/reports', {
-      accountId: scope.adAccountId,
-      startDate: scope.from,
-      endDate: scope.to,
-      attributionWindow: scope.attributionWindow,
-      dimension: 'placement',
-      granularity: 'total',
-      reportKind: 'sp_placement',
-      campaignId: id,
-    }),
-  );
-  return readList<ReportRow>(answer);
 }
 
 export const fetchCampaignAdGroups = (id: string, code: AdTypeCode, accountId: string | null) =>

@@ -1,9 +1,9 @@
 import { Badge, Skeleton, Table, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
+import { fetchPlacementReport } from '../../../api';
 import { figureValue, UNAVAILABLE } from '../../../i18n';
 import { useAdsScope } from '../../../scope';
-import { fetchPlacements } from './detail_client';
 
 const dollars = (value: number) => `$${value.toFixed(2)}`;
 
@@ -20,7 +20,7 @@ export function PlacementsTab({ campaignId }: { campaignId: string }) {
   const account = scope.adAccountId;
   const report = useQuery({
     queryKey: scopedQueryKey(['ad-campaign-placements', campaignId, account]),
-    queryFn: () => fetchPlacements(campaignId, scope),
+    queryFn: () => fetchPlacementReport(campaignId, scope),
     enabled: account !== null,
     retry: false,
   });

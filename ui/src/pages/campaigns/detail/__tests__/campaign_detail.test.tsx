@@ -227,6 +227,46 @@ describe('campaign detail page', () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   });
 
+  it('lists ad groups with their sums, searchable and sorted by the shown spend', async () => {
+    serveCampaign(campaign());
+    server.use(
+      http.get(`${API_BASE}/ads/ad-groups`, () =>
+        HttpResponse.json([
+          { id: 'adg-1', name: 'Towels', state: 'enabled', defaultBid: 0.5 },
+          { id: 'adg-2', name: 'Sheets', state: 'paused', defaultBid: 0.7 },
+          { id: 'adg-3', name: 'Mats', state: 'enabled', defaultBid: 0.4 },
+        ]),
+      ),
+      http.get(`${API_BASE}/ads/reports`, () =>
+        HttpResponse.json([
+          { dimension: 'adg-1', spend: 3, sales: 12 },
+          { dimension: 'adg-2', spend: 9, sales: 0 },
+          { dimension: 'adg-3', sales: 4 },
+        ]),
+      ),
+    );
+    const user = userEvent.setup();
+    renderDetail(entry);
+    const table = await screen.findByRole('table', { name: 'Ad Groups' }, LOADED);
+    const names = () =>
+      within(table)
+        .getAllByRole('row')
+        .slice(1)
+        .map((row) => within(row).getAllByRole('cell')[0].textContent);
+    await waitFor(() => expect(within(table).getByText('25.00%')).toBeInTheDocument());
+    // A group without spend in its report row shows dashes for spend and ACoS.
+    const mats = within(table).getByRole('cell', { name: 'Mats' }).closest('tr') as HTMLElement;
+    expect(mats.textContent).toMatch(/4\.00/);
+    expect(within(mats).getAllByText('—').length).toBeGreaterThanOrEqual(2);
+
+    await user.click(within(table).getByRole('button', { name: /Spend/ }));
+    await user.click(within(table).getByRole('button', { name: /Spend/ }));
+    expect(names()).toEqual(['Sheets', 'Towels', 'Mats']);
+
+    await user.type(screen.getByRole('textbox', { name: 'Search' }), 'she');
+    await waitFor(() => expect(names()).toEqual(['Sheets']));
+  });
+
   it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
     serveCampaign(campaign({ campaignType: 'sponsoredDisplay' }));
     const asked: URL[] = [];

@@ -7,9 +7,9 @@ import {
   fetchProductTargetPage,
   fetchStorePageAsins,
   fetchStorePages,
-} from '../../../api';
-import type { CreationSources } from '../../../components/creation_inputs';
-import { useAdsScope } from '../../../scope';
+} from '../api';
+import type { CreationSources } from '../components/creation_inputs';
+import { useAdsScope } from './ads_scope_context';
 
 type KeyOf = (parts: readonly unknown[], extra: readonly unknown[]) => unknown[];
 

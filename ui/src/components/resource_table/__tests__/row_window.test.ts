@@ -1,0 +1,31 @@
+import { OVERSCAN_ROWS, rowWindow, WHOLE_PAGE_ROWS, wholePage } from '../row_window';
+
+const view = (top: number, rowHeight = 40, viewportHeight = 400) => ({
+  top,
+  rowHeight,
+  viewportHeight,
+});
+
+describe('row window', () => {
+  it.each([
+    ['nothing measured', 50, null],
+    ['a row height of 0 (no layout)', 50, view(0, 0)],
+    ['a short page', WHOLE_PAGE_ROWS, view(-2000)],
+  ] as const)('draws every row with %s', (_case, count, seen) => {
+    expect(rowWindow(count, seen)).toEqual(wholePage(count));
+  });
+
+  it.each([
+    // Body at the top of the viewport: rows 0-9 seen.
+    [view(0), 0, 10 + OVERSCAN_ROWS],
+    // Scrolled 20 rows down: rows 20-29 seen.
+    [view(-800), 20 - OVERSCAN_ROWS, 30 + OVERSCAN_ROWS],
+    // Body below the viewport: only the overscan past its bottom edge.
+    [view(1000), 0, 0],
+    // Scrolled past the end.
+    [view(-4000), 50, 50],
+  ] as const)('%j draws rows %i to %i, spacers standing for the rest', (seen, start, end) => {
+    const shown = rowWindow(50, seen);
+    expect(shown).toEqual({ start, end, before: start * 40, after: (50 - end) * 40 });
+  });
+});

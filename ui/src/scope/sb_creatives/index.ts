@@ -1,0 +1,1 @@
+export { SbCreativeView, type SbCreativeViewProps } from './sb_creatives_view';
