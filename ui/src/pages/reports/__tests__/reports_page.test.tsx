@@ -236,4 +236,32 @@ describe('reports page', () => {
     expect(await screen.findByRole('status')).toHaveTextContent(/not connected/);
     expect(dialog).toBeVisible();
   });
+
+  it('marks only the retried row busy and reports a refused retry', async () => {
+    serveReports({
+      tasks: [
+        { id: 'rpt-8', reportKind: 'sp_campaigns', status: 'failed', error: 'Token expired' },
+        { id: 'rpt-7', reportKind: 'sp_keywords', status: 'failed' },
+      ],
+    });
+    let release: (response: Response) => void = () => {};
+    server.use(
+      http.post(
+        `${API_BASE}/ads/reports/tasks/:id/retry`,
+        () => new Promise<Response>((resolve) => (release = resolve)),
+      ),
+    );
+    renderReports(`/reports/sp${SCOPE}`);
+    const user = userEvent.setup();
+    await detailsTable();
+    await user.click(screen.getByRole('tab', { name: 'Report tasks' }));
+    const tasks = await screen.findByRole('table', { name: 'Report tasks' }, LOADED);
+    expect(within(tasks).getByText('Token expired')).toBeVisible();
+    const [first, second] = within(tasks).getAllByRole('button', { name: 'Retry failed task' });
+    await user.click(first);
+    await waitFor(() => expect(first).toHaveAttribute('data-loading', 'true'));
+    expect(second).not.toHaveAttribute('data-loading');
+    release(HttpResponse.json({ message: 'report task rpt-8 is waiting' }, { status: 409 }));
+    expect(await screen.findByRole('status')).toHaveTextContent('report task rpt-8 is waiting');
+  });
 });
