@@ -19,9 +19,12 @@ export type CsvRow = Partial<Record<(typeof CSV_COLUMNS)[number], unknown>>;
 const FORMULA_START = /^[=+\-@\t\r]/;
 
 export function csvCell(value: unknown): string {
-  const text = value === null || value === undefined ? '' : String(value);
-  const guarded = typeof value !== 'number' && FORMULA_START.test(text) ? `'${text}` : text;
-  return `"${guarded.replace(/"/g, '""')}"`;
+  if (value === null || value === undefined) return '""';
+  if (typeof value === 'number') return `"${value}"`;
+  const text = String(value);
+  const guarded = FORMULA_START.test(text) ? `'${text}` : text;
+  // Most cells hold no quote; skipping the replace keeps a 10,000-row export quick.
+  return `"${guarded.includes('"') ? guarded.replace(/"/g, '""') : guarded}"`;
 }
 
 export function reportCsv(rows: readonly CsvRow[]): string {
