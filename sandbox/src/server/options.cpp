@@ -3,17 +3,18 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace sandbox {
 namespace {
 
-Result<std::int64_t> parse_integer(const std::string& flag, const std::string& text,
-                                   std::int64_t min, std::int64_t max) {
+Result<std::int64_t> parse_integer(const std::string& flag, std::string_view text, std::int64_t min,
+                                   std::int64_t max) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
         return bad_request(flag + " expects a whole number from " + std::to_string(min) + " to " +
-                           std::to_string(max) + ", got \"" + text + "\"");
+                           std::to_string(max) + ", got \"" + std::string(text) + "\"");
     }
     return value;
 }
@@ -56,7 +57,9 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
     auto& o = out.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const std::string& flag) -> Result<std::string> {
+        // A view of the argument, not a copy: GCC's optimiser misreads a string moved out of a
+        // Result here as uninitialised and a release build stops on it.
+        auto value = [&](const std::string& flag) -> Result<std::string_view> {
             if (i + 1 >= args.size()) return bad_request(flag + " needs a value");
             return args[++i];
         };
@@ -65,7 +68,7 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
         } else if (a == "--host") {
             auto v = TAVRIN_TRY(value(a));
             if (v.empty()) return bad_request("--host needs an address");
-            o.host = v;
+            o.host = std::string(v);
         } else if (a == "--port") {
             auto v = TAVRIN_TRY(value(a));
             auto n = TAVRIN_TRY(parse_integer(a, v, 0, 65535));
@@ -73,7 +76,7 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
         } else if (a == "--db") {
             auto v = TAVRIN_TRY(value(a));
             if (v.empty()) return bad_request("--db needs a path");
-            o.db_path = v;
+            o.db_path = std::string(v);
         } else if (a == "--reset") {
             o.reset = ResetMode::reset_to_seed;
         } else if (a == "--seed") {
@@ -83,7 +86,7 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
             else if (v == "large")
                 o.seed = SeedKind::large;
             else
-                return bad_request("--seed expects demo or large, got \"" + v + "\"");
+                return bad_request("--seed expects demo or large, got \"" + std::string(v) + "\"");
         } else if (a == "--token-ttl") {
             auto v = TAVRIN_TRY(value(a));
             auto n = TAVRIN_TRY(parse_integer(a, v, 1, 30LL * 24 * 3600));
