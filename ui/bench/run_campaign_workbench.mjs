@@ -169,7 +169,7 @@ async function interactions(browser, page, { query, sortBy }) {
     }
   }
   const next = panel.getByRole('button', { name: '下一页' });
-  const firstCell = panel.locator('tbody tr[data-row]').first();
+  const firstCell = panel.locator('tbody tr:not([aria-hidden])').first();
   for (let i = 0; i < 10; i += 1) {
     const [x, y] = await centre(next);
     const before = await firstCell.textContent();

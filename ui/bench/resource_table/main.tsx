@@ -88,7 +88,7 @@ new MutationObserver(() => {
 }).observe(root, { subtree: true, childList: true, characterData: true });
 
 function snapshot(): BenchSnapshot {
-  const bodyRows = root.querySelectorAll('table tbody tr[data-row]');
+  const bodyRows = root.querySelectorAll('table tbody tr:not([aria-hidden])');
   return {
     rows: bodyRows.length,
     firstRow: bodyRows[0]?.querySelector('td:nth-child(2)')?.textContent ?? '',
