@@ -53,8 +53,10 @@ test('a requested report completes in the tasks view and its rows export as CSV'
   await panel.getByRole('tab', { name: '明细' }).click();
   const table = panel.getByRole('table', { name: '报表明细' });
   await expect(table.locator('tbody tr').first()).toContainText('SP · 广告活动');
-  const count = await table.locator('tbody tr').count();
-  const exportButton = panel.getByRole('button', { name: `导出已加载的 ${count} 行` });
+  // The export names how many rows are loaded (the table draws only the rows in view).
+  const exportButton = panel.getByRole('button', { name: /^导出已加载的 \d+ 行$/ });
+  const count = Number(/\d+/.exec(await exportButton.innerText())?.[0]);
+  expect(count).toBeGreaterThan(0);
   const [download] = await Promise.all([page.waitForEvent('download'), exportButton.click()]);
   expect(download.suggestedFilename()).toMatch(
     /^sp_campaigns-\d{4}-\d{2}-\d{2}-\d{4}-\d{2}-\d{2}\.csv$/,
