@@ -89,10 +89,14 @@ TEST_F(Core, OversizedBodiesAnswer413AndTheServiceCarriesOn) {
 }
 
 TEST_F(Core, UnknownEndpointsAnswerJson404) {
-    auto r = client().Get("/api/v1/no/such/thing");
+    auto r = client().Get("/api/v1/no/such/thing", {{"Origin", k_ui_origin}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404);
     EXPECT_EQ(message_of(r), "no endpoint GET /api/v1/no/such/thing");
+    // A browser refuses an answer whose allowed origin is given twice, and the page would never
+    // see the message.
+    EXPECT_EQ(r->get_header_value_count("Access-Control-Allow-Origin"), 1u);
+    EXPECT_EQ(r->get_header_value_count("Access-Control-Allow-Credentials"), 1u);
 }
 
 TEST_F(Core, ScriptedFaultsAnswerForTheNextRequestsOnly) {

@@ -34,6 +34,11 @@ bool is_allowed_origin(const std::string& origin) {
 CorsVerdict apply_cors(const httplib::Request& req, httplib::Response& res) {
     if (!req.has_header("Origin")) return CorsVerdict::same_origin;
     std::string origin = req.get_header_value("Origin");
+    // Error answers pass through here a second time; a header given twice makes browsers refuse
+    // the answer.
+    for (const char* name :
+         {"Vary", "Access-Control-Allow-Origin", "Access-Control-Allow-Credentials"})
+        res.headers.erase(name);
     res.set_header("Vary", "Origin");
     if (!is_allowed_origin(origin)) return CorsVerdict::refused;
     res.set_header("Access-Control-Allow-Origin", origin);
