@@ -1,6 +1,7 @@
 import { useCallback, useDeferredValue, useId, useMemo, useState } from 'react';
-import { Alert, Center, Loader, Pagination, Stack } from '@mantine/core';
+import { Center, Loader, Pagination, Stack } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { LoadFailed } from '../load_failed';
 import { activeFilters, listArgument, rowsQueryKey } from './active_filters';
 import { BulkBar } from './bulk_bar';
 import { CreateDialog } from './create_dialog';
@@ -47,7 +48,7 @@ function nextSort(current: SortState | null, key: string): SortState | null {
 export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T>) {
   const { title, list, columns, searchKeys, filters, toolbar, columnPrefs } = props;
   const { sortable = false, pagination, selectionMode = 'none', bulkActions, rowActions } = props;
-  const { createForm, emptyContent } = props;
+  const { createForm, emptyContent, loadFailedText, retryText } = props;
   const queryKey = useStableKey(props.queryKey);
   const texts = useTexts();
   const headingId = useId();
@@ -155,9 +156,11 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
         />
       )}
       {query.isError ? (
-        <Alert color="red" variant="light">
-          {texts('loadFailed', { error: errorMessage(query.error) })}
-        </Alert>
+        <LoadFailed
+          message={loadFailedText ?? texts('loadFailed', { error: errorMessage(query.error) })}
+          retryLabel={retryText ?? texts('retry')}
+          onRetry={() => void query.refetch()}
+        />
       ) : query.isPending ? (
         <Center py="xl">
           <Loader size="sm" />

@@ -118,4 +118,8 @@ export interface ResourceTableProps<T extends ResourceRow> {
   createForm?: CreateForm;
   /** Shown when there are no rows to show. */
   emptyContent?: ReactNode;
+  /** Replaces the generic load-failure text, which carries the error's own message. */
+  loadFailedText?: string;
+  /** Label of the button that reads the rows again after a failed load. */
+  retryText?: string;
 }

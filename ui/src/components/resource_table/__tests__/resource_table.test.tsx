@@ -280,6 +280,19 @@ describe('ResourceTable', { timeout: 15_000 }, () => {
     expect(screen.queryByRole('table')).not.toBeInTheDocument();
   });
 
+  it('reads the rows again on Retry after a failed load, in the caller’s words', async () => {
+    const user = userEvent.setup();
+    const list = vi
+      .fn<() => Promise<Campaign[]>>()
+      .mockRejectedValueOnce(new Error('API 503 /campaigns: down'))
+      .mockResolvedValue(campaigns(2));
+    await renderTable({ list, loadFailedText: 'Could not load data', retryText: 'Again' });
+    expect(await screen.findByText('Could not load data')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Again' }));
+    expect(await firstCells()).toEqual(['Campaign 1', 'Campaign 2']);
+    expect(screen.queryByText('Could not load data')).not.toBeInTheDocument();
+  });
+
   it('speaks Chinese in a Chinese interface', async () => {
     await renderTable(
       { searchKeys: ['name'], rowActions: () => null },
