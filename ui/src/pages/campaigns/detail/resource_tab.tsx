@@ -1,14 +1,28 @@
-import { SegmentedControl, Skeleton, Stack, Table, Text } from '@mantine/core';
-import { useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { SegmentedControl, Stack } from '@mantine/core';
+import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LoadFailed } from '../../../components/load_failed';
+import {
+  ResourceTable,
+  type ResourceColumn,
+  type ResourceRow,
+} from '../../../components/resource_table';
 import { UNAVAILABLE } from '../../../i18n';
 import { useAdsScope } from '../../../scope';
 import type { AdTypeCode } from '../ad_types';
 import { fetchCampaignResources, type ResourceKind } from './detail_client';
 
 type TabKind = 'products' | 'targeting' | 'negative';
+
+type CampaignResource = ResourceRow & Record<string, unknown>;
+
+const PAGE_SIZE = 50;
+
+// Heading (ui namespace) of each tab's table, the same words as the tab itself.
+const TITLES: Record<TabKind, string> = {
+  products: 'products',
+  targeting: 'targets',
+  negative: 'negative_targets',
+};
 
 // Column label (ui namespace key, or literal text) and the field it shows.
 const COLUMNS: Record<ResourceKind, Array<[string, string]>> = {
@@ -41,6 +55,17 @@ function cellText(value: unknown, yes: string, no: string): string {
   return String(value);
 }
 
+/** The loaded records with an id each, as the table needs one to tell rows apart. */
+function withIds(records: Record<string, unknown>[]): CampaignResource[] {
+  return records.map((record, index) => {
+    const id = record.id;
+    return {
+      ...record,
+      id: typeof id === 'string' || typeof id === 'number' ? id : `row-${index}`,
+    };
+  });
+}
+
 /** A read-only list of the campaign's product ads, targets or negatives. */
 export function ResourceTab({
   campaignId,
@@ -57,12 +82,19 @@ export function ResourceTab({
   const switchable = tab !== 'products' && code !== 'sd';
   const kind: ResourceKind =
     tab === 'products' ? 'products' : switchable && sub === 'keywords' ? 'keywords' : 'targets';
-  const list = useQuery({
-    queryKey: scopedQueryKey(['campaign-resources', campaignId, tab, kind]),
-    queryFn: () => fetchCampaignResources(campaignId, code, scope, kind, tab === 'negative'),
-    retry: false,
-  });
-  const label = (key: string) => (i18n.exists(key, { ns: 'ui' }) ? t(key) : key);
+
+  const columns = useMemo<ResourceColumn<CampaignResource>[]>(() => {
+    const label = (key: string) => (i18n.exists(key, { ns: 'ui' }) ? t(key) : key);
+    const yes = t('enable');
+    const no = t('disabled');
+    // Column keys name the list too, so hiding a column of one list leaves the others alone.
+    return COLUMNS[kind].map(([key, field]) => ({
+      key: `${kind}:${field}`,
+      label: label(key),
+      sortValue: (row) => row[field],
+      render: (row) => cellText(row[field], yes, no),
+    }));
+  }, [kind, t, i18n]);
 
   return (
     <Stack gap="sm">
@@ -77,38 +109,23 @@ export function ResourceTab({
           ]}
         />
       )}
-      {list.isPending ? (
-        <Skeleton h={120} />
-      ) : list.isError ? (
-        <LoadFailed
-          message={t('could_not_load_data')}
-          retryLabel={t('retry')}
-          onRetry={() => void list.refetch()}
-        />
-      ) : list.data.length === 0 ? (
-        <Text size="sm" c="dimmed">
-          {t('no_matching_records_for_this_campaign')}
-        </Text>
-      ) : (
-        <Table striped>
-          <Table.Thead>
-            <Table.Tr>
-              {COLUMNS[kind].map(([key]) => (
-                <Table.Th key={key}>{label(key)}</Table.Th>
-              ))}
-            </Table.Tr>
-          </Table.Thead>
-          <Table.Tbody>
-            {list.data.map((row, index) => (
-              <Table.Tr key={String(row.id ?? index)}>
-                {COLUMNS[kind].map(([key, field]) => (
-                  <Table.Td key={key}>{cellText(row[field], t('enable'), t('disabled'))}</Table.Td>
-                ))}
-              </Table.Tr>
-            ))}
-          </Table.Tbody>
-        </Table>
-      )}
+      {/* Each list has its own columns: switching starts from a fresh search, sort and page. */}
+      <ResourceTable<CampaignResource>
+        key={kind}
+        title={t(TITLES[tab])}
+        queryKey={scopedQueryKey(['campaign-resources', campaignId, tab, kind])}
+        list={async () =>
+          withIds(await fetchCampaignResources(campaignId, code, scope, kind, tab === 'negative'))
+        }
+        columns={columns}
+        searchKeys={COLUMNS[kind].map(([, field]) => field)}
+        sortable
+        columnPrefs
+        pagination={{ pageSize: PAGE_SIZE }}
+        emptyContent={t('no_matching_records_for_this_campaign')}
+        loadFailedText={t('could_not_load_data')}
+        retryText={t('retry')}
+      />
     </Stack>
   );
 }

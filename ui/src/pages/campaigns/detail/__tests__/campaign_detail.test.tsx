@@ -242,6 +242,68 @@ describe('campaign detail page', () => {
     await waitFor(() => expect(names()).toEqual(['Sheets']));
   });
 
+  it('shows a failed product list with Retry, then its rows, sortable and searchable', async () => {
+    serveCampaign(campaign());
+    let calls = 0;
+    server.use(
+      http.get(`${API_BASE}/ads/product-ads`, () => {
+        calls += 1;
+        if (calls === 1) return HttpResponse.json({ message: 'down' }, { status: 503 });
+        return HttpResponse.json([
+          { id: 'pa-1', sku: 'TOWEL-L', asin: 'B0TOWEL', adGroupId: 'adg-1', state: 'enabled' },
+          { id: 'pa-2', sku: 'MAT-S', asin: 'B0MAT', adGroupId: 'adg-2' },
+        ]);
+      }),
+    );
+    const user = userEvent.setup();
+    renderDetail(entry);
+    await user.click(await screen.findByRole('tab', { name: 'Products' }, LOADED));
+    expect(await screen.findByText('Could not load data', undefined, LOADED)).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Retry' }));
+    const table = await screen.findByRole('table', { name: 'Products' }, LOADED);
+    const skus = () =>
+      within(table)
+        .getAllByRole('row')
+        .slice(1)
+        .map((row) => within(row).getAllByRole('cell')[0].textContent);
+    expect(skus()).toEqual(['TOWEL-L', 'MAT-S']);
+    // An absent state reads as a dash, not as an empty cell.
+    const mat = within(table).getByRole('cell', { name: 'MAT-S' }).closest('tr') as HTMLElement;
+    expect(within(mat).getByText('—')).toBeInTheDocument();
+
+    await user.click(within(table).getByRole('button', { name: /SKU/ }));
+    expect(skus()).toEqual(['MAT-S', 'TOWEL-L']);
+    await user.type(screen.getByRole('textbox', { name: 'Search' }), 'b0tow');
+    await waitFor(() => expect(skus()).toEqual(['TOWEL-L']));
+  });
+
+  it('lists only this campaign’s negative keywords and says when there are none', async () => {
+    serveCampaign(campaign());
+    const asked: URL[] = [];
+    server.use(
+      http.get(`${API_BASE}/ads/keywords`, ({ request }) => {
+        asked.push(new URL(request.url));
+        return HttpResponse.json([
+          { id: 'k1', campaignId: 'cmp-1', keywordText: 'cheap towels', matchType: 'exact' },
+          { id: 'k2', campaignId: 'cmp-9', keywordText: 'other campaign', matchType: 'broad' },
+        ]);
+      }),
+      http.get(`${API_BASE}/ads/product-targets`, () => HttpResponse.json([])),
+    );
+    const user = userEvent.setup();
+    renderDetail(entry);
+    await user.click(await screen.findByRole('tab', { name: 'Negative targets' }, LOADED));
+    const table = await screen.findByRole('table', { name: 'Negative targets' }, LOADED);
+    expect(within(table).getByRole('cell', { name: 'cheap towels' })).toBeInTheDocument();
+    expect(within(table).queryByText('other campaign')).not.toBeInTheDocument();
+    expect(asked[0].searchParams.get('isNegative')).toBe('true');
+
+    await user.click(screen.getByRole('radio', { name: 'Product targeting' }));
+    expect(
+      await screen.findByText('No matching records for this campaign', undefined, LOADED),
+    ).toBeInTheDocument();
+  });
+
   it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
     serveCampaign(campaign({ campaignType: 'sponsoredDisplay' }));
     const asked: URL[] = [];
