@@ -48,7 +48,7 @@ function nextSort(current: SortState | null, key: string): SortState | null {
 export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T>) {
   const { title, list, columns, searchKeys, filters, toolbar, columnPrefs } = props;
   const { sortable = false, pagination, selectionMode = 'none', bulkActions, rowActions } = props;
-  const { createForm, emptyContent, loadFailedText, retryText } = props;
+  const { createForm, emptyContent, loadFailedText, retryText, retryLoads } = props;
   const queryKey = useStableKey(props.queryKey);
   const texts = useTexts();
   const headingId = useId();
@@ -72,6 +72,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
       if (!Array.isArray(loaded)) throw new Error(NOT_A_LIST);
       return loaded as T[];
     },
+    ...(retryLoads === false ? { retry: false } : {}),
   });
   const rows: readonly T[] = query.data ?? NO_ROWS;
 

@@ -122,4 +122,6 @@ export interface ResourceTableProps<T extends ResourceRow> {
   loadFailedText?: string;
   /** Label of the button that reads the rows again after a failed load. */
   retryText?: string;
+  /** false shows a failed load at once instead of retrying it quietly first. */
+  retryLoads?: boolean;
 }

@@ -137,6 +137,7 @@ export function ResourceTab({
         emptyContent={t('no_matching_records_for_this_campaign')}
         loadFailedText={t('could_not_load_data')}
         retryText={t('retry')}
+        retryLoads={false}
       />
     </Stack>
   );
