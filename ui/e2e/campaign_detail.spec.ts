@@ -1,5 +1,12 @@
 import { expect, test, type Page } from '@playwright/test';
-import { openSpWorkbench, postNotification, resetSandbox, shownPanel, signIn } from './sandbox';
+import {
+  injectFault,
+  openSpWorkbench,
+  postNotification,
+  resetSandbox,
+  shownPanel,
+  signIn,
+} from './sandbox';
 
 test.beforeEach(async () => {
   await resetSandbox();
@@ -51,6 +58,31 @@ test('a campaign opened from the SP list shows its row figures, takes a new budg
   await detail.getByRole('tab', { name: '日志' }).click();
   await expect(detail.getByText(/enabled → paused/).first()).toBeVisible();
   await expect(detail.getByText(/budgetAmount: .* → 123\.45/).first()).toBeVisible();
+});
+
+test('a failed product list reads again on Retry and lets the operator hide a column', async ({
+  page,
+}) => {
+  await openEnabledSpCampaigns(page);
+  const link = shownPanel(page)
+    .getByRole('link', { name: /^SP - / })
+    .first();
+  const name = (await link.innerText()).trim();
+  await link.click();
+  const detail = shownPanel(page);
+  await expect(detail.getByRole('heading', { name })).toBeVisible();
+
+  await injectFault('/ads/product-ads', 503, 1, { method: 'GET' });
+  await detail.getByRole('tab', { name: '商品', exact: true }).click();
+  await expect(detail.getByText('无法加载数据')).toBeVisible();
+  await detail.getByRole('button', { name: '重试' }).click();
+  const table = detail.getByRole('table', { name: '商品' });
+  await expect(table.getByRole('row').nth(1)).toBeVisible();
+  await expect(table.getByRole('columnheader', { name: 'ASIN' })).toBeVisible();
+
+  await detail.getByRole('button', { name: '列' }).click();
+  await page.getByRole('dialog', { name: '列' }).getByRole('checkbox', { name: 'ASIN' }).click();
+  await expect(table.getByRole('columnheader', { name: 'ASIN' })).toHaveCount(0);
 });
 
 test('a campaign of another account opened by its address shows the failure view', async ({
