@@ -107,31 +107,9 @@ export const fetchCampaignAdGroups = (id: string, code: AdTypeCode, accountId: s
     withQuery('/ads/ad-groups', { accountId, campaignId: id, campaignType: CAMPAIGN_TYPE[code] }),
   ).then((answer) => readList<AdGroup>(answer));
 
-export type ResourceKind = 'products' | 'keywords' | 'targets' | 'rules';
+export type ResourceKind = 'products' | 'keywords' | 'targets';
 
-/**
- * Whether a rule's scope filter reaches the campaign: a filter naming no campaign covers every
- * campaign of the account, otherwise the campaign must be the one named or among those listed.
- */
-export function ruleCoversCampaign(scopeFilter: unknown, campaignId: string): boolean {
-  let filter = scopeFilter;
-  if (typeof filter === 'string') {
-    try {
-      filter = JSON.parse(filter) as unknown;
-    } catch {
-      filter = null;
-    }
-  }
-  if (!filter || typeof filter !== 'object') return true;
-  const { campaignId: named, campaignIds: listed } = filter as Record<string, unknown>;
-  const hasNamed = named !== undefined && named !== null && named !== '';
-  const hasListed = Array.isArray(listed);
-  if (!hasNamed && !hasListed) return true;
-  if (hasNamed && String(named) === campaignId) return true;
-  return hasListed && listed.some((entry) => String(entry) === campaignId);
-}
-
-/** The campaign's product ads, keywords, product targets (positive or negative) or rules. */
+/** The campaign's product ads, keywords or product targets, positive or negative. */
 export async function fetchCampaignResources(
   id: string,
   code: AdTypeCode,
@@ -145,12 +123,6 @@ export async function fetchCampaignResources(
     return readList(
       await apiRequest(withQuery('/ads/product-ads', { campaignId: id, accountId, campaignType })),
     );
-  }
-  if (kind === 'rules') {
-    const rules = readList<Record<string, unknown>>(
-      await apiRequest(withQuery('/ads/automation-rules', { accountId })),
-    );
-    return rules.filter((rule) => ruleCoversCampaign(rule.scopeFilter, id));
   }
   if (kind === 'targets') {
     return readList(

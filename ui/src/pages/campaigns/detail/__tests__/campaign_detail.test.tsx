@@ -7,7 +7,7 @@ import { demoAccountHandlers } from '../../../../testing/handlers/accounts';
 import { server } from '../../../../testing/msw_server';
 import { renderScopedPage } from '../../../../testing/scoped_page';
 import CampaignDetailPage from '../campaign_detail_page';
-import { fetchGroupPerformance, REPORT_PAGE_SIZE, ruleCoversCampaign } from '../detail_client';
+import { fetchGroupPerformance, REPORT_PAGE_SIZE } from '../detail_client';
 import { groupSums, ratioOf, targetCounts } from '../detail_figures';
 
 const LOADED = { timeout: 8000 };
@@ -120,22 +120,6 @@ describe('ad-group sums', () => {
     expect(ratioOf(5, 0)).toBeNull();
     expect(ratioOf(null, 3)).toBeNull();
     expect(ratioOf(6, 3)).toBe(2);
-  });
-});
-
-describe('rules covering a campaign', () => {
-  it.each([
-    ['no filter', undefined, true],
-    ['a filter naming no campaign', { adType: 'sp' }, true],
-    ['this campaign by id', { campaignId: 'cmp-1' }, true],
-    ['another campaign by id', { campaignId: 'cmp-2' }, false],
-    ['a list holding this campaign', { campaignIds: ['cmp-2', 'cmp-1'] }, true],
-    ['a list without it', { campaignIds: ['cmp-2'] }, false],
-    ['an empty list', { campaignIds: [] }, false],
-    ['a filter stored as JSON text', '{"campaignIds":["cmp-1"]}', true],
-    ['unreadable filter text', '{not json', true],
-  ])('%s', (_, filter, covered) => {
-    expect(ruleCoversCampaign(filter, 'cmp-1')).toBe(covered);
   });
 });
 
@@ -318,41 +302,6 @@ describe('campaign detail page', () => {
     expect(
       await screen.findByText('No matching records for this campaign', undefined, LOADED),
     ).toBeInTheDocument();
-  });
-
-  it('lists the rules covering the campaign with their switch in words', async () => {
-    serveCampaign(campaign());
-    server.use(
-      http.get(`${API_BASE}/ads/automation-rules`, () =>
-        HttpResponse.json([
-          { id: 1, ruleName: 'Cap spend', scopeKind: 'campaign', isEnabled: true },
-          { id: 2, ruleName: 'Other', isEnabled: true, scopeFilter: { campaignId: 'cmp-9' } },
-          {
-            id: 3,
-            ruleName: 'Night pause',
-            isEnabled: false,
-            scopeFilter: { campaignIds: ['cmp-1'] },
-          },
-        ]),
-      ),
-    );
-    const user = userEvent.setup();
-    renderDetail(entry);
-    await user.click(await screen.findByRole('tab', { name: 'Rules' }, LOADED));
-    const table = await screen.findByRole('table', { name: 'Rules' }, LOADED);
-    const rows = within(table)
-      .getAllByRole('row')
-      .slice(1)
-      .map((row) =>
-        within(row)
-          .getAllByRole('cell')
-          .slice(0, 3)
-          .map((cell) => cell.textContent),
-      );
-    expect(rows).toEqual([
-      ['Cap spend', 'campaign', 'Enable'],
-      ['Night pause', '—', 'Disabled'],
-    ]);
   });
 
   it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
