@@ -35,6 +35,7 @@ export {
   ScopeChangedError,
   secondsLeft,
   useCountdown,
+  usePageClock,
   usePageShown,
   usePolling,
   useScopeGuard,
