@@ -50,6 +50,7 @@ export {
   effectiveSource,
   fetchAuditLog,
   OperationLogView,
+  viewerZone,
   type AuditRecord,
   type OperationLogViewProps,
 } from './operation_log';

@@ -204,7 +204,10 @@ export default function AutomationRulesPage() {
           {strategies ? t('ui:new_strategy') : t('ui:new_rule')}
         </Button>
       </Group>
-      <ScopeBar onConnect={() => navigation.openInThisTab('/ad-accounts')} />
+      <ScopeBar
+        showReportingFilters={false}
+        onConnect={() => navigation.openInThisTab('/ad-accounts')}
+      />
       {!isScopeReady ? (
         <Text size="sm" c="dimmed">
           {t('ui:select_an_ad_account_and_marketplace')}

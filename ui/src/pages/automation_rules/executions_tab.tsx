@@ -11,7 +11,7 @@ import {
 } from '../../api';
 import { LoadFailed } from '../../components/load_failed';
 import { formatDateTime } from '../../i18n';
-import { OperationLogView, useAdsScope } from '../../scope';
+import { OperationLogView, useAdsScope, viewerZone } from '../../scope';
 import { shown, valuesText, vocabulary } from './rule_texts';
 
 const UNCONFIRMED = ['pending', 'unknown'];
@@ -92,7 +92,10 @@ export function ExecutionsTab({ canManage }: { canManage: boolean }) {
               return (
                 <Table.Tr key={String(execution.id)}>
                   <Table.Td>
-                    {formatDateTime(execution.performedAt, { language: i18n.language })}
+                    {formatDateTime(execution.performedAt, {
+                      timeZone: viewerZone(),
+                      language: i18n.language,
+                    })}
                   </Table.Td>
                   <Table.Td>{execution.ruleName || shown(execution.entityId)}</Table.Td>
                   <Table.Td>{after.objectName || shown(after.objectId)}</Table.Td>
