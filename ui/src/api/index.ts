@@ -69,3 +69,4 @@ export {
   type CreationStep,
 } from './creation_jobs_client';
 export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';
+export * from './automation_rules_client';

@@ -30,6 +30,7 @@ const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_pa
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
+const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automation_rules_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -54,8 +55,8 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
-  route('/bid-rules'),
-  route('/automation'),
+  route('/bid-rules', true, AutomationRulesPage),
+  route('/automation', true, AutomationRulesPage),
   route('/schedule'),
   route('/alerts'),
   route('/warnings'),
