@@ -30,6 +30,7 @@ const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_pa
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
+const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -47,7 +48,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/sp/campaigns/:id', true, CampaignDetailPage),
   route('/sb/campaigns/:id', true, CampaignDetailPage),
   route('/sd/campaigns/:id', true, CampaignDetailPage),
-  route('/portfolios'),
+  route('/portfolios', false, PortfoliosPage),
   route('/creatives'),
   route('/stores'),
   route('/sb-creatives', false, SbCreativesPage),
