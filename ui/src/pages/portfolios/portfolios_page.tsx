@@ -2,6 +2,7 @@ import { Alert, Button, Group, NativeSelect, Stack, Tabs, Text, Title } from '@m
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { bodyMessage } from '../../api';
 import { usePermissions } from '../../auth';
 import { LoadFailed } from '../../components/load_failed';
 import { ScopeBar, useAdsScope, usePageNavigation } from '../../scope';
@@ -38,7 +39,9 @@ const UNASSIGNED = '__unassigned';
 
 type Tab = 'portfolios' | 'campaigns';
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+// The service's own words when it gave some, else the error as the request function reported it.
+const messageOf = (error: unknown) =>
+  bodyMessage(error) ?? (error instanceof Error ? error.message : String(error));
 
 /** The portfolios of the scope's account, their campaigns, and moves between them. */
 export default function PortfoliosPage() {
