@@ -31,6 +31,7 @@ const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automation_rules_page'));
+const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -48,7 +49,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/sp/campaigns/:id', true, CampaignDetailPage),
   route('/sb/campaigns/:id', true, CampaignDetailPage),
   route('/sd/campaigns/:id', true, CampaignDetailPage),
-  route('/portfolios'),
+  route('/portfolios', false, PortfoliosPage),
   route('/creatives'),
   route('/stores'),
   route('/sb-creatives', false, SbCreativesPage),
