@@ -86,8 +86,7 @@ export function TaskDrawer({
             )}
             value={notes}
             maxLength={MAX_NOTES}
-            autosize
-            minRows={3}
+            rows={3}
             disabled={busy}
             onChange={(event) => onNotes(event.currentTarget.value)}
           />
