@@ -64,3 +64,4 @@ export {
   type ReportAdType,
   type ReportsViewProps,
 } from './reports';
+export { AlertInboxView, ALERT_MANAGE, type AlertInboxViewProps } from './alert_inbox';

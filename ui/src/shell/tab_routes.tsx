@@ -32,6 +32,7 @@ const PlacementsPage = lazy(() => import('../pages/placements/placements_page'))
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automation_rules_page'));
 const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
+const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -59,7 +60,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/bid-rules', true, AutomationRulesPage),
   route('/automation', true, AutomationRulesPage),
   route('/schedule'),
-  route('/alerts'),
+  route('/alerts', true, AlertsPage),
   route('/warnings'),
   route('/snapshots'),
   route('/reports/sp', true, ReportsPage),
