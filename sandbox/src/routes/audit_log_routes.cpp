@@ -13,11 +13,12 @@ struct KindName {
     const char* shown;
 };
 
-constexpr std::array<KindName, 6> k_kinds = {{{"cmp", "campaign"},
+constexpr std::array<KindName, 7> k_kinds = {{{"cmp", "campaign"},
                                               {"adg", "ad_group"},
                                               {"kw", "keyword"},
                                               {"tgt", "product_target"},
                                               {"ad", "product_ad"},
+                                              {"pf", "portfolio"},
                                               {"rule", "automation_rule"}}};
 
 std::string shown_kind(const std::string& stored) {
@@ -71,7 +72,7 @@ Outcome list_audit_log(RequestContext& ctx) {
         if (!kind) {
             return bad_request(
                 "entityKind must be one of campaign, ad_group, keyword, product_target, "
-                "product_ad, automation_rule");
+                "product_ad, portfolio, automation_rule");
         }
     }
     if (account_id) {
