@@ -294,3 +294,30 @@ export interface ShopMonitoringScript {
 export async function scriptShopMonitoring(script: ShopMonitoringScript): Promise<void> {
   await control('/monitoring/shops', script);
 }
+
+/** How the platform answers the next changes a live automation rule makes. */
+export type RuleExecutionOutcome = 'pending' | 'unknown' | 'unknownNotApplied' | 'failed';
+
+/**
+ * Scripts the next `count` changes of live rules on a family ("keywords", "campaigns", ...):
+ * `pending` (applied, never confirmed), `unknown` (applied, answer lost), `unknownNotApplied`
+ * (not applied, answer lost) or `failed`. The execution records them with that status.
+ */
+export async function scriptRuleExecution(
+  family: string,
+  outcome: RuleExecutionOutcome,
+  count = 1,
+): Promise<void> {
+  const platform: Record<RuleExecutionOutcome, PlatformOutcome> = {
+    pending: 'unconfirmed',
+    unknown: 'unknownApplied',
+    unknownNotApplied: 'unknownNotApplied',
+    failed: 'failed',
+  };
+  await scriptPlatformOutcome({ family, outcome: platform[outcome], count });
+}
+
+/** Runs every enabled automation rule now, as the hourly evaluation does. */
+export async function runAutomationRules(): Promise<void> {
+  await control('/ads/automation-rules/run', {});
+}

@@ -62,6 +62,16 @@ Result<Json> load_keyword(App& a, const Principal& who, std::int64_t id);
 Result<Json> load_product_target(App& a, const Principal& who, std::int64_t id);
 Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id);
 
+// Pauses, resumes or archives one campaign of the organisation on behalf of `source`.
+ItemOutcome change_campaign_state(App& a, const Principal& who, std::int64_t id,
+                                  const std::string& action, const std::string& source);
+
+// Automation rules: the rule list, its updates, dry-run evaluation, executions and their
+// reconciliation.
+void register_automation_rule_routes(Router& r);
+// Under /__sandbox: runs the enabled rules now, as the hourly evaluation would.
+void register_automation_rule_control_routes(Router& r);
+
 // Creation of child records: POST of each family, honouring `requestKey` (at most one record
 // per key), `checkOnly` and `reconcilePlatformId`; the creation-attempt lists and the candidate
 // search for product targets.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sandbox/ads_seed.hpp"
+#include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
 #include "sandbox/change_history.hpp"
 #include "sandbox/crypto.hpp"
@@ -99,6 +100,7 @@ class Seeder {
             if (auto r = seed_ad_account(m_db, numbered("acct", a), AdSeedSize::demo, m_now); !r)
                 return r;
             TAVRIN_TRY(seed_change_history(m_db, numbered("acct", a), m_now));
+            if (a == 1) TAVRIN_TRY(seed_rules(m_db, numbered("acct", a), m_now));
             TAVRIN_TRY(seed_catalog(m_db, numbered("acct", a), m_now));
         }
         if (seed == SeedKind::large) {
