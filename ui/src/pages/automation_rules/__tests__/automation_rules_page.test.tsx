@@ -56,13 +56,14 @@ function serveRules(rules: AutomationRule[]) {
   return { patches, created };
 }
 
-const renderPage = () =>
+const renderPage = (entry = ENTRY) =>
   renderScopedPage(
     [
       { path: '/automation', element: <AutomationRulesPage /> },
+      { path: '/bid-rules', element: <AutomationRulesPage /> },
       { path: '/ad-accounts', element: null },
     ],
-    ENTRY,
+    entry,
     ALL_SCOPES,
   );
 
@@ -160,5 +161,22 @@ describe('automation rules page', () => {
     expect(next).toHaveTextContent('11:00:00');
     await vi.advanceTimersByTimeAsync(30_000);
     await waitFor(() => expect(next).toHaveTextContent('12:00:00'), LOADED);
+  });
+
+  it('lists only keyword bid rules as strategies and starts a new one as a keyword bid decrease', async () => {
+    const pause = { ...rule('Keyword pause', false, true), action: { kind: 'pause', params: {} } };
+    const campaign = { ...rule('Campaign rule', false, true), scopeKind: 'campaign' };
+    serveRules([rule('Lower bids', false, true), pause, campaign]);
+    const user = userEvent.setup();
+    renderPage('/bid-rules?adAccountId=us-1');
+    const table = await screen.findByRole('table', { name: 'Strategy list' }, LOADED);
+    await within(table).findByRole('row', { name: /Lower bids/ }, LOADED);
+    expect(within(table).getAllByRole('row')).toHaveLength(2);
+    expect(screen.queryByRole('tab', { name: 'Templates' })).not.toBeInTheDocument();
+
+    await user.click(screen.getByRole('button', { name: 'New strategy' }));
+    const dialog = await screen.findByRole('dialog', { name: 'New Rule' }, LOADED);
+    expect(within(dialog).getByRole('combobox', { name: 'Scope' })).toHaveValue('Keyword');
+    expect(within(dialog).getByRole('combobox', { name: 'Action' })).toHaveValue('Lower Bid');
   });
 });
