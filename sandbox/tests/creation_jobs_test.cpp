@@ -266,5 +266,24 @@ TEST_F(CreationJobs, OnlyJobsNotStartedAreCancelled) {
     act(reload(running), "cancel", Json::object(), 409);
 }
 
+TEST_F(CreationJobs, TheCampaignJoinsThePortfolioChosenFromThePortfolioList) {
+    Json portfolios = call("GET", "/ads/portfolios?accountId=acct-0001");
+    ASSERT_FALSE(portfolios.empty());
+    std::string portfolio = portfolios[0]["id"];
+    Json in = input("Into a portfolio");
+    in["portfolioId"] = portfolio;
+    Json job = confirmed(in);
+    advance(1'600);
+    reload(job);
+    advance(10'000);
+    ASSERT_EQ(reload(job)["status"], "succeeded");
+    Json all = call("GET", "/ads/campaigns?accountId=acct-0001&campaignType=sponsoredProducts");
+    auto made = std::find_if(all.begin(), all.end(), [](const Json& c) {
+        return c.value("campaignName", "") == "Into a portfolio";
+    });
+    ASSERT_NE(made, all.end());
+    EXPECT_EQ((*made)["portfolioId"], portfolio);
+}
+
 }  // namespace
 }  // namespace sandbox::testing

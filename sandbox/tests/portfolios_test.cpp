@@ -33,11 +33,13 @@ class Portfolios : public ServiceTest {
 
     static Json request(const std::string& id, const std::string& name, const std::string& policy,
                         Json amount = Json()) {
-        return {{"accountId", k_account}, {"confirmed", true},        {"requestId", id},
-                {"portfolioName", name},  {"budgetPolicy", policy},  {"budgetAmount", amount}};
+        return {{"accountId", k_account}, {"confirmed", true},      {"requestId", id},
+                {"portfolioName", name},  {"budgetPolicy", policy}, {"budgetAmount", amount}};
     }
 
-    Json portfolios() const { return call("GET", std::string("/ads/portfolios?accountId=") + k_account); }
+    Json portfolios() const {
+        return call("GET", std::string("/ads/portfolios?accountId=") + k_account);
+    }
     Json campaigns() const {
         return call("GET", std::string("/ads/portfolios/campaigns?accountId=") + k_account);
     }
@@ -81,10 +83,11 @@ TEST_F(Portfolios, ARepeatedRequestIdIsAnsweredWithTheFirstOutcome) {
     EXPECT_EQ(again["portfolioName"], "Holiday cap");
     EXPECT_EQ(portfolios().size(), 4u);
 
-    // A refused first attempt is the answer for good; a new id is a new submission.
+    // A request the service refused as malformed never reached Amazon: it is no attempt.
     call("POST", "/ads/portfolios", request("bb22", "", "NO_CAP"), 422);
-    call("POST", "/ads/portfolios", request("bb22", "Named now", "NO_CAP"), 422);
-    call("POST", "/ads/portfolios", request("cc33", "Named now", "NO_CAP"), 201);
+    call("POST", "/ads/portfolios", request("bb22", "Named now", "NO_CAP"), 201);
+    Json taken = call("POST", "/ads/portfolios", request("cc33", "named NOW", "NO_CAP"), 409);
+    EXPECT_NE(taken["message"].get<std::string>().find("already exists"), std::string::npos);
 }
 
 TEST_F(Portfolios, InvalidBudgetsAreRefused) {
@@ -137,8 +140,8 @@ TEST_F(Portfolios, AnEditAgainstAStaleVersionIsRefused) {
     EXPECT_NE(refused["message"].get<std::string>().find("changed since it was loaded"),
               std::string::npos);
 
-    Json log = call("GET", "/ads/audit-log?entityKind=portfolio&entityId=" +
-                               made["id"].get<std::string>());
+    Json log = call(
+        "GET", "/ads/audit-log?entityKind=portfolio&entityId=" + made["id"].get<std::string>());
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0]["action"], "updatePortfolio");
     EXPECT_EQ(log[0]["beforeData"]["budgetAmount"], 100.0);
@@ -180,9 +183,14 @@ TEST_F(Portfolios, ACampaignMovedMeanwhileFailsAloneWhileTheOthersMove) {
     // The same request id answers the same results without moving anything again.
     EXPECT_EQ(move("m3", destination, items), answer);
 
-    int inside = 0;
-    for (const Json& c : campaigns()["items"]) inside += c.value("portfolioId", "") == destination;
-    EXPECT_EQ(inside, 2);
+    std::vector<std::string> inside;
+    Json after = campaigns();
+    for (const Json& c : after["items"])
+        if (c.contains("portfolioId") && c["portfolioId"] == destination)
+            inside.push_back(c["campaignId"]);
+    EXPECT_EQ(inside,
+              (std::vector<std::string>{movable[0]["campaignId"], movable[1]["campaignId"]}))
+        << answer.dump();
     Json log = call("GET", "/ads/audit-log?entityId=" + movable[0]["id"].get<std::string>());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0]["action"], "movePortfolio");
@@ -190,9 +198,9 @@ TEST_F(Portfolios, ACampaignMovedMeanwhileFailsAloneWhileTheOthersMove) {
 }
 
 TEST_F(Portfolios, AScriptedListingErrorLeavesThatAdTypeOut) {
-    ASSERT_EQ(control("/portfolios/listing-errors", {{"type", "sd"}, {"message", "throttled"}})
-                  ->status,
-              200);
+    ASSERT_EQ(
+        control("/portfolios/listing-errors", {{"type", "sd"}, {"message", "throttled"}})->status,
+        200);
     Json listed = campaigns();
     ASSERT_EQ(listed["errors"].size(), 1u);
     EXPECT_EQ(listed["errors"][0], (Json{{"type", "sd"}, {"message", "throttled"}}));

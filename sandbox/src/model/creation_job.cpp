@@ -7,6 +7,7 @@
 #include "sandbox/ad_scope.hpp"
 #include "sandbox/ads_model.hpp"
 #include "sandbox/crypto.hpp"
+#include "sandbox/portfolios.hpp"
 #include "sandbox/staged_task.hpp"
 
 namespace sandbox {
@@ -112,10 +113,13 @@ Result<std::vector<Made>> make_campaign(App& a, const CreationJob& job) {
     if (type == AdType::sponsored_display)
         column = targeting == "audiences" ? "audiences" : "contextual";
     auto budget = TAVRIN_TRY(money(in, "budget"));
+    // Portfolios are named as the portfolio list shows them ("pf-7"); bare numbers still count.
     std::optional<std::int64_t> portfolio;
     if (auto p = text_of(in, "portfolioId");
         !p.empty() && std::all_of(p.begin(), p.end(), ::isdigit) && p.size() < 18)
         portfolio = std::stoll(p);
+    else
+        portfolio = parse_portfolio_id(p);
     std::string end = text_of(in, "endDate");
     std::string amazon = amazon_id();
     std::int64_t now = a.now_ms();

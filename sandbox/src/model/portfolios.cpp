@@ -262,11 +262,12 @@ Result<Json> list_portfolios(App& a, const std::string& account_id) {
 Result<Json> list_portfolio_campaigns(App& a, const std::string& account_id) {
     Json errors = Json::array();
     std::vector<std::string> failing;
-    TAVRIN_TRY(a.db->each("SELECT ad_type, message FROM ad_portfolio_listing_errors ORDER BY ad_type",
-                          {}, [&](const Row& r) {
-                              failing.push_back(r.text(0));
-                              errors.push_back({{"type", r.text(0)}, {"message", r.text(1)}});
-                          }));
+    TAVRIN_TRY(
+        a.db->each("SELECT ad_type, message FROM ad_portfolio_listing_errors ORDER BY ad_type", {},
+                   [&](const Row& r) {
+                       failing.push_back(r.text(0));
+                       errors.push_back({{"type", r.text(0)}, {"message", r.text(1)}});
+                   }));
     Json items = Json::array();
     TAVRIN_TRY(a.db->each(
         "SELECT id, platform_campaign_id, name, ad_type, portfolio_id, state, status FROM "
@@ -313,8 +314,7 @@ Result<Json> create_portfolio(App& a, const Principal& who, const std::string& a
     std::int64_t id = TAVRIN_TRY(a.db->scalar("SELECT last_insert_rowid()"));
     bool unknown = is_unknown(verdict);
     TAVRIN_TRY(record_change(a, who, account_id, "pf", portfolio_public_id(id), "createPortfolio",
-                             Json::object(), record_of(fields),
-                             unknown ? "unknown" : "succeeded",
+                             Json::object(), record_of(fields), unknown ? "unknown" : "succeeded",
                              verdict == PlatformVerdict::confirmed, request_id));
     TAVRIN_TRY(tx.commit());
     if (unknown) return fail({504, k_unconfirmed});
@@ -332,11 +332,13 @@ Result<Json> edit_portfolio(App& a, const Principal& who, const std::string& acc
     std::string public_text = portfolio_public_id(id);
     if (!found) return not_found("no portfolio " + public_text + " in this account");
     const Stored& p = *found;
-    if (p.state == "archived") return unprocessable("the portfolio " + public_text + " is archived");
+    if (p.state == "archived")
+        return unprocessable("the portfolio " + public_text + " is archived");
     std::string version = iso8601(p.updated_at);
     if (expected_version && *expected_version != version) {
-        return conflict("the portfolio " + public_text + " changed since it was loaded (now version " +
-                        version + "); refresh the portfolios and edit it again");
+        return conflict("the portfolio " + public_text +
+                        " changed since it was loaded (now version " + version +
+                        "); refresh the portfolios and edit it again");
     }
     TAVRIN_TRY(name_is_free(a, account_id, fields.name, id));
     Json before = record_of(fields_of(p));
@@ -409,7 +411,8 @@ Result<Json> move_portfolio_campaigns(App& a, const Principal& who, const std::s
             }));
         auto type = type_of_code(item.type);
         if (!campaign || !type || static_cast<std::int64_t>(*type) != campaign->type) {
-            finish("failed", "no " + item.type + " campaign " + item.campaign_id + " in this account");
+            finish("failed",
+                   "no " + item.type + " campaign " + item.campaign_id + " in this account");
             continue;
         }
         if (campaign->archived) {
@@ -443,10 +446,10 @@ Result<Json> move_portfolio_campaigns(App& a, const Principal& who, const std::s
                 {nullable(destination), a.now_ms(), campaign->id}));
         }
         bool unknown = is_unknown(verdict);
-        TAVRIN_TRY(record_change(a, who, account_id, std::string(entity_family(EntityKind::campaign)),
-                                 entity, "movePortfolio", portfolio_json_of(campaign->portfolio),
-                                 portfolio_json_of(destination), unknown ? "unknown" : "succeeded",
-                                 verdict == PlatformVerdict::confirmed, request_id));
+        TAVRIN_TRY(record_change(
+            a, who, account_id, std::string(entity_family(EntityKind::campaign)), entity,
+            "movePortfolio", portfolio_json_of(campaign->portfolio), portfolio_json_of(destination),
+            unknown ? "unknown" : "succeeded", verdict == PlatformVerdict::confirmed, request_id));
         TAVRIN_TRY(tx.commit());
         if (unknown)
             finish("failed",
@@ -469,10 +472,10 @@ Result<void> seed_portfolio_policies(Database& db, const std::string& account_id
         "UPDATE ad_portfolios SET budget_policy = 'DATE_RANGE', budget_micros = ?, start_date = ?, "
         "end_date = ? WHERE account_id = ? AND name = 'Seasonal push'",
         {cap_micros / 5, day_text(today - 20), day_text(today + 10), account_id}));
-    TAVRIN_TRY(db.execute(
-        "INSERT INTO ad_portfolios (account_id, name, budget_micros, state, updated_at, "
-        "budget_policy) VALUES (?, 'Brand defense', NULL, 'enabled', ?, 'NO_CAP')",
-        {account_id, now_ms}));
+    TAVRIN_TRY(
+        db.execute("INSERT INTO ad_portfolios (account_id, name, budget_micros, state, updated_at, "
+                   "budget_policy) VALUES (?, 'Brand defense', NULL, 'enabled', ?, 'NO_CAP')",
+                   {account_id, now_ms}));
     return {};
 }
 
@@ -480,8 +483,8 @@ Result<void> script_portfolio_listing_error(App& a, const std::string& type,
                                             const std::optional<std::string>& message) {
     if (!type_of_code(type)) return unprocessable("type must be sp, sb or sd");
     if (!message) {
-        TAVRIN_TRY(a.db->execute("DELETE FROM ad_portfolio_listing_errors WHERE ad_type = ?",
-                                 {type}));
+        TAVRIN_TRY(
+            a.db->execute("DELETE FROM ad_portfolio_listing_errors WHERE ad_type = ?", {type}));
         return {};
     }
     TAVRIN_TRY(a.db->execute(

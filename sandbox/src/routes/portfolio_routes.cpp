@@ -55,11 +55,12 @@ Outcome get_campaigns(RequestContext& ctx) {
 Outcome post_portfolio(RequestContext& ctx) {
     auto s = TAVRIN_TRY(submission_of(ctx));
     auto fields = TAVRIN_TRY(portfolio_fields(s.body));
-    return once_per_request_key(ctx.svc, ctx.user(), s.request_id, "portfolio-create", [&]() -> Outcome {
-        auto made = TAVRIN_TRY(create_portfolio(ctx.svc, ctx.user(), s.account, fields,
-                                                std::optional(s.request_id)));
-        return Outcome(Reply::of(std::move(made), 201));
-    });
+    return once_per_request_key(
+        ctx.svc, ctx.user(), s.request_id, "portfolio-create", [&]() -> Outcome {
+            auto made = TAVRIN_TRY(create_portfolio(ctx.svc, ctx.user(), s.account, fields,
+                                                    std::optional(s.request_id)));
+            return Outcome(Reply::of(std::move(made), 201));
+        });
 }
 
 Outcome patch_portfolio(RequestContext& ctx) {
@@ -69,7 +70,8 @@ Outcome patch_portfolio(RequestContext& ctx) {
     auto fields = TAVRIN_TRY(portfolio_fields(s.body));
     auto expected = TAVRIN_TRY(optional_string(s.body, "expectedVersion", 64));
     return once_per_request_key(
-        ctx.svc, ctx.user(), s.request_id, "portfolio-edit:" + portfolio_public_id(*id), [&]() -> Outcome {
+        ctx.svc, ctx.user(), s.request_id, "portfolio-edit:" + portfolio_public_id(*id),
+        [&]() -> Outcome {
             auto changed = TAVRIN_TRY(edit_portfolio(ctx.svc, ctx.user(), s.account, *id, expected,
                                                      fields, std::optional(s.request_id)));
             return Outcome(Reply::of(std::move(changed)));
@@ -112,12 +114,12 @@ Outcome post_move(RequestContext& ctx) {
         item.expected_portfolio = TAVRIN_TRY(portfolio_or_none(expected, "expectedPortfolioId"));
         items.push_back(std::move(item));
     }
-    return once_per_request_key(ctx.svc, ctx.user(), s.request_id, "portfolio-move", [&]() -> Outcome {
-        auto moved = TAVRIN_TRY(move_portfolio_campaigns(ctx.svc, ctx.user(), s.account,
-                                                         destination, items,
-                                                         std::optional(s.request_id)));
-        return Outcome(Reply::of(std::move(moved)));
-    });
+    return once_per_request_key(
+        ctx.svc, ctx.user(), s.request_id, "portfolio-move", [&]() -> Outcome {
+            auto moved = TAVRIN_TRY(move_portfolio_campaigns(
+                ctx.svc, ctx.user(), s.account, destination, items, std::optional(s.request_id)));
+            return Outcome(Reply::of(std::move(moved)));
+        });
 }
 
 Outcome script_listing_error(RequestContext& ctx) {

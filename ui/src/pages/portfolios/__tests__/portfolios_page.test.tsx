@@ -125,4 +125,46 @@ describe('portfolios page', () => {
     expect(sent[2].requestId).not.toBe(sent[0].requestId);
     expect(sent[0]).not.toHaveProperty('expectedVersion');
   });
+
+  it('closes the dialog when the account changes and ignores the answer that comes later', async () => {
+    servePortfolios();
+    let answer: (value: Response) => void = () => {};
+    const patched: Record<string, unknown>[] = [];
+    server.use(
+      http.patch(`${API_BASE}/ads/portfolios/:id`, async ({ request, params }) => {
+        patched.push({ id: params.id, ...((await request.json()) as Record<string, unknown>) });
+        return new Promise<Response>((resolve) => {
+          answer = resolve;
+        });
+      }),
+    );
+    const user = userEvent.setup();
+    const { router } = renderScopedPage(
+      [{ path: '/portfolios', element: <PortfoliosPage />, scoped: false }],
+      '/portfolios?adAccountId=us-1',
+      ['ads:portfolio:read', 'ads:portfolio:manage', 'ads:campaign:manage'],
+    );
+    const row = await screen.findByRole('row', { name: /Always on/ }, LOADED);
+    await user.click(within(row).getByRole('button', { name: 'Edit portfolio' }));
+    const dialog = await screen.findByRole('dialog');
+    expect(within(dialog).getByRole('spinbutton', { name: /Budget cap/ })).toHaveValue(1500);
+    await user.click(
+      within(dialog).getByRole('checkbox', { name: 'I checked the account, objects and settings' }),
+    );
+    await user.click(within(dialog).getByRole('button', { name: 'Confirm' }));
+    await waitFor(() => expect(patched).toHaveLength(1));
+    expect(patched[0]).toMatchObject({
+      id: 'pf-1',
+      expectedVersion: 'v1',
+      budgetPolicy: 'MONTHLY_RECURRING',
+      budgetAmount: 1500,
+      accountId: 'us-1',
+    });
+
+    await router.navigate('/portfolios?adAccountId=de-1');
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument(), LOADED);
+    answer(HttpResponse.json(PORTFOLIOS[0]));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByRole('status')).not.toBeInTheDocument();
+  });
 });
