@@ -36,6 +36,8 @@ void register_creation_input_routes(Router& r);
 void register_creation_job_routes(Router& r);
 // Under /__sandbox: the simulated Amazon side's scripted outcomes and the change records.
 void register_ads_control_routes(Router& r);
+// Configuration snapshots of single campaigns, their comparison, restores and restore history.
+void register_snapshot_routes(Router& r);
 
 using BulkChange = std::function<ItemOutcome(
     const std::string& id, const std::string& action, const Json& payload,
