@@ -40,6 +40,8 @@ void register_ads_control_routes(Router& r);
 void register_portfolio_routes(Router& r);
 // Under /__sandbox: ad types whose campaigns the portfolio campaign listing fails to list.
 void register_portfolio_control_routes(Router& r);
+// Configuration snapshots of single campaigns, their comparison, restores and restore history.
+void register_snapshot_routes(Router& r);
 
 using BulkChange = std::function<ItemOutcome(
     const std::string& id, const std::string& action, const Json& payload,

@@ -46,13 +46,14 @@ struct FieldName {
     bool money;
 };
 
-constexpr std::array<FieldName, 6> k_fields = {{
+constexpr std::array<FieldName, 7> k_fields = {{
     {"budget_micros", "budgetAmount", true},
     {"bid_micros", "bid", true},
     {"default_bid_micros", "defaultBid", true},
     {"state", "state", false},
     {"status", "status", false},
     {"name", "name", false},
+    {"bidding_strategy", "biddingStrategy", false},
 }};
 
 const FieldName* field_of(const std::string& column) {

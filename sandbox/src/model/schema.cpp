@@ -9,12 +9,13 @@
 #include "sandbox/catalog.hpp"
 #include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
+#include "sandbox/snapshots.hpp"
 
 namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 10> k_migrations = {
+constexpr std::array<const char*, 11> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -203,6 +204,7 @@ CREATE TABLE audit_log (
     k_sb_creative_schema,
     k_portfolio_schema,
     k_rules_schema,
+    k_snapshot_schema,
 };
 
 }  // namespace

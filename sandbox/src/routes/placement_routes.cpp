@@ -8,24 +8,18 @@
 #include <mutex>
 
 #include "sandbox/ads_routes.hpp"
+#include "sandbox/placements.hpp"
 #include "sandbox/routes.hpp"
 
 namespace sandbox {
 namespace {
 
-constexpr const char* k_action = "updatePlacementBidding";
 constexpr std::int64_t k_max_percentage = 900;
 constexpr std::array<const char*, 3> k_placement_keys = {
     "PLACEMENT_TOP", "PLACEMENT_REST_OF_SEARCH", "PLACEMENT_PRODUCT_PAGE"};
 
 const Scopes k_read = {"ads:campaign:read", "ads:campaign:manage"};
 const Scopes k_manage = {"ads:campaign:manage"};
-
-// Updates read the version and write the next record as one step.
-std::mutex& placements_mutex() {
-    static std::mutex m;
-    return m;
-}
 
 struct PlacementCampaign {
     std::int64_t id = 0;
@@ -60,55 +54,16 @@ Result<PlacementCampaign> placement_campaign(RequestContext& ctx) {
                              found->name, found->status, found->strategy};
 }
 
-// The starting adjustments of a campaign that was never adjusted here: fixed per campaign, so a
-// reset sandbox reads the same values again.
-Json starting_placements(std::int64_t campaign_id) {
-    const std::array<std::int64_t, 3> values = {(campaign_id * 7 % 10) * 10, (campaign_id % 3) * 5,
-                                                (campaign_id % 4) * 10};
-    Json out = Json::array();
-    for (std::size_t i = 0; i < k_placement_keys.size(); ++i)
-        out.push_back({{"placement", k_placement_keys[i]}, {"percentage", values[i]}});
-    return out;
-}
-
-// What a log record holds; the history answers it under `dynamicBidding`, as the platform names it.
-Json record_data(const Json& placements) {
-    return {{"placementBidding", placements}};
-}
-
+// The history answers a record's `placementBidding` under `dynamicBidding`, as the platform names
+// it.
 Json history_data(const std::string& stored) {
     Json data = Json::parse(stored, nullptr, false);
     if (!data.is_object()) return nullptr;
     return {{"dynamicBidding", {{"placementBidding", data.value("placementBidding", Json())}}}};
 }
 
-struct Configuration {
-    std::string version;
-    Json placements;
-};
-
-Result<Configuration> configuration_of(App& a, const PlacementCampaign& campaign) {
-    struct Latest {
-        std::int64_t id;
-        std::string after;
-    };
-    auto latest = TAVRIN_TRY(a.db->first<Latest>(
-        "SELECT id, after FROM ad_changes WHERE entity_kind = ? AND entity_id = ? AND action = ? "
-        "ORDER BY id DESC LIMIT 1",
-        {std::string(entity_family(EntityKind::campaign)), campaign.public_text,
-         std::string(k_action)},
-        [](const Row& r) {
-            return Latest{r.integer(0), r.text(1)};
-        }));
-    if (!latest) return Configuration{"plc-0", starting_placements(campaign.id)};
-    Json after = Json::parse(latest->after, nullptr, false);
-    if (!after.is_object() || !after.contains("placementBidding") ||
-        !after["placementBidding"].is_array())
-        return fail({500, "a placement record cannot be read"});
-    return Configuration{"plc-" + std::to_string(latest->id), after["placementBidding"]};
-}
-
-Json configuration_json(App& a, const PlacementCampaign& campaign, const Configuration& config) {
+Json configuration_json(App& a, const PlacementCampaign& campaign,
+                        const PlacementConfiguration& config) {
     return {{"campaignId", campaign.public_text}, {"campaignName", campaign.name},
             {"readAt", iso8601(a.now_ms())},      {"strategy", campaign.strategy},
             {"expectedVersion", config.version},  {"placements", config.placements}};
@@ -116,7 +71,7 @@ Json configuration_json(App& a, const PlacementCampaign& campaign, const Configu
 
 Outcome get_placements(RequestContext& ctx) {
     auto campaign = TAVRIN_TRY(placement_campaign(ctx));
-    auto config = TAVRIN_TRY(configuration_of(ctx.svc, campaign));
+    auto config = TAVRIN_TRY(placement_configuration(ctx.svc, campaign.id));
     return Reply::of(configuration_json(ctx.svc, campaign, config));
 }
 
@@ -128,7 +83,7 @@ Outcome get_history(RequestContext& ctx) {
         "ON u.id = c.user_id WHERE c.org_id = ? AND c.entity_kind = ? AND c.entity_id = ? AND "
         "c.action = ? ORDER BY c.id DESC",
         {ctx.user().org_id, std::string(entity_family(EntityKind::campaign)), campaign.public_text,
-         std::string(k_action)},
+         std::string(k_placement_action)},
         [&](const Row& r) {
             Json entry{{"id", std::to_string(r.integer(0))},
                        {"performedAt", iso8601(r.integer(1))},
@@ -171,11 +126,11 @@ Outcome update_placements(RequestContext& ctx) {
     auto expected = TAVRIN_TRY(required_string(body, "expectedVersion", 64));
     auto change = TAVRIN_TRY(change_of(body));
 
-    std::lock_guard lock(placements_mutex());
+    std::lock_guard lock(placement_write_mutex());
     auto campaign = TAVRIN_TRY(placement_campaign(ctx));
     if (campaign.status == "archived")
         return unprocessable("the campaign " + campaign.public_text + " is archived");
-    auto config = TAVRIN_TRY(configuration_of(ctx.svc, campaign));
+    auto config = TAVRIN_TRY(placement_configuration(ctx.svc, campaign.id));
     if (config.version != expected) {
         return conflict("The placement settings changed since they were read (version " + expected +
                         ", now " + config.version +
@@ -195,15 +150,13 @@ Outcome update_placements(RequestContext& ctx) {
         return unprocessable("the " + change.placement + " adjustment is already " +
                              std::to_string(change.percentage) + "%");
     }
-    const Principal& who = ctx.user();
-    TAVRIN_TRY(ctx.svc.db->execute(
-        "INSERT INTO ad_changes (at, org_id, user_id, account_id, entity_kind, entity_id, action, "
-        "before, after, source, outcome, platform_confirmed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "'api', 'succeeded', 1)",
-        {ctx.svc.now_ms(), who.org_id, who.user_id, campaign.account,
-         std::string(entity_family(EntityKind::campaign)), campaign.public_text,
-         std::string(k_action), record_data(config.placements).dump(), record_data(after).dump()}));
-    auto updated = TAVRIN_TRY(configuration_of(ctx.svc, campaign));
+    PlacementRecord record;
+    record.account_id = campaign.account;
+    record.campaign_id = campaign.id;
+    record.before = config.placements;
+    record.after = std::move(after);
+    TAVRIN_TRY(record_placements(ctx.svc, ctx.user(), record));
+    auto updated = TAVRIN_TRY(placement_configuration(ctx.svc, campaign.id));
     return Reply::of(configuration_json(ctx.svc, campaign, updated));
 }
 

@@ -179,6 +179,7 @@ void Service::install_routes() {
     register_child_creation_routes(api);
     register_portfolio_routes(api);
     register_automation_rule_routes(api);
+    register_snapshot_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);

@@ -33,6 +33,7 @@ const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
 const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automation_rules_page'));
 const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
 const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
+const SnapshotsPage = lazy(() => import('../pages/snapshots/snapshots_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -62,7 +63,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/schedule'),
   route('/alerts', true, AlertsPage),
   route('/warnings'),
-  route('/snapshots'),
+  route('/snapshots', true, SnapshotsPage),
   route('/reports/sp', true, ReportsPage),
   route('/reports/sb', true, ReportsPage),
   route('/reports/sd', true, ReportsPage),
