@@ -176,11 +176,13 @@ void Service::install_routes() {
     register_creation_input_routes(api);
     register_creation_job_routes(api);
     register_child_creation_routes(api);
+    register_alert_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
         register_ads_control_routes(control);
         register_monitoring_control_routes(control);
+        register_alert_control_routes(control);
     }
 }
 
