@@ -157,6 +157,15 @@ TEST_F(Alerts, ARuleThatHoldsOpensOneTaskAndNotifiesItsAuthor) {
     EXPECT_EQ(inbox().size(), 1u);
 }
 
+TEST_F(Alerts, MovingTheClockPastAnHourEvaluatesTheRules) {
+    call("POST", "/ads/alert-configs", rule({{"metric", "clicks"}, {"threshold", "0"}}), 201);
+    auto moved = control("/clock/advance", {{"ms", 3'600'000}});
+    ASSERT_TRUE(moved && moved->status == 200);
+    Json tasks = inbox();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]["evidence"]["attributionWindow"], "1d");
+}
+
 TEST_F(Alerts, RatiosAreComparedAsDecimals) {
     // The account's ACOS is well below 50 (a percentage) but may be above or below 0.30: only the
     // ratio scale gives a rule that never fires at 50.

@@ -229,8 +229,10 @@ struct AccountWindow {
     MetricTotals totals;
 };
 
-// Sums of the account's facts over the `hours` complete local hours before `now_ms` (seven-day
-// attribution, as the pages show by default).
+// Sums of the account's facts over the `hours` complete local hours before `now_ms`. Sales and
+// orders are those attributed within one day: they are settled when the hour is evaluated, while
+// longer windows keep adding sales for a week, so an alert on them would fire on figures that
+// later look wrong. The task says so, and its evidence names the window.
 Result<AccountWindow> window_totals(Database& db, const std::string& account_id,
                                     const std::string& timezone, std::int64_t hours,
                                     std::int64_t now_ms) {
@@ -242,7 +244,7 @@ Result<AccountWindow> window_totals(Database& db, const std::string& account_id,
     out.to_ms = utc_of_local(timezone, (last + 1) / 24, static_cast<int>((last + 1) % 24));
     TAVRIN_TRY(db.each(
         "SELECT COALESCE(SUM(x.impressions), 0), COALESCE(SUM(x.clicks), 0), "
-        "COALESCE(SUM(x.spend), 0), COALESCE(SUM(x.sales7), 0), COALESCE(SUM(x.orders7), 0) "
+        "COALESCE(SUM(x.spend), 0), COALESCE(SUM(x.sales1), 0), COALESCE(SUM(x.orders1), 0) "
         "FROM ad_campaigns c JOIN ad_facts x ON x.campaign_id = c.id AND x.day BETWEEN ?2 AND ?3 "
         "AND x.day * 24 + x.hour BETWEEN ?4 AND ?5 WHERE c.account_id = ?1",
         {account_id, first / 24, last / 24, first, last}, [&](const Row& r) {
@@ -251,9 +253,15 @@ Result<AccountWindow> window_totals(Database& db, const std::string& account_id,
     return out;
 }
 
+bool uses_sales(std::string_view metric) {
+    return metric == "sales" || metric == "orders" || metric == "acos" || metric == "roas" ||
+           metric == "cvr";
+}
+
 std::string task_message(const AlertRule& rule, double value) {
     const int decimals = decimals_of(rule.metric);
-    return std::string(metric_label(rule.metric)) + " of the last " +
+    return std::string(metric_label(rule.metric)) +
+           (uses_sales(rule.metric) ? " (1-day attribution)" : "") + " of the last " +
            std::to_string(rule.window_hours / 24) +
            (rule.window_hours == 24 ? " day is " : " days is ") + number_text(value, decimals) +
            ", " + operator_phrase(rule.op) + " the threshold " + rule.threshold_text + " (\"" +
@@ -283,7 +291,7 @@ Result<bool> evaluate_rule(App& a, const AlertRule& rule, const std::string& tim
                   {"windowHours", rule.window_hours},
                   {"operator", rule.op},
                   {"ruleName", rule.name},
-                  {"attributionWindow", "7d"},
+                  {"attributionWindow", "1d"},
                   {"totals", metrics_json(window.totals)}};
     TAVRIN_TRY(db.execute(
         "INSERT INTO alert_tasks (org_id, account_id, rule_id, severity, message, entity_kind, "

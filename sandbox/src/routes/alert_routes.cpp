@@ -189,6 +189,14 @@ void register_alert_routes(Router& r) {
     r.get("/ads/alert-inbox", Access::signed_in, list_tasks, k_read);
     r.patch(std::string("/ads/alert-inbox/") + k_segment, Access::signed_in, dispose_task,
             k_manage);
+    App& a = r.service();
+    a.hourly.add(
+        "alert evaluation",
+        [](App& app, std::int64_t boundary_ms) -> Result<void> {
+            TAVRIN_TRY(evaluate_alert_rules(app, boundary_ms));
+            return success();
+        },
+        a.now_ms());
 }
 
 void register_alert_control_routes(Router& r) {
