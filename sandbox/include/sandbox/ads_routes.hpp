@@ -83,4 +83,9 @@ void register_automation_rule_control_routes(Router& r);
 // search for product targets.
 void register_child_creation_routes(Router& r);
 
+// Alert rules and the alert inbox of an ad account; registers their hourly evaluation.
+void register_alert_routes(Router& r);
+// Under /__sandbox: runs the hourly alert evaluation at once.
+void register_alert_control_routes(Router& r);
+
 }  // namespace sandbox

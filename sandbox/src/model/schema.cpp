@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sandbox/ads_schema.hpp"
+#include "sandbox/alerts.hpp"
 #include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
 #include "sandbox/portfolios.hpp"
@@ -14,8 +15,8 @@
 namespace sandbox {
 namespace {
 
-// Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 11> k_migrations = {
+// Append new migrations at the end; never edit one that has shipped. The size follows the list.
+constexpr auto k_migrations = std::to_array<const char*>({
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -205,7 +206,8 @@ CREATE TABLE audit_log (
     k_portfolio_schema,
     k_rules_schema,
     k_snapshot_schema,
-};
+    k_alerts_schema,
+});
 
 }  // namespace
 

@@ -180,6 +180,7 @@ void Service::install_routes() {
     register_portfolio_routes(api);
     register_automation_rule_routes(api);
     register_snapshot_routes(api);
+    register_alert_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
@@ -187,6 +188,7 @@ void Service::install_routes() {
         register_monitoring_control_routes(control);
         register_portfolio_control_routes(control);
         register_automation_rule_control_routes(control);
+        register_alert_control_routes(control);
     }
 }
 

@@ -13,6 +13,17 @@ export interface AlertTask {
   metricValue?: number | string | null;
   threshold?: number | string | null;
   ruleId?: string | null;
+  /** The window the figures were summed over. */
+  evidence?: { from?: string | null; to?: string | null; attributionWindow?: string | null } | null;
+  /** Earlier dispositions, oldest first. */
+  notes?: TaskNote[] | null;
+}
+
+export interface TaskNote {
+  at?: string | null;
+  status?: string | null;
+  reason?: string | null;
+  by?: string | null;
 }
 
 export const ALERT_INBOX_KEY = 'alert-inbox';

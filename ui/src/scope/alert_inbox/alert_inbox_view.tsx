@@ -97,6 +97,8 @@ export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
       }),
     );
 
+  const timeText = (value: string | null | undefined) =>
+    formatDateTime(value, { timeZone: zone, language: i18n.language });
   const statusText = (status: string | null | undefined) => {
     const key = statusKey(status);
     return key ? t(key) : (status ?? '');
@@ -148,9 +150,7 @@ export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
                 <Table.Td>
                   {task.entityKind} · {task.entityId}
                 </Table.Td>
-                <Table.Td>
-                  {formatDateTime(task.createdAt, { timeZone: zone, language: i18n.language })}
-                </Table.Td>
+                <Table.Td>{timeText(task.createdAt)}</Table.Td>
                 <Table.Td>{statusText(task.status)}</Table.Td>
                 <Table.Td>
                   <Button size="xs" variant="subtle" onClick={() => open(task)}>
@@ -196,6 +196,8 @@ export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
       </Text>
       <TaskDrawer
         task={opened}
+        formatTime={timeText}
+        statusText={statusText}
         choice={choice}
         notes={notes}
         canManage={canManage}

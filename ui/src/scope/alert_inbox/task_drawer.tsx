@@ -5,6 +5,9 @@ import { canConfirm, MAX_NOTES } from './inbox_rules';
 
 export interface TaskDrawerProps {
   task: AlertTask | null;
+  /** Dates and statuses as the inbox shows them. */
+  formatTime: (value: string | null | undefined) => string;
+  statusText: (status: string | null | undefined) => string;
   choice: TaskDisposition;
   notes: string;
   canManage: boolean;
@@ -24,6 +27,8 @@ const shown = (value: unknown) =>
 /** One task's evidence and its disposition with a note. */
 export function TaskDrawer({
   task,
+  formatTime,
+  statusText,
   choice,
   notes,
   canManage,
@@ -57,6 +62,12 @@ export function TaskDrawer({
             {t('metric_threshold')}: {task.metric}：{shown(task.metricValue)} /{' '}
             {shown(task.threshold)}
           </Text>
+          {task.evidence?.from || task.evidence?.to ? (
+            <Text size="sm">
+              {t('evidence_window')}: {formatTime(task.evidence.from)} –{' '}
+              {formatTime(task.evidence.to)}
+            </Text>
+          ) : null}
           <Text size="sm">
             {t('rules')}: {task.ruleId ?? t('no_linked_rule')}
           </Text>
@@ -90,6 +101,18 @@ export function TaskDrawer({
             disabled={busy}
             onChange={(event) => onNotes(event.currentTarget.value)}
           />
+          {task.notes && task.notes.length > 0 ? (
+            <Stack gap={2} aria-label={t('resolution_history')}>
+              <Text size="sm" fw={600}>
+                {t('resolution_history')}
+              </Text>
+              {task.notes.map((note, index) => (
+                <Text key={index} size="xs" c="dimmed">
+                  {formatTime(note.at)} · {statusText(note.status)} · {note.by}: {note.reason}
+                </Text>
+              ))}
+            </Stack>
+          ) : null}
           {error ? (
             <Alert color="red" variant="light" role="alert">
               {error}
