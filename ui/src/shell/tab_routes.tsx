@@ -30,6 +30,7 @@ const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_pa
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
+const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -58,7 +59,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/automation'),
   route('/schedule'),
   route('/alerts'),
-  route('/warnings'),
+  route('/warnings', false, WarningsPage),
   route('/snapshots'),
   route('/reports/sp', true, ReportsPage),
   route('/reports/sb', true, ReportsPage),
