@@ -36,6 +36,10 @@ void register_creation_input_routes(Router& r);
 void register_creation_job_routes(Router& r);
 // Under /__sandbox: the simulated Amazon side's scripted outcomes and the change records.
 void register_ads_control_routes(Router& r);
+// Portfolios with budget policies and moves of campaigns between them.
+void register_portfolio_routes(Router& r);
+// Under /__sandbox: ad types whose campaigns the portfolio campaign listing fails to list.
+void register_portfolio_control_routes(Router& r);
 
 using BulkChange = std::function<ItemOutcome(
     const std::string& id, const std::string& action, const Json& payload,

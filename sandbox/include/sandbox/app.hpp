@@ -12,6 +12,7 @@
 
 #include "sandbox/database.hpp"
 #include "sandbox/faults.hpp"
+#include "sandbox/hourly_jobs.hpp"
 #include "sandbox/monitoring_script.hpp"
 #include "sandbox/notification_hub.hpp"
 #include "sandbox/options.hpp"
@@ -36,6 +37,8 @@ struct App {
     ReportScript reports;
     // What the dashboard's collection states report for each shop.
     MonitoringScript monitoring;
+    // What runs at each full hour of the service clock.
+    HourlyJobs hourly;
     std::string token_secret;
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> clock_offset_ms{0};

@@ -41,12 +41,14 @@ class Service {
     explicit Service(std::unique_ptr<App> a);
     void install_routes();
     void run_notification_generator();
+    void run_hourly_ticks();
 
     std::unique_ptr<App> m_app;
     GuardedServer m_server;
     int m_port = 0;
     std::thread m_background;
     std::thread m_generator;
+    std::thread m_hourly;
     std::mutex m_stop_mutex;
     std::condition_variable m_stop_changed;
     bool m_stopped = false;

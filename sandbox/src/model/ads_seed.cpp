@@ -7,6 +7,7 @@
 
 #include "sandbox/ad_facts.hpp"
 #include "sandbox/ads_model.hpp"
+#include "sandbox/portfolios.hpp"
 #include "sandbox/sb_creatives.hpp"
 
 namespace sandbox {
@@ -87,6 +88,7 @@ class AdSeeder {
                  money(1500), m_now}));
             m_portfolios.push_back(last_id());
         }
+        TAVRIN_TRY(seed_portfolio_policies(m_db, m_account, m_today, money(1500), m_now));
 
         int per_type_sp = m_size == AdSeedSize::large ? 6000 : 14;
         int per_type_sb = m_size == AdSeedSize::large ? 2500 : 6;

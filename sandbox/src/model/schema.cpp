@@ -6,13 +6,14 @@
 
 #include "sandbox/ads_schema.hpp"
 #include "sandbox/catalog.hpp"
+#include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
 
 namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 8> k_migrations = {
+constexpr std::array<const char*, 9> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -199,6 +200,7 @@ CREATE TABLE audit_log (
     k_creation_job_schema,
     k_report_task_schema,
     k_sb_creative_schema,
+    k_portfolio_schema,
 };
 
 }  // namespace

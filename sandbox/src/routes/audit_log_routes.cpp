@@ -13,11 +13,12 @@ struct KindName {
     const char* shown;
 };
 
-constexpr std::array<KindName, 5> k_kinds = {{{"cmp", "campaign"},
+constexpr std::array<KindName, 6> k_kinds = {{{"cmp", "campaign"},
                                               {"adg", "ad_group"},
                                               {"kw", "keyword"},
                                               {"tgt", "product_target"},
-                                              {"ad", "product_ad"}}};
+                                              {"ad", "product_ad"},
+                                              {"pf", "portfolio"}}};
 
 std::string shown_kind(const std::string& stored) {
     for (const auto& k : k_kinds) {
@@ -70,7 +71,7 @@ Outcome list_audit_log(RequestContext& ctx) {
         if (!kind) {
             return bad_request(
                 "entityKind must be one of campaign, ad_group, keyword, product_target, "
-                "product_ad");
+                "product_ad, portfolio");
         }
     }
     if (account_id) {

@@ -5,8 +5,8 @@
 namespace sandbox {
 namespace {
 
-constexpr std::array<const char*, 6> k_families = {"*",        "campaigns",       "ad-groups",
-                                                   "keywords", "product-targets", "product-ads"};
+constexpr std::array<const char*, 7> k_families = {
+    "*", "campaigns", "ad-groups", "keywords", "product-targets", "product-ads", "portfolios"};
 
 Outcome add_outcome(RequestContext& ctx) {
     auto body = TAVRIN_TRY(parse_json_object(ctx.req));
@@ -15,7 +15,7 @@ Outcome add_outcome(RequestContext& ctx) {
     if (std::find(k_families.begin(), k_families.end(), family) == k_families.end()) {
         return unprocessable(
             "family must be one of *, campaigns, ad-groups, keywords, product-targets, "
-            "product-ads");
+            "product-ads, portfolios");
     }
     rule.family = family;
     auto count = TAVRIN_TRY(optional_integer(body, "count", 1, 10000));

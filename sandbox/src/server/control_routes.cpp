@@ -61,6 +61,7 @@ Outcome reset(RequestContext& ctx) {
     ctx.svc.amazon_configured = true;
     ctx.svc.sync_step_ms = k_default_sync_step_ms;
     ctx.svc.clock_offset_ms = 0;
+    ctx.svc.hourly.restart(ctx.svc.now_ms());
     return Reply::of({{"reset", true}, {"seed", seed_name(seed)}});
 }
 
@@ -278,7 +279,10 @@ Outcome advance_clock(RequestContext& ctx) {
     auto ms = TAVRIN_TRY(optional_integer(body, "ms", 0, 365LL * 24 * 3600 * 1000));
     if (!ms) return unprocessable("ms is required");
     ctx.svc.clock_offset_ms += *ms;
-    return Reply::of({{"offsetMs", ctx.svc.clock_offset_ms.load()}, {"now", ctx.svc.now_ms()}});
+    const int hourly_runs = ctx.svc.hourly.run_due(ctx.svc, ctx.svc.now_ms());
+    return Reply::of({{"offsetMs", ctx.svc.clock_offset_ms.load()},
+                      {"now", ctx.svc.now_ms()},
+                      {"hourlyRuns", hourly_runs}});
 }
 
 Outcome audit_log(RequestContext& ctx) {

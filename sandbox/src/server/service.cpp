@@ -64,6 +64,7 @@ Service::~Service() {
     stop();
     if (m_background.joinable()) m_background.join();
     if (m_generator.joinable()) m_generator.join();
+    if (m_hourly.joinable()) m_hourly.join();
 }
 
 void Service::install_routes() {
@@ -176,11 +177,13 @@ void Service::install_routes() {
     register_creation_input_routes(api);
     register_creation_job_routes(api);
     register_child_creation_routes(api);
+    register_portfolio_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
         register_ads_control_routes(control);
         register_monitoring_control_routes(control);
+        register_portfolio_control_routes(control);
     }
 }
 
@@ -199,6 +202,7 @@ Result<int> Service::bind() {
     m_app->options.port = port;
     if (o.notification_interval_seconds > 0)
         m_generator = std::thread([this] { run_notification_generator(); });
+    m_hourly = std::thread([this] { run_hourly_ticks(); });
     return port;
 }
 
@@ -247,6 +251,15 @@ void Service::run_notification_generator() {
             (void)publish_notification(*m_app,
                                        generated_notification(tick++, (*operator_user)->id));
         }
+        lock.lock();
+    }
+}
+
+void Service::run_hourly_ticks() {
+    std::unique_lock lock(m_stop_mutex);
+    while (!m_stop_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopped; })) {
+        lock.unlock();
+        m_app->hourly.run_due(*m_app, m_app->now_ms());
         lock.lock();
     }
 }

@@ -27,7 +27,13 @@ export {
   type PagedReadOptions,
 } from './list_envelope';
 export { sessionRecord, type SessionRecord } from './session_record';
-export { expectedVersions, newRequestKey, submissionText, useRequestKey } from './request_key';
+export {
+  expectedVersions,
+  newRequestId,
+  newRequestKey,
+  submissionText,
+  useRequestKey,
+} from './request_key';
 export {
   fetchAudiencePage,
   fetchCatalogPage,
@@ -69,3 +75,4 @@ export {
   type CreationStep,
 } from './creation_jobs_client';
 export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';
+export * from './automation_rules_client';

@@ -35,3 +35,8 @@ export function expectedVersions(
 ): Record<string, string | null> {
   return Object.fromEntries(rows.map((row) => [String(row.id), row.updatedAt ?? null]));
 }
+
+/** A request id as the portfolio service takes it: 21 hexadecimal characters of a random UUID. */
+export function newRequestId(): string {
+  return crypto.randomUUID().replace(/-/g, '').slice(0, 21);
+}

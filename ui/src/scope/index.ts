@@ -35,6 +35,7 @@ export {
   ScopeChangedError,
   secondsLeft,
   useCountdown,
+  usePageClock,
   usePageShown,
   usePolling,
   useScopeGuard,
@@ -49,6 +50,7 @@ export {
   effectiveSource,
   fetchAuditLog,
   OperationLogView,
+  viewerZone,
   type AuditRecord,
   type OperationLogViewProps,
 } from './operation_log';
@@ -62,3 +64,4 @@ export {
   type ReportAdType,
   type ReportsViewProps,
 } from './reports';
+export { AlertInboxView, ALERT_MANAGE, type AlertInboxViewProps } from './alert_inbox';

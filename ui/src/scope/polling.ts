@@ -111,3 +111,24 @@ export function useCountdown(deadline: number | null): number | null {
   }, [left, shown, now]);
   return left;
 }
+
+/**
+ * The page's clock in epoch milliseconds, read again every `intervalMs` while the page can be
+ * seen and at once when it is shown again; it stops on unmount.
+ */
+export function usePageClock(intervalMs: number): number {
+  const shown = usePageShown();
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    // Shown again after a while: the clock catches up before it ticks on.
+    if (!shown) return undefined;
+    const timer = setTimeout(() => setNow(Date.now()), 0);
+    return () => clearTimeout(timer);
+  }, [shown]);
+  useEffect(() => {
+    if (!shown) return undefined;
+    const timer = setTimeout(() => setNow(Date.now()), intervalMs);
+    return () => clearTimeout(timer);
+  }, [shown, intervalMs, now]);
+  return now;
+}

@@ -30,6 +30,9 @@ const SbCreativesPage = lazy(() => import('../pages/sb_creatives/sb_creatives_pa
 const DashboardPage = lazy(() => import('../pages/dashboard/dashboard_page'));
 const PlacementsPage = lazy(() => import('../pages/placements/placements_page'));
 const ReportsPage = lazy(() => import('../pages/reports/reports_page'));
+const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automation_rules_page'));
+const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
+const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
@@ -48,17 +51,17 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/sp/campaigns/:id', true, CampaignDetailPage),
   route('/sb/campaigns/:id', true, CampaignDetailPage),
   route('/sd/campaigns/:id', true, CampaignDetailPage),
-  route('/portfolios'),
+  route('/portfolios', false, PortfoliosPage),
   route('/creatives'),
   route('/stores'),
   route('/sb-creatives', false, SbCreativesPage),
   route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),
   route('/search-terms', true, SearchTermsPage),
-  route('/bid-rules'),
-  route('/automation'),
+  route('/bid-rules', true, AutomationRulesPage),
+  route('/automation', true, AutomationRulesPage),
   route('/schedule'),
-  route('/alerts'),
+  route('/alerts', true, AlertsPage),
   route('/warnings', false, WarningsPage),
   route('/snapshots'),
   route('/reports/sp', true, ReportsPage),

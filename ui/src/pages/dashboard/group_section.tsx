@@ -117,16 +117,15 @@ export function GroupSection({ group, period, onChooseShop }: GroupSectionProps)
               ]}
             />
           </Group>
-          <Text size="xs" c="dimmed">
-            {lens === 'performance' ? (group.currency ?? '—') : '%'}
-          </Text>
           <LineChart
             data={chartRows}
             xKey="day"
             height={236}
             label={lens === 'performance' ? t('design.performance') : t('design.efficiency')}
             emptyText={t('design.noReports')}
+            valueAxisName={lens === 'performance' ? (group.currency ?? '—') : '%'}
             formatValue={lens === 'performance' ? undefined : (value) => `${value.toFixed(0)}%`}
+            formatTooltipValue={lens === 'performance' ? money : (value) => percent(value / 100)}
             series={
               lens === 'performance'
                 ? [

@@ -4,5 +4,6 @@ export {
   displayValue,
   effectiveSource,
   fetchAuditLog,
+  viewerZone,
   type AuditRecord,
 } from './audit_records';

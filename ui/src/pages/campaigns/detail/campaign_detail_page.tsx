@@ -176,10 +176,7 @@ export default function CampaignDetailPage() {
           <SettingsTab campaign={campaign} />
         </Tabs.Panel>
         <Tabs.Panel value="rules" pt="md">
-          {/* Automation rules arrive with their own page; until then none cover the campaign. */}
-          <Text size="sm" c="dimmed">
-            {t('ui:no_matching_records_for_this_campaign')}
-          </Text>
+          <ResourceTab campaignId={campaign.id} code={code} tab="rules" />
         </Tabs.Panel>
         <Tabs.Panel value="logs" pt="md">
           <OperationLogView embedded entityKind="campaign" entityId={campaign.id} />

@@ -1,4 +1,12 @@
-import { apiRequest, path, readList, withQuery, type ReportRow } from '../../../api';
+import {
+  apiRequest,
+  fetchRules,
+  path,
+  readList,
+  ruleCoversCampaign,
+  withQuery,
+  type ReportRow,
+} from '../../../api';
 import type { AdsScope } from '../../../scope';
 import { CAMPAIGN_TYPE, type AdTypeCode } from '../ad_types';
 import type { AdGroup } from '../children_client';
@@ -107,9 +115,9 @@ export const fetchCampaignAdGroups = (id: string, code: AdTypeCode, accountId: s
     withQuery('/ads/ad-groups', { accountId, campaignId: id, campaignType: CAMPAIGN_TYPE[code] }),
   ).then((answer) => readList<AdGroup>(answer));
 
-export type ResourceKind = 'products' | 'keywords' | 'targets';
+export type ResourceKind = 'products' | 'keywords' | 'targets' | 'rules';
 
-/** The campaign's product ads, keywords or product targets, positive or negative. */
+/** The campaign's product ads, keywords, product targets (positive or negative) or rules. */
 export async function fetchCampaignResources(
   id: string,
   code: AdTypeCode,
@@ -123,6 +131,12 @@ export async function fetchCampaignResources(
     return readList(
       await apiRequest(withQuery('/ads/product-ads', { campaignId: id, accountId, campaignType })),
     );
+  }
+  if (kind === 'rules') {
+    const rules = await fetchRules(accountId);
+    return rules
+      .filter((rule) => ruleCoversCampaign(rule.scopeFilter, id))
+      .map((rule) => ({ ...rule }));
   }
   if (kind === 'targets') {
     return readList(

@@ -11,7 +11,7 @@ import { useAdsScope } from '../../../scope';
 import type { AdTypeCode } from '../ad_types';
 import { fetchCampaignResources, type ResourceKind } from './detail_client';
 
-type TabKind = 'products' | 'targeting' | 'negative';
+type TabKind = 'products' | 'targeting' | 'negative' | 'rules';
 
 type CampaignResource = ResourceRow & Record<string, unknown>;
 
@@ -22,6 +22,7 @@ const TITLES: Record<TabKind, string> = {
   products: 'products',
   targeting: 'targets',
   negative: 'negative_targets',
+  rules: 'rules',
 };
 
 // Column label (ui namespace key, or literal text) and the field it shows.
@@ -46,6 +47,13 @@ const COLUMNS: Record<ResourceKind, Array<[string, string]>> = {
     ['bid', 'bid'],
     ['configuration_status', 'state'],
   ],
+  rules: [
+    ['rules', 'ruleName'],
+    ['controlled_objects', 'scopeKind'],
+    ['enable', 'isEnabled'],
+    ['latest_result', 'lastRunStatus'],
+    ['last_execution', 'lastRunAt'],
+  ],
 };
 
 function cellText(value: unknown, yes: string, no: string): string {
@@ -66,7 +74,7 @@ function withIds(records: Record<string, unknown>[]): CampaignResource[] {
   });
 }
 
-/** A read-only list of the campaign's product ads, targets or negatives. */
+/** A read-only list of the campaign's product ads, targets, negatives or the rules covering it. */
 export function ResourceTab({
   campaignId,
   code,
@@ -79,9 +87,13 @@ export function ResourceTab({
   const { t, i18n } = useTranslation('ui');
   const { scope, scopedQueryKey } = useAdsScope();
   const [sub, setSub] = useState<'keywords' | 'products'>('keywords');
-  const switchable = tab !== 'products' && code !== 'sd';
+  const switchable = (tab === 'targeting' || tab === 'negative') && code !== 'sd';
   const kind: ResourceKind =
-    tab === 'products' ? 'products' : switchable && sub === 'keywords' ? 'keywords' : 'targets';
+    tab === 'products' || tab === 'rules'
+      ? tab
+      : switchable && sub === 'keywords'
+        ? 'keywords'
+        : 'targets';
 
   const columns = useMemo<ResourceColumn<CampaignResource>[]>(() => {
     const label = (key: string) => (i18n.exists(key, { ns: 'ui' }) ? t(key) : key);

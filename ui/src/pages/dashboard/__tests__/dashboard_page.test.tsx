@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
@@ -102,6 +102,37 @@ describe('performance view', () => {
     expect(within(unknown).getByText('Unknown currency')).toBeVisible();
     expect(tileValue(unknown, 'spend')).toBe('30.00 · —');
     expect(tileValue(unknown, 'cpc')).toBe('0.75 · —');
+  });
+
+  it('draws the trend with its value axis named by lens and each date in the tooltip', async () => {
+    server.use(
+      ...demoAccountHandlers(),
+      http.get(`${API_BASE}/ads/reports/overview`, () =>
+        HttpResponse.json({
+          accounts: [overviewAccount('a', 'USD', summary(100, ['2026-11-01', '2026-11-02']))],
+        }),
+      ),
+    );
+    const user = userEvent.setup();
+    renderDashboard('/dashboard?from=2026-11-01&to=2026-11-07');
+    const trend = await screen.findByRole('img', { name: 'Spend & sales' }, LOADED);
+    expect(trend.querySelector('[data-axis-name]')).toHaveTextContent('USD');
+    expect([...trend.querySelectorAll('[data-category]')].map((t) => t.textContent)).toEqual([
+      '11-01',
+      '11-02',
+    ]);
+    fireEvent.focus(trend);
+    const tooltip = screen.getByRole('tooltip');
+    expect(tooltip).toHaveTextContent('11-01');
+    expect(within(tooltip).getByText('Spend').nextSibling).toHaveTextContent('$50.00');
+
+    await user.click(screen.getByText('Efficiency'));
+    const efficiency = await screen.findByRole('img', { name: 'Efficiency' });
+    expect(efficiency.querySelector('[data-axis-name]')).toHaveTextContent('%');
+    fireEvent.focus(efficiency);
+    expect(within(screen.getByRole('tooltip')).getByText('ACOS').nextSibling).toHaveTextContent(
+      '25.00%',
+    );
   });
 
   it('marks sales unavailable for a window without them', async () => {

@@ -304,6 +304,41 @@ describe('campaign detail page', () => {
     ).toBeInTheDocument();
   });
 
+  it('lists the rules covering the campaign with their switch in words', async () => {
+    serveCampaign(campaign());
+    server.use(
+      http.get(`${API_BASE}/ads/automation-rules`, () =>
+        HttpResponse.json([
+          { id: 1, ruleName: 'Cap spend', scopeKind: 'campaign', isEnabled: true },
+          { id: 2, ruleName: 'Other', isEnabled: true, scopeFilter: { campaignId: 'cmp-9' } },
+          {
+            id: 3,
+            ruleName: 'Night pause',
+            isEnabled: false,
+            scopeFilter: { campaignIds: ['cmp-1'] },
+          },
+        ]),
+      ),
+    );
+    const user = userEvent.setup();
+    renderDetail(entry);
+    await user.click(await screen.findByRole('tab', { name: 'Rules' }, LOADED));
+    const table = await screen.findByRole('table', { name: 'Rules' }, LOADED);
+    const rows = within(table)
+      .getAllByRole('row')
+      .slice(1)
+      .map((row) =>
+        within(row)
+          .getAllByRole('cell')
+          .slice(0, 3)
+          .map((cell) => cell.textContent),
+      );
+    expect(rows).toEqual([
+      ['Cap spend', 'campaign', 'Enable'],
+      ['Night pause', '—', 'Disabled'],
+    ]);
+  });
+
   it('lists product targets without a keyword switch for a Sponsored Display campaign', async () => {
     serveCampaign(campaign({ campaignType: 'sponsoredDisplay' }));
     const asked: URL[] = [];
