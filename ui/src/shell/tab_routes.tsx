@@ -34,6 +34,7 @@ const AutomationRulesPage = lazy(() => import('../pages/automation_rules/automat
 const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'));
 const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const SnapshotsPage = lazy(() => import('../pages/snapshots/snapshots_page'));
+const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -64,6 +65,8 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/alerts', true, AlertsPage),
   route('/warnings'),
   route('/snapshots', true, SnapshotsPage),
+  route('/warnings', false, WarningsPage),
+  route('/snapshots'),
   route('/reports/sp', true, ReportsPage),
   route('/reports/sb', true, ReportsPage),
   route('/reports/sd', true, ReportsPage),
