@@ -189,6 +189,32 @@ TEST_F(CreationJobs, ConfirmedJobRunsStepByStepIntoPausedRecords) {
     act(job, "cancel", Json::object(), 409);
 }
 
+TEST_F(CreationJobs, ABrandCreativeAdvertisesTheAsinsItNames) {
+    Json page = call("GET", "/ads/creation-jobs/products?accountId=acct-0001&pageSize=50");
+    ASSERT_FALSE(page["items"].empty());
+    const std::string asin = page["items"][0].value("asin", "");
+    ASSERT_FALSE(asin.empty());
+    Json in = input("Brand video");
+    in["campaignType"] = "sponsoredBrands";
+    in["strategy"] = "MANUAL";
+    in["skus"] = Json::array();
+    in["brand"] = {{"format", "video"},
+                   {"brandEntityId", "ENTITY1"},
+                   {"videoAssetId", "video-1"},
+                   {"productAsins", {asin}}};
+    const auto advertising = [&] {
+        Json ads = call("GET", "/ads/product-ads?accountId=acct-0001&campaignType=sponsoredBrands");
+        std::size_t n = 0;
+        for (const auto& ad : ads) n += ad.value("asin", "") == asin ? 1 : 0;
+        return n;
+    };
+    const std::size_t before = advertising();
+    Json job = confirmed(in);
+    advance(10'000);
+    ASSERT_EQ(reload(job)["status"], "succeeded");
+    EXPECT_EQ(advertising(), before + 1);
+}
+
 TEST_F(CreationJobs, AFailedStepIsRetriedAlone) {
     script("keywords", "failed");
     Json job = confirmed(input("Retry me"));

@@ -11,7 +11,6 @@
 //   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
 //   BENCH_QUICK  1: one list load and the campaign table only
 // Needs ports 4200 and 4173 free. Prints medians and maxima.
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -24,6 +23,7 @@ import {
   median,
   phaseNames,
   serve,
+  startSandbox,
   tracedWork,
 } from './trace_work.mjs';
 
@@ -42,28 +42,6 @@ const quick = process.env.BENCH_QUICK === '1';
 const loadSamples = quick ? 1 : 5;
 const company = 'tavrin-demo';
 const password = 'Demo@2026';
-
-function startSandbox(dbPath) {
-  return new Promise((done, fail) => {
-    const child = spawn(
-      sandboxBin,
-      ['--port', '4200', '--db', dbPath, '--reset', '--seed', 'large', '--token-ttl', '86400'],
-      { stdio: ['ignore', 'pipe', 'pipe'] },
-    );
-    let output = '';
-    const timer = setTimeout(() => fail(new Error(`sandbox did not start:\n${output}`)), 300_000);
-    const watch = (chunk) => {
-      output += chunk.toString();
-      if (/listening on http:\/\//.test(output)) {
-        clearTimeout(timer);
-        done(child);
-      }
-    };
-    child.stdout.on('data', watch);
-    child.stderr.on('data', watch);
-    child.once('exit', (code) => fail(new Error(`sandbox ended (${code}):\n${output}`)));
-  });
-}
 
 async function apiGet(token, path) {
   const response = await fetch(`${api}${path}`, { headers: { Authorization: `Bearer ${token}` } });
@@ -211,7 +189,12 @@ async function main() {
   let server;
   let browser;
   try {
-    sandbox = await startSandbox(join(work, 'sandbox.db'));
+    sandbox = await startSandbox(
+      sandboxBin,
+      join(work, 'sandbox.db'),
+      ['--seed', 'large', '--token-ttl', '86400'],
+      300_000,
+    );
     server = await serve(distDir, 4173);
     const token = await signInToken();
     const accounts = await apiGet(token, '/ads/accounts');

@@ -9,13 +9,20 @@
 //   node bench/run_reports.mjs
 //   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
 // Needs ports 4200 and 4173 free. Prints medians and maxima.
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
-import { installQuietProbe, launchArgs, max, median, serve, tracedWork } from './trace_work.mjs';
+import {
+  installQuietProbe,
+  launchArgs,
+  max,
+  median,
+  serve,
+  startSandbox,
+  tracedWork,
+} from './trace_work.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const uiDir = resolve(here, '..');
@@ -27,26 +34,6 @@ const distDir = resolve(uiDir, 'dist');
 const pageUrl = 'http://127.0.0.1:4173/';
 const quietMs = 150;
 const pages = 8;
-
-function startSandbox(dbPath) {
-  return new Promise((done, fail) => {
-    const child = spawn(sandboxBin, ['--port', '4200', '--db', dbPath, '--reset'], {
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let output = '';
-    const timer = setTimeout(() => fail(new Error(`sandbox did not start:\n${output}`)), 120_000);
-    const watch = (chunk) => {
-      output += chunk.toString();
-      if (/listening on http:\/\//.test(output)) {
-        clearTimeout(timer);
-        done(child);
-      }
-    };
-    child.stdout.on('data', watch);
-    child.stderr.on('data', watch);
-    child.once('exit', (code) => fail(new Error(`sandbox ended (${code}):\n${output}`)));
-  });
-}
 
 const shownPanel = (page) => page.locator('[data-tab-panel]:visible');
 
@@ -123,7 +110,7 @@ async function main() {
   let server;
   let browser;
   try {
-    sandbox = await startSandbox(join(work, 'sandbox.db'));
+    sandbox = await startSandbox(sandboxBin, join(work, 'sandbox.db'));
     server = await serve(distDir, 4173);
     browser = await chromium.launch({
       executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',

@@ -1,5 +1,6 @@
-// Shared by the browser benchmarks: the Chromium they launch, a static file server for a built
-// page, and the main-thread work of a page read from a Chromium trace.
+// Shared by the browser benchmarks: the sandbox service and the Chromium they launch, a static
+// file server for a built page, and the main-thread work of a page read from a Chromium trace.
+import { spawn } from 'node:child_process';
 import { createReadStream } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
@@ -139,4 +140,28 @@ export async function tracedWork(browser, page, pageUrl, action, settle) {
   const state = await settle();
   const trace = await browser.stopTracing();
   return { ...mainThreadWork(trace, pageUrl), state };
+}
+
+/**
+ * Starts the sandbox service on port 4200 with a fresh database at `dbPath` (plus `extraArgs`);
+ * answers the child process once it listens.
+ */
+export function startSandbox(binary, dbPath, extraArgs = [], timeoutMs = 120_000) {
+  return new Promise((done, fail) => {
+    const child = spawn(binary, ['--port', '4200', '--db', dbPath, '--reset', ...extraArgs], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    const timer = setTimeout(() => fail(new Error(`sandbox did not start:\n${output}`)), timeoutMs);
+    const watch = (chunk) => {
+      output += chunk.toString();
+      if (/listening on http:\/\//.test(output)) {
+        clearTimeout(timer);
+        done(child);
+      }
+    };
+    child.stdout.on('data', watch);
+    child.stderr.on('data', watch);
+    child.once('exit', (code) => fail(new Error(`sandbox ended (${code}):\n${output}`)));
+  });
 }

@@ -3,9 +3,10 @@ import {
   advanceClock,
   callApiAs,
   clearPlatformOutcomes,
+  openSpWorkbench,
   resetSandbox,
   scriptPlatformOutcome,
-  signIn,
+  shownPanel,
 } from './sandbox';
 
 test.beforeEach(async () => {
@@ -19,44 +20,48 @@ test.afterEach(async () => {
 });
 
 const ACCOUNT = 'acct-0001';
-const shownPanel = (page: Page) => page.locator('[data-tab-panel]:visible');
 
-/** A SKU the demo shop sells. */
-async function demoSku(): Promise<string> {
-  const page = await callApiAs<{ items: Array<{ sku: string; selectable: boolean }> }>(
+interface DemoProduct {
+  sku: string;
+  asin: string;
+  selectable: boolean;
+}
+
+/** Products the demo shop sells, as the wizard's catalogue lists them. */
+async function demoProducts(): Promise<DemoProduct[]> {
+  const page = await callApiAs<{ items: DemoProduct[] }>(
     'operator',
     'GET',
     `/ads/creation-jobs/products?accountId=${ACCOUNT}&page=1`,
   );
-  const product = page.items.find((item) => item.selectable);
-  if (!product) throw new Error('the demo shop has no selectable product');
-  return product.sku;
+  const products = page.items.filter((item) => item.selectable);
+  if (products.length < 2) throw new Error('the demo shop has too few selectable products');
+  return products;
 }
 
-/** Signs in and opens the SP workbench of the demo's US account. */
-async function openSp(page: Page): Promise<void> {
-  await page.goto('/');
-  await signIn(page, 'operator');
-  await page
-    .getByRole('navigation', { name: 'Tavrin Ads' })
-    .getByRole('button', { name: '广告管理' })
-    .click();
+/** A SKU the demo shop sells. */
+async function demoSku(): Promise<string> {
+  return (await demoProducts())[0].sku;
+}
+
+type CampaignType = 'sponsoredProducts' | 'sponsoredBrands' | 'sponsoredDisplay';
+
+/** From the SP workbench, opens the wizard and fills the first step: a name and an ad type. */
+async function startWizard(page: Page, name: string, type: CampaignType = 'sponsoredProducts') {
   const panel = shownPanel(page);
-  await expect(panel.getByRole('heading', { name: '商品推广' })).toBeVisible();
-  await panel.getByRole('combobox', { name: '广告账户' }).click();
-  await page.getByRole('option', { name: 'Northwind Home Ads', exact: true }).click();
+  await panel.getByRole('button', { name: '创建广告活动' }).click();
+  await expect(panel.getByRole('heading', { name: '创建广告活动' })).toBeVisible();
+  await panel.getByRole('textbox', { name: '广告活动名称' }).fill(name);
+  await panel.getByRole('combobox', { name: '广告类型' }).selectOption(type);
+  await panel.getByRole('button', { name: '下一步' }).click();
 }
 
 /** From the SP workbench, composes an SP campaign with pasted keywords up to the review step. */
 async function composeKeywordCampaign(page: Page, name: string, keywords: string): Promise<void> {
   const sku = await demoSku();
   const panel = shownPanel(page);
-  await panel.getByRole('button', { name: '创建广告活动' }).click();
-  await expect(panel.getByRole('heading', { name: '创建广告活动' })).toBeVisible();
   const next = panel.getByRole('button', { name: '下一步' });
-
-  await panel.getByRole('textbox', { name: '广告活动名称' }).fill(name);
-  await next.click();
+  await startWizard(page, name);
   await panel.getByRole('combobox', { name: '定向方式' }).selectOption('keywords');
   await next.click();
   await panel.getByRole('textbox', { name: '广告组名称' }).fill(`${name} group`);
@@ -76,6 +81,15 @@ async function previewAndConfirm(page: Page): Promise<void> {
   await panel.getByRole('button', { name: '确认并提交到平台' }).click();
 }
 
+/** Lets the confirmed steps run on the sandbox clock until the job is confirmed. */
+async function runUntilConfirmed(page: Page): Promise<void> {
+  // Each step takes its time on the sandbox clock; move the clock on rather than wait.
+  await advanceClock(60_000);
+  await expect(shownPanel(page).getByText('已确认', { exact: true }).first()).toBeVisible({
+    timeout: 20_000,
+  });
+}
+
 const receipt = (page: Page, step: string) =>
   shownPanel(page)
     .getByRole('table', { name: '创建步骤回执' })
@@ -86,18 +100,14 @@ test('an SP campaign with pasted keywords is previewed, confirmed, run and liste
   page,
 }) => {
   const name = 'Wizard hoses';
-  await openSp(page);
+  await openSpWorkbench(page);
   await composeKeywordCampaign(page, name, 'garden hose\tEXACT\t0.75\nhose reel\tPHRASE\t0.6');
   const targets = shownPanel(page).getByRole('list', { name: '投放目标' });
   await expect(targets).toContainText('garden hose · EXACT · 0.75 USD');
   await expect(targets).toContainText('hose reel · PHRASE · 0.6 USD');
 
   await previewAndConfirm(page);
-  // Each step takes its time on the sandbox clock; move the clock on rather than wait.
-  await advanceClock(60_000);
-  await expect(shownPanel(page).getByText('已确认', { exact: true }).first()).toBeVisible({
-    timeout: 20_000,
-  });
+  await runUntilConfirmed(page);
   await expect(receipt(page, 'keywords')).toContainText('已确认');
 
   await shownPanel(page).getByRole('button', { name: '后台等待' }).click();
@@ -110,7 +120,7 @@ test('a keyword step applied without an answer is reconciled with its platform i
 }) => {
   const name = 'Wizard reels';
   await scriptPlatformOutcome({ family: 'keywords', outcome: 'unknownApplied' });
-  await openSp(page);
+  await openSpWorkbench(page);
   await composeKeywordCampaign(page, name, 'reel cart\tBROAD\t0.5');
   await previewAndConfirm(page);
   await advanceClock(60_000);
@@ -151,7 +161,7 @@ test('a keyword step applied without an answer is reconciled with its platform i
 });
 
 test('a preview that expired is refused at confirmation', async ({ page }) => {
-  await openSp(page);
+  await openSpWorkbench(page);
   await composeKeywordCampaign(page, 'Wizard late', 'late hose');
   const panel = shownPanel(page);
   await panel.getByRole('button', { name: '生成预览' }).click();
@@ -167,7 +177,7 @@ test('a preview that expired is refused at confirmation', async ({ page }) => {
 });
 
 test('leaving with unsaved changes asks first, and staying keeps the work', async ({ page }) => {
-  await openSp(page);
+  await openSpWorkbench(page);
   const panel = shownPanel(page);
   await panel.getByRole('button', { name: '创建广告活动' }).click();
   await panel.getByRole('textbox', { name: '广告活动名称' }).fill('Unsaved idea');
@@ -184,7 +194,7 @@ test('the task dialog shows a running job again after it was closed and reopened
   page,
 }) => {
   const name = 'Wizard tasks';
-  await openSp(page);
+  await openSpWorkbench(page);
   await composeKeywordCampaign(page, name, 'task hose');
   await previewAndConfirm(page);
   const panel = shownPanel(page);
@@ -206,4 +216,88 @@ test('the task dialog shows a running job again after it was closed and reopened
   });
   await dialog.getByRole('row').filter({ hasText: name }).getByRole('button').click();
   await expect(panel.getByText(/^任务 ID: job-/)).toBeVisible();
+});
+
+test('an SB campaign with a video creative and keywords is created and listed', async ({
+  page,
+}) => {
+  const name = 'Wizard brand video';
+  const [product] = await demoProducts();
+  await openSpWorkbench(page);
+  await startWizard(page, name, 'sponsoredBrands');
+  const panel = shownPanel(page);
+  const next = panel.getByRole('button', { name: '下一步' });
+  await next.click();
+  await panel.getByRole('textbox', { name: '广告组名称' }).fill(`${name} group`);
+  await panel.getByRole('combobox', { name: '创意格式' }).selectOption('video');
+  await panel.getByRole('combobox', { name: '已授权品牌' }).selectOption({ index: 1 });
+  await panel.getByRole('textbox', { name: '视频素材' }).fill('amzn1.assetlibrary.video.1');
+  await panel.getByRole('textbox', { name: '推广 ASIN' }).fill(product.asin);
+  await panel.getByRole('textbox', { name: '关键词（每行一个）' }).fill('brand hose');
+  await expect(next).toBeEnabled();
+  await next.click();
+
+  await previewAndConfirm(page);
+  await runUntilConfirmed(page);
+  await expect(receipt(page, 'creative')).toContainText('已确认');
+  await panel.getByRole('button', { name: '后台等待' }).click();
+  await expect(panel.getByRole('heading', { name: '品牌推广' })).toBeVisible();
+  await expect(panel.getByRole('link', { name })).toBeVisible();
+});
+
+test('an SD campaign targeting an ASIN is created and listed', async ({ page }) => {
+  const name = 'Wizard display';
+  const [advertised, targeted] = await demoProducts();
+  await openSpWorkbench(page);
+  await startWizard(page, name, 'sponsoredDisplay');
+  const panel = shownPanel(page);
+  const next = panel.getByRole('button', { name: '下一步' });
+  await next.click();
+  await panel.getByRole('textbox', { name: '广告组名称' }).fill(`${name} group`);
+  await panel.getByRole('button', { name: '手动输入 SKU（须属于本店铺）' }).click();
+  await panel.getByRole('textbox', { name: '推广的卖家 SKU（每行一个）' }).fill(advertised.sku);
+  await panel.getByRole('textbox', { name: '投放 ASIN（每行一个）' }).fill(targeted.asin);
+  await expect(next).toBeEnabled();
+  await next.click();
+
+  await previewAndConfirm(page);
+  await runUntilConfirmed(page);
+  await expect(receipt(page, 'productTargets')).toContainText('已确认');
+  await panel.getByRole('button', { name: '后台等待' }).click();
+  await expect(panel.getByRole('heading', { name: '展示型推广' })).toBeVisible();
+  await expect(panel.getByRole('link', { name })).toBeVisible();
+});
+
+test('a failed keyword step is retried alone and completes the job', async ({ page }) => {
+  const name = 'Wizard retry';
+  await scriptPlatformOutcome({
+    family: 'keywords',
+    outcome: 'failed',
+    status: 502,
+    message: 'Keyword service busy',
+  });
+  await openSpWorkbench(page);
+  await composeKeywordCampaign(page, name, 'retry hose');
+  await previewAndConfirm(page);
+  await advanceClock(60_000);
+  const panel = shownPanel(page);
+  await expect(receipt(page, 'keywords')).toContainText('未完成', { timeout: 20_000 });
+  await expect(panel.getByText('Keyword service busy')).toBeVisible();
+
+  await panel.getByRole('button', { name: '仅重试未完成的步骤' }).click();
+  await runUntilConfirmed(page);
+  await expect(receipt(page, 'keywords')).toContainText('已确认');
+  // The steps that had succeeded were not run again.
+  const campaigns = await callApiAs<Array<{ campaignName: string }>>(
+    'operator',
+    'GET',
+    `/ads/campaigns?accountId=${ACCOUNT}&campaignType=sponsoredProducts`,
+  );
+  expect(campaigns.filter((campaign) => campaign.campaignName === name)).toHaveLength(1);
+  const keywords = await callApiAs<Array<{ keywordText: string }>>(
+    'operator',
+    'GET',
+    `/ads/keywords?accountId=${ACCOUNT}`,
+  );
+  expect(keywords.filter((row) => row.keywordText === 'retry hose')).toHaveLength(1);
 });

@@ -149,8 +149,15 @@ Result<std::vector<Made>> make_group(App& a, const CreationJob& job) {
 Result<std::vector<Made>> make_ads(App& a, const CreationJob& job, bool creative) {
     std::vector<std::pair<std::string, std::string>> products;  // (asin, sku)
     if (creative) {
+        // The creative advertises its chosen ASINs, or a spotlight's page ASINs.
         const Json& brand = job.input.value("brand", Json::object());
-        for (const auto& asin : list_of(brand, "asins")) products.emplace_back(asin, "");
+        for (const auto& asin : list_of(brand, "productAsins")) products.emplace_back(asin, "");
+        if (products.empty()) {
+            for (const auto& page : brand.value("subpages", Json::array())) {
+                if (page.is_object() && !text_of(page, "asin").empty())
+                    products.emplace_back(text_of(page, "asin"), "");
+            }
+        }
         if (products.empty()) products.emplace_back("", "");
     } else {
         for (const auto& sku : list_of(job.input, "skus")) {
