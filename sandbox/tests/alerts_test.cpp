@@ -161,6 +161,8 @@ TEST_F(Alerts, MovingTheClockPastAnHourEvaluatesTheRules) {
     call("POST", "/ads/alert-configs", rule({{"metric", "clicks"}, {"threshold", "0"}}), 201);
     auto moved = control("/clock/advance", {{"ms", 3'600'000}});
     ASSERT_TRUE(moved && moved->status == 200);
+    // A whole hour on the clock outlives the access token.
+    m_token = token_for("operator");
     Json tasks = inbox();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0]["evidence"]["attributionWindow"], "1d");
