@@ -40,6 +40,9 @@ void register_ads_control_routes(Router& r);
 void register_portfolio_routes(Router& r);
 // Under /__sandbox: ad types whose campaigns the portfolio campaign listing fails to list.
 void register_portfolio_control_routes(Router& r);
+// The organisation's metric diagnostics: warnings, thresholds, reminder rules, top performers and
+// the series of one SKU.
+void register_warning_routes(Router& r);
 
 using BulkChange = std::function<ItemOutcome(
     const std::string& id, const std::string& action, const Json& payload,

@@ -8,12 +8,13 @@
 #include "sandbox/catalog.hpp"
 #include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
+#include "sandbox/warnings.hpp"
 
 namespace sandbox {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 9> k_migrations = {
+constexpr std::array<const char*, 10> k_migrations = {
     R"sql(
 CREATE TABLE organizations (
   id TEXT PRIMARY KEY,
@@ -201,6 +202,7 @@ CREATE TABLE audit_log (
     k_report_task_schema,
     k_sb_creative_schema,
     k_portfolio_schema,
+    k_warnings_schema,
 };
 
 }  // namespace

@@ -178,6 +178,7 @@ void Service::install_routes() {
     register_creation_job_routes(api);
     register_child_creation_routes(api);
     register_portfolio_routes(api);
+    register_warning_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
