@@ -42,6 +42,9 @@ void register_portfolio_routes(Router& r);
 void register_portfolio_control_routes(Router& r);
 // Configuration snapshots of single campaigns, their comparison, restores and restore history.
 void register_snapshot_routes(Router& r);
+// The organisation's metric diagnostics: warnings, thresholds, reminder rules, top performers and
+// the series of one SKU.
+void register_warning_routes(Router& r);
 
 using BulkChange = std::function<ItemOutcome(
     const std::string& id, const std::string& action, const Json& payload,

@@ -11,6 +11,7 @@
 #include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
 #include "sandbox/snapshots.hpp"
+#include "sandbox/warnings.hpp"
 
 namespace sandbox {
 namespace {
@@ -207,6 +208,7 @@ CREATE TABLE audit_log (
     k_rules_schema,
     k_snapshot_schema,
     k_alerts_schema,
+    k_warnings_schema,
 });
 
 }  // namespace

@@ -13,7 +13,7 @@ export function Diagnostics() {
   return (
     <Stack gap="md">
       <div>
-        <Title order={4}>{t('page.title', { defaultValue: '预警与提醒' })}</Title>
+        <Title order={4}>{t('page.title')}</Title>
         <Text size="sm" c="dimmed">
           {t('page.subtitle')}
         </Text>
@@ -21,12 +21,12 @@ export function Diagnostics() {
       <SummaryCards />
       <Tabs defaultValue="rules" keepMounted={false}>
         <Tabs.List aria-label="warnings-tabs">
-          <Tabs.Tab value="rules">{t('tabs.rules', { defaultValue: '提醒规则' })}</Tabs.Tab>
-          <Tabs.Tab value="keyword">{t('tabs.keyword', { defaultValue: '关键词预警' })}</Tabs.Tab>
-          <Tabs.Tab value="product">{t('tabs.product', { defaultValue: '商品预警' })}</Tabs.Tab>
-          <Tabs.Tab value="topn">{t('tabs.topn', { defaultValue: 'TopN' })}</Tabs.Tab>
-          <Tabs.Tab value="cpc">{t('tabs.cpc', { defaultValue: 'CPC 曲线' })}</Tabs.Tab>
-          <Tabs.Tab value="config">{t('tabs.config', { defaultValue: '阈值配置' })}</Tabs.Tab>
+          <Tabs.Tab value="rules">{t('tabs.rules')}</Tabs.Tab>
+          <Tabs.Tab value="keyword">{t('tabs.keyword')}</Tabs.Tab>
+          <Tabs.Tab value="product">{t('tabs.product')}</Tabs.Tab>
+          <Tabs.Tab value="topn">{t('tabs.topn')}</Tabs.Tab>
+          <Tabs.Tab value="cpc">{t('tabs.cpc')}</Tabs.Tab>
+          <Tabs.Tab value="config">{t('tabs.config')}</Tabs.Tab>
         </Tabs.List>
         <Tabs.Panel value="rules" pt="md">
           <ReminderRules />

@@ -141,11 +141,11 @@ export function ReminderRules() {
             {t('previous')}
           </Button>
           <Text size="sm" data-testid="remind-paging">
-            {t('page')}
+            {t('paging.page')}
             {page} / {pages}
-            {t('total_535')}
+            {t('paging.total')}
             {total}
-            {t('records')}
+            {t('paging.records')}
           </Text>
           <Button variant="default" disabled={page >= pages} onClick={() => setPage(page + 1)}>
             {t('next')}

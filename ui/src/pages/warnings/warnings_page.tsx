@@ -1,9 +1,8 @@
 import { Button, Group, Stack, Title } from '@mantine/core';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { ScopeBar } from '../../scope';
+import { AlertInboxView, ScopeBar } from '../../scope';
 import { Diagnostics } from './diagnostics';
-import { TaskInbox } from './task_inbox';
 
 /** Tasks and reminders: the account's alert inbox, or the organisation's metric diagnostics. */
 export default function WarningsPage() {
@@ -18,7 +17,7 @@ export default function WarningsPage() {
         </Button>
       </Group>
       <ScopeBar showReportingFilters={false} />
-      {diagnostics ? <Diagnostics /> : <TaskInbox />}
+      {diagnostics ? <Diagnostics /> : <AlertInboxView />}
     </Stack>
   );
 }

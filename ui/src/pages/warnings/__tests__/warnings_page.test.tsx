@@ -37,6 +37,7 @@ function serveDiagnostics(remindList: () => JsonBodyType) {
         : HttpResponse.json([{ id: 'p-1', countryCode: 'US' }]),
     ),
     ...demoAccountHandlers(),
+    http.get(`${API_BASE}/ads/alert-inbox`, () => HttpResponse.json([])),
     http.get(`${W}/group`, () => HttpResponse.json([{ id: 'g1' }, { id: 'g2' }])),
     http.get(`${W}/sum-enabled-by-type`, () => HttpResponse.json({ total: 7 })),
     http.post(`${W}/sum-by-type`, () => HttpResponse.json({ totalCount: 12 })),
@@ -86,13 +87,17 @@ function serveDiagnostics(remindList: () => JsonBodyType) {
   return posted;
 }
 
-async function openDiagnostics() {
+async function openDiagnostics(inboxFirst = false) {
   const user = userEvent.setup();
   renderScopedPage(
     [{ path: '/warnings', element: <WarningsPage /> }],
     '/warnings?adAccountId=us-1',
     ['ads:warning:read', 'ads:warning:manage'],
   );
+  if (inboxFirst)
+    expect(
+      await screen.findByText('No tasks with this status in the current scope', {}, LOADED),
+    ).toBeVisible();
   await user.click(await screen.findByRole('button', { name: 'Metric diagnostics' }, LOADED));
   return user;
 }
@@ -120,9 +125,9 @@ describe('warnings diagnostics', () => {
     ).toBeVisible();
   });
 
-  it('shows the summary figures, the spend in whole dollars', async () => {
+  it('opens on the inbox; the diagnostics show the spend in whole dollars', async () => {
     serveDiagnostics(() => []);
-    await openDiagnostics();
+    await openDiagnostics(true);
     expect(await screen.findByText('$1235', {}, LOADED)).toBeInTheDocument();
     expect(await screen.findByText('12', {}, LOADED)).toBeInTheDocument();
     expect(screen.getByText('No reminder rules. Select New reminder to create one.')).toBeVisible();
