@@ -1,14 +1,10 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
-import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { API_BASE } from '../../../api';
-import { STORAGE_KEYS } from '../../../auth';
-import { AdsScopeProvider, TabSeamsContext } from '../../../scope';
 import { demoAccountHandlers } from '../../../testing/handlers/accounts';
 import { server } from '../../../testing/msw_server';
-import { renderWithProviders } from '../../../testing/render';
-import { makeRecord } from '../../../testing/tokens';
+import { renderScopedPage } from '../../../testing/scoped_page';
 import DashboardPage from '../dashboard_page';
 
 const LOADED = { timeout: 8000 };
@@ -45,25 +41,11 @@ const overviewAccount = (
 });
 
 function renderDashboard(entry: string, scopes: string[] = READER) {
-  sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
-  const router = createMemoryRouter(
-    [
-      {
-        element: (
-          <AdsScopeProvider>
-            <Outlet />
-          </AdsScopeProvider>
-        ),
-        children: [{ path: '/dashboard', element: <DashboardPage /> }],
-      },
-    ],
-    { initialEntries: [entry] },
-  );
-  return renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab: null, guardClose: null }}>
-      <RouterProvider router={router} />
-    </TabSeamsContext.Provider>,
-    { language: 'en-US' },
+  // The workspace does not remount the dashboard on a scope change: it follows its own filters.
+  return renderScopedPage(
+    [{ path: '/dashboard', element: <DashboardPage />, scoped: false }],
+    entry,
+    scopes,
   );
 }
 

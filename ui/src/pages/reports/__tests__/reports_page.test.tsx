@@ -1,14 +1,10 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
-import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { API_BASE } from '../../../api';
-import { STORAGE_KEYS } from '../../../auth';
-import { AdsScopeProvider, ScopeKeyed, TabSeamsContext } from '../../../scope';
 import { demoAccountHandlers } from '../../../testing/handlers/accounts';
 import { server } from '../../../testing/msw_server';
-import { renderWithProviders } from '../../../testing/render';
-import { makeRecord } from '../../../testing/tokens';
+import { renderScopedPage } from '../../../testing/scoped_page';
 import ReportsPage from '../reports_page';
 
 const LOADED = { timeout: 8000 };
@@ -68,32 +64,10 @@ function serveReports(
 }
 
 function renderReports(entry: string, scopes: string[] = REPORTER) {
-  sessionStorage.setItem(STORAGE_KEYS.tokens, JSON.stringify(makeRecord({ scopes })));
-  const router = createMemoryRouter(
-    [
-      {
-        element: (
-          <AdsScopeProvider>
-            <Outlet />
-          </AdsScopeProvider>
-        ),
-        children: ['sp', 'sb', 'sd'].map((code) => ({
-          path: `/reports/${code}`,
-          element: (
-            <ScopeKeyed>
-              <ReportsPage />
-            </ScopeKeyed>
-          ),
-        })),
-      },
-    ],
-    { initialEntries: [entry] },
-  );
-  return renderWithProviders(
-    <TabSeamsContext.Provider value={{ tabShown: true, openTab: null, guardClose: null }}>
-      <RouterProvider router={router} />
-    </TabSeamsContext.Provider>,
-    { language: 'en-US' },
+  return renderScopedPage(
+    ['sp', 'sb', 'sd'].map((code) => ({ path: `/reports/${code}`, element: <ReportsPage /> })),
+    entry,
+    scopes,
   );
 }
 
