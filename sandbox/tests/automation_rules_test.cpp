@@ -196,6 +196,10 @@ TEST_F(AutomationRules, DefinitionsThatWouldMisbehaveAreRefusedNamingTheField) {
     }
     EXPECT_EQ(call("GET", "/ads/automation-rules?accountId=acct-0001").size(), 3u)
         << "only the seeded rules remain";
+    // An empty campaign choice is the whole account, not a campaign of that name.
+    Json whole = definition("Whole account", "keyword", one("acos", "gt", 30), "pause");
+    whole["scopeFilter"]["campaignId"] = "";
+    EXPECT_EQ(create(whole)["scopeFilter"], (Json{{"accountId", "acct-0001"}}));
 }
 
 TEST_F(AutomationRules, ExecutionModeNeedsConfirmationAVersionTwoRuleAndItsOwnDialog) {
