@@ -213,7 +213,9 @@ Result<Checked> checked_definition(App& a, const Json& def, const std::string& a
     if (filter.contains("accountId") && filter["accountId"] != account_id)
         return unprocessable("scopeFilter.accountId: a rule stays with its ad account");
     out.scope_filter = {{"accountId", account_id}};
-    if (filter.contains("campaignId") && !filter["campaignId"].is_null()) {
+    // No campaign (absent, null or empty) means every campaign of the account.
+    if (filter.contains("campaignId") && !filter["campaignId"].is_null() &&
+        filter["campaignId"] != "") {
         TAVRIN_TRY(
             campaign_of_account(a, account_id, filter["campaignId"], "scopeFilter.campaignId"));
         out.scope_filter["campaignId"] = filter["campaignId"];

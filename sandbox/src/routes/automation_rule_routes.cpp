@@ -3,6 +3,7 @@
 #include "sandbox/accounts.hpp"
 #include "sandbox/ads_routes.hpp"
 #include "sandbox/automation_rules.hpp"
+#include "sandbox/hourly_jobs.hpp"
 
 namespace sandbox {
 namespace {
@@ -80,6 +81,11 @@ const Scopes k_read = {"ads:automation:read", "ads:automation:create", "ads:auto
 }  // namespace
 
 void register_automation_rule_routes(Router& r) {
+    // Enabled rules are evaluated at every full hour of the service clock.
+    r.service().hourly.add(
+        "automation-rules",
+        [](App& a, std::int64_t boundary_ms) { return run_enabled_rules(a, boundary_ms); },
+        r.service().now_ms());
     r.get("/ads/automation-rules", Access::signed_in, list, k_read);
     r.post("/ads/automation-rules", Access::signed_in, create, Scopes{"ads:automation:create"});
     r.get("/ads/automation-rules/executions", Access::signed_in, executions, k_read);
