@@ -50,6 +50,9 @@ function invalidateCampaign(client: QueryClient, campaignId: string) {
 /** One SP campaign's placement adjustments beside their performance, with their history. */
 export default function PlacementsPage() {
   const { t, i18n } = useTranslation('placement');
+  // Strategies this build does not know yet are shown as the service names them.
+  const strategyText = (strategy: string | null | undefined) =>
+    strategy ? t(`workbench.strategies.${strategy}`, { defaultValue: strategy }) : '—';
   const { scope, scopedQueryKey, isScopeReady } = useAdsScope();
   const canManage = usePermissions().has(MANAGE);
   const queryClient = useQueryClient();
@@ -208,7 +211,7 @@ export default function PlacementsPage() {
               {`${t('workbench.readAt')} ${formatDateTime(config.data.readAt, {
                 timeZone: scope.timezone,
                 language: i18n.language,
-              })} · ${config.data.strategy ?? ''}`}
+              })} · ${t('workbench.strategy')}: ${strategyText(config.data.strategy)}`}
             </Text>
           )}
           {metrics.isError && (
