@@ -70,7 +70,7 @@ describe('placements page', () => {
     await chooseCampaign(user);
 
     const table = await screen.findByRole('table', { name: 'Performance' }, LOADED);
-    expect(screen.getByText(/Bidding strategy: Dynamic bids - down only$/)).toBeInTheDocument();
+    expect(screen.getByText(/Bidding strategy: Dynamic: down only$/)).toBeInTheDocument();
     const productPages = within(table).getByRole('row', { name: /Product pages/ });
     expect(productPages).toHaveTextContent('10%');
     expect(productPages).toHaveTextContent('25.00%');
