@@ -4,13 +4,13 @@
 //   node screenshots/take_workbench_screenshots.mjs [output folder]   (default test-results/screenshots)
 //   SANDBOX_BIN  the sandbox executable (default ../build/sandbox/tavrin-sandbox)
 // Needs ports 4200 and 4173 free.
-import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
 import { launchArgs, serve } from '../bench/trace_work.mjs';
+import { startSandbox } from './sandbox_process.mjs';
 
 const uiDir = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const sandboxBin = resolve(uiDir, process.env.SANDBOX_BIN ?? '../build/sandbox/tavrin-sandbox');
@@ -26,26 +26,6 @@ const ACCOUNTS = [
 
 const texts = (language, namespace) =>
   JSON.parse(readFileSync(join(uiDir, 'public/locales', language, `${namespace}.json`), 'utf8'));
-
-function startSandbox(dbPath) {
-  return new Promise((done, fail) => {
-    const child = spawn(sandboxBin, ['--port', '4200', '--db', dbPath, '--reset'], {
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let output = '';
-    const timer = setTimeout(() => fail(new Error(`sandbox did not start:\n${output}`)), 120_000);
-    const watch = (chunk) => {
-      output += chunk.toString();
-      if (/listening on http:\/\//.test(output)) {
-        clearTimeout(timer);
-        done(child);
-      }
-    };
-    child.stdout.on('data', watch);
-    child.stderr.on('data', watch);
-    child.once('exit', (code) => fail(new Error(`sandbox ended (${code}):\n${output}`)));
-  });
-}
 
 const shownPanel = (page) => page.locator('[data-tab-panel]:visible');
 
@@ -89,7 +69,7 @@ async function main() {
   let server;
   let browser;
   try {
-    sandbox = await startSandbox(join(work, 'sandbox.db'));
+    sandbox = await startSandbox(sandboxBin, join(work, 'sandbox.db'));
     server = await serve(distDir, 4173);
     browser = await chromium.launch({
       executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',

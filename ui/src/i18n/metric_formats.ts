@@ -119,10 +119,13 @@ export function roasChip(value: Figure): MetricChip {
   return { text: `${fixed(2).format(number)}x`, tone };
 }
 
-/** An amount with exactly two decimals and digit grouping, no currency: 1,234.50. */
-export function formatAmount(value: Figure): string {
+/**
+ * An amount with digit grouping and no currency, written with the currency's decimals:
+ * 1,234.50 for dollars and euros (and when no currency is given), 1,235 for yen.
+ */
+export function formatAmount(value: Figure, currency?: string | null): string {
   const number = figureValue(value);
-  return number === null ? UNAVAILABLE : fixed(2).format(number);
+  return number === null ? UNAVAILABLE : fixed(currencyDecimals(currency)).format(number);
 }
 
 const symbols = new Map<string, string>();

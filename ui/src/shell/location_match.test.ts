@@ -1,11 +1,13 @@
 import { breadcrumbsOf, findMatch, parseLocation, titleOfPath } from './location_match';
 import { filterNavGroups, NAV_GROUPS } from './nav_groups';
+import { listedEntries } from './nav_types';
 
 const EN: Record<string, string> = {
   'groups.overview': 'Workbench',
   'groups.campaignMgmt': 'Campaign management',
   'items.dashboard': 'Dashboard',
   'items.sp': 'SP Ads',
+  'items.newCampaign': 'Create campaign',
 };
 const t = (key: string) => EN[key] ?? key;
 
@@ -26,6 +28,7 @@ describe('location matching', () => {
     ['/sp?tab=all', 'SP Ads'],
     ['/sp/campaigns/7', 'SP Ads · 7'],
     ['/dashboard', 'Dashboard'],
+    ['/campaigns/new?creationType=SP', 'Create campaign'],
     ['/unknown/thing/', 'thing'],
     ['/', '/'],
   ])('title of %s is %s', (path, title) => {
@@ -37,6 +40,7 @@ describe('location matching', () => {
     { at: '/sp?tab=all', crumbs: ['Campaign management', 'SP Ads'] },
     { at: '/sp/campaigns/7', crumbs: ['Campaign management', 'SP Ads · campaigns'] },
     { at: '/sp?tab=archived', crumbs: ['Workbench'] },
+    { at: '/campaigns/new?job=4', crumbs: ['Campaign management', 'Create campaign'] },
   ])('breadcrumbs of $at', ({ at, crumbs }) => {
     expect(breadcrumbsOf(NAV_GROUPS, parseLocation(at), t).map((c) => c.label)).toEqual(crumbs);
   });
@@ -47,6 +51,13 @@ describe('location matching', () => {
       { label: 'SP Ads · campaigns', to: '/sp' },
     ]);
     expect(breadcrumbsOf([], parseLocation('/sp'), t)).toEqual([{ label: '首页' }]);
+  });
+
+  it('names pages opened from other pages without listing them in the panel', () => {
+    const campaigns = NAV_GROUPS.find((group) => group.id === 'campaignMgmt')!;
+    const listed = listedEntries(campaigns).map((entry) => 'path' in entry && entry.path);
+    expect(listed).toEqual(['/sp', '/sb', '/sd', '/portfolios']);
+    expect(breadcrumbsOf(NAV_GROUPS, parseLocation('/campaigns/new'), t)[0].to).toBe('/sp');
   });
 
   it('shows only the item of a group whose single item is the root path', () => {
@@ -67,7 +78,7 @@ describe('navigation filtering', () => {
     filterNavGroups(NAV_GROUPS, (required) => required.some((s) => scopes.includes(s))).map(
       (g) => ({
         id: g.id,
-        items: g.children.map((c) => (c.kind === 'divider' ? '-' : c.path)),
+        items: listedEntries(g).map((c) => (c.kind === 'divider' ? '-' : c.path)),
       }),
     );
 

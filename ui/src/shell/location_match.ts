@@ -93,7 +93,7 @@ export function titleOfPath(groups: NavGroup[], pathWithQuery: string, t: Transl
 }
 
 function firstItemPath(group: NavGroup): string | undefined {
-  return groupItems(group)[0]?.path;
+  return groupItems(group).find((item) => !item.hidden)?.path;
 }
 
 export function breadcrumbsOf(

@@ -33,6 +33,13 @@ export const NAV_GROUPS: NavGroup[] = [
         labelKey: 'items.portfolios',
         requiredScopes: ['ads:portfolio:read', 'ads:portfolio:manage'],
       },
+      // Opened from a workbench's header.
+      {
+        path: '/campaigns/new',
+        labelKey: 'items.newCampaign',
+        requiredScopes: CAMPAIGN,
+        hidden: true,
+      },
     ],
   },
   {

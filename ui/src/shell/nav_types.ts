@@ -10,6 +10,8 @@ export interface NavItem {
   icon?: NavIcon;
   requiredScopes?: string[];
   count?: number;
+  /** A page opened from another page: never listed in the panel, yet it names its tab and crumbs. */
+  hidden?: boolean;
 }
 
 export interface NavDivider {
@@ -38,4 +40,9 @@ export function isNavItem(entry: NavEntry): entry is NavItem {
 
 export function groupItems(group: NavGroup): NavItem[] {
   return group.children.filter(isNavItem);
+}
+
+/** The entries the panel lists: everything but hidden pages. */
+export function listedEntries(group: NavGroup): NavEntry[] {
+  return group.children.filter((entry) => !isNavItem(entry) || !entry.hidden);
 }

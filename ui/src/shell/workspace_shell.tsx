@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { AvatarMenu, avatarDisplayName } from './avatar_menu';
 import { breadcrumbsOf, findMatch, parseLocation, titleOfPath } from './location_match';
 import { filterNavGroups } from './nav_groups';
-import { groupItems, type NavGroup } from './nav_types';
+import { listedEntries, type NavGroup } from './nav_types';
 import type { ShellConfig, ShellIdentity } from './shell_config';
 import type { CloseGuard } from '../scope';
 import { TabPanel } from './tab_panel';
@@ -116,11 +116,11 @@ export function WorkspaceShell({ config }: { config: ShellConfig }) {
 
   const onRail = (group: NavGroup) => {
     setSelected({ key: followKey, id: group.id });
-    const first = groupItems(group)[0];
+    const first = listedEntries(group).find((entry) => entry.kind !== 'divider');
     if (first) navigate(first.path);
   };
 
-  const panelItems = activeGroup ? activeGroup.children : [];
+  const panelItems = activeGroup ? listedEntries(activeGroup) : [];
   const showPanel =
     activeGroup !== null &&
     !activeGroup.hidePanel &&

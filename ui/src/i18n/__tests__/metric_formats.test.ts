@@ -71,13 +71,16 @@ describe('metric formats', () => {
   });
 
   it.each([
-    [1234.5, '1,234.50'],
-    [-5, '-5.00'],
-    ['0.125', '0.13'],
-    [null, '—'],
-    [Number.NaN, '—'],
-  ])('amount %s reads %s', (value, text) => {
-    expect(formatAmount(value)).toBe(text);
+    [1234.5, undefined, '1,234.50'],
+    [-5, undefined, '-5.00'],
+    ['0.125', undefined, '0.13'],
+    [null, undefined, '—'],
+    [Number.NaN, undefined, '—'],
+    [1234.5, 'EUR', '1,234.50'],
+    [1234.5, 'JPY', '1,235'],
+    ['994', 'jpy', '994'],
+  ])('amount %s in %s reads %s', (value, currency, text) => {
+    expect(formatAmount(value, currency)).toBe(text);
   });
 
   it.each([

@@ -4,6 +4,9 @@ import { useAdsScope } from '../../scope';
 import type { CreationWizard } from './use_creation_wizard';
 import { productCount } from './wizard_model';
 
+// A field not filled in yet still shows a mark, so its row does not look broken.
+const shown = (text: string | null | undefined) => text?.trim() || '—';
+
 /** Beside the steps: the composition at a glance. */
 export function SummaryPanel({
   wizard,
@@ -19,10 +22,10 @@ export function SummaryPanel({
     composed.campaignType === 'sponsoredBrands' && composed.brand?.format === 'storeSpotlight';
   const rows: Array<[string, string]> = [
     [t('scope'), `${activeAccount?.accountName || '—'} · ${scope.profileId ?? '—'}`],
-    [t('name'), composed.name],
+    [t('name'), shown(composed.name)],
     [t('budget'), `${composed.budget} USD`],
-    [t('start'), composed.startDate],
-    [t('end'), composed.endDate ?? '—'],
+    [t('start'), shown(composed.startDate)],
+    [t('end'), shown(composed.endDate)],
     [t('portfolio'), portfolioName],
     [
       spotlight ? t('brand.pageCount') : t('products'),

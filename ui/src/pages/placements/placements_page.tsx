@@ -49,7 +49,15 @@ function invalidateCampaign(client: QueryClient, campaignId: string) {
 
 /** One SP campaign's placement adjustments beside their performance, with their history. */
 export default function PlacementsPage() {
-  const { t, i18n } = useTranslation('placement');
+  const { t, i18n } = useTranslation(['placement', 'creation']);
+  // Named as campaign creation names them; the service may write a strategy in either case
+  // (legacyForSales, LEGACY_FOR_SALES), and one this build does not know shows as sent.
+  const strategyText = (strategy: string | null | undefined) =>
+    strategy
+      ? t(`creation:strategyValue.${strategy.replace(/([a-z])([A-Z])/g, '$1_$2').toUpperCase()}`, {
+          defaultValue: strategy,
+        })
+      : '—';
   const { scope, scopedQueryKey, isScopeReady } = useAdsScope();
   const canManage = usePermissions().has(MANAGE);
   const queryClient = useQueryClient();
@@ -208,7 +216,7 @@ export default function PlacementsPage() {
               {`${t('workbench.readAt')} ${formatDateTime(config.data.readAt, {
                 timeZone: scope.timezone,
                 language: i18n.language,
-              })} · ${config.data.strategy ?? ''}`}
+              })} · ${t('creation:strategy')}: ${strategyText(config.data.strategy)}`}
             </Text>
           )}
           {metrics.isError && (

@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ResourceTable, rowsQueryKey, type ResourceColumn } from '../../components/resource_table';
-import { currencySymbol, formatAmount, formatRatio, UNAVAILABLE } from '../../i18n';
+import { currencySymbol, formatAmount, formatInteger, formatRatio, UNAVAILABLE } from '../../i18n';
 import { useAdsScope } from '../ads_scope_context';
 import { csvFileName, downloadCsv, reportCsv } from './report_csv';
 import {
@@ -74,25 +74,25 @@ export function ReportDetails(props: ReportDetailsProps) {
       {
         key: 'impressions',
         label: t('workbench.impressions'),
-        render: (row) => plain(row.impressions),
+        render: (row) => formatInteger(row.impressions),
       },
-      { key: 'clicks', label: t('workbench.clicks'), render: (row) => plain(row.clicks) },
+      { key: 'clicks', label: t('workbench.clicks'), render: (row) => formatInteger(row.clicks) },
       {
         key: 'spend',
         label: withSymbol(t('workbench.spend')),
-        render: (row) => formatAmount(row.spend),
+        render: (row) => formatAmount(row.spend, scope.currency),
       },
       {
         key: 'sales',
         label: withSymbol(t('workbench.sales')),
-        render: (row) => formatAmount(row.sales),
+        render: (row) => formatAmount(row.sales, scope.currency),
       },
-      { key: 'orders', label: t('workbench.orders'), render: (row) => plain(row.orders) },
+      { key: 'orders', label: t('workbench.orders'), render: (row) => formatInteger(row.orders) },
       { key: 'acos', label: t('workbench.acos'), render: (row) => formatRatio(row.acos) },
     ],
     // withSymbol only reads the symbol.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [t, kindText, symbol],
+    [t, kindText, symbol, scope.currency],
   );
 
   const exportRows = () => downloadCsv(reportCsv(rows), csvFileName(kind, scope.from, scope.to));

@@ -13,7 +13,7 @@ const ENTRY = '/placements?adAccountId=us-1&from=2026-01-01&to=2026-01-07';
 const config = {
   campaignName: 'Towels exact',
   readAt: '2026-01-08T10:00:00.000Z',
-  strategy: 'LEGACY_FOR_SALES',
+  strategy: 'legacyForSales',
   expectedVersion: 'plc-0',
   placements: [
     { placement: 'PLACEMENT_TOP', percentage: 20 },
@@ -70,6 +70,7 @@ describe('placements page', () => {
     await chooseCampaign(user);
 
     const table = await screen.findByRole('table', { name: 'Performance' }, LOADED);
+    expect(screen.getByText(/Bidding strategy: Dynamic: down only$/)).toBeInTheDocument();
     const productPages = within(table).getByRole('row', { name: /Product pages/ });
     expect(productPages).toHaveTextContent('10%');
     expect(productPages).toHaveTextContent('25.00%');
