@@ -6,9 +6,8 @@ import { UNAVAILABLE } from '../../i18n';
 /** The text of `group.value` in the automation namespace, else the value, else "—". */
 export function vocabulary(t: TFunction, group: string, value: unknown): string {
   if (value === undefined || value === null || value === '') return UNAVAILABLE;
-  const key = `automation:${group}.${String(value)}`;
-  const text = t(key, { defaultValue: '' });
-  return text === '' ? String(value) : text;
+  // An unknown value is data from the service: shown as sent.
+  return t(`automation:${group}.${String(value)}`, { defaultValue: String(value) });
 }
 
 export function conditionText(

@@ -56,4 +56,6 @@ export function valueText(value: FieldValue | undefined): string {
 }
 
 export const fieldListText = (fields: string[] | null | undefined, t: Translate) =>
-  fields && fields.length > 0 ? fields.map((field) => fieldText(field, t)).join('、') : t('none');
+  fields && fields.length > 0
+    ? fields.map((field) => fieldText(field, t)).join('、')
+    : t('snapshot:none');
