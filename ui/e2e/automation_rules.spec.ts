@@ -4,7 +4,6 @@ import {
   callApiAs,
   openFromRail,
   resetSandbox,
-  runAutomationRules,
   scriptRuleExecution,
   shownPanel,
   signIn,
@@ -69,8 +68,8 @@ test('an execution whose outcome Amazon never confirmed is reconciled by hand an
     expectedVersion: rule.updatedAt,
   });
   await scriptRuleExecution('keywords', 'unknown');
+  // Moving the clock past the hour runs the enabled rules before it answers.
   await advanceClock(HOUR_MS);
-  await runAutomationRules();
 
   await openRules(page);
   const panel = shownPanel(page);
