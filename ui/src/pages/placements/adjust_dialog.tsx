@@ -1,6 +1,7 @@
-import { Button, Checkbox, Group, Modal, Stack, Text, TextInput } from '@mantine/core';
+import { Modal, Stack, Text, TextInput } from '@mantine/core';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ConfirmFooter, useConfirmTick } from '../../components/confirm_dialog';
 import { canSubmit, parsePercentage } from './placement_rules';
 
 export interface AdjustTarget {
@@ -26,13 +27,7 @@ export interface AdjustDialogProps {
 export function AdjustDialog({ target, busy, failure, onSubmit, onCancel }: AdjustDialogProps) {
   const { t } = useTranslation('placement');
   const [text, setText] = useState(String(target.current));
-  const [ticked, setTicked] = useState(false);
-  const attempt = failure?.attempt ?? 0;
-  const [seenAttempt, setSeenAttempt] = useState(attempt);
-  if (seenAttempt !== attempt) {
-    setSeenAttempt(attempt);
-    setTicked(false);
-  }
+  const { ticked, setTicked, clear } = useConfirmTick(failure?.attempt ?? 0);
   const value = parsePercentage(text);
   const shown = value === null ? text.trim() : String(value);
   return (
@@ -59,37 +54,26 @@ export function AdjustDialog({ target, busy, failure, onSubmit, onCancel }: Adju
           error={value === null ? t('workbench.invalid') : undefined}
           onChange={(event) => {
             setText(event.currentTarget.value);
-            setTicked(false);
+            clear();
           }}
         />
         <Text size="xs" c="dimmed">
           {t('workbench.noPrediction')}
         </Text>
-        <Checkbox
-          label={t('workbench.confirm')}
-          checked={ticked}
-          disabled={busy}
-          onChange={(event) => setTicked(event.currentTarget.checked)}
+        <ConfirmFooter
+          tickLabel={t('workbench.confirm')}
+          ticked={ticked}
+          onTick={setTicked}
+          busy={busy}
+          error={failure?.message}
+          canSubmit={canSubmit(text, target.current, ticked)}
+          submitLabel={t('workbench.submit')}
+          cancelLabel={t('workbench.cancel')}
+          onSubmit={() => {
+            if (value !== null) onSubmit(value);
+          }}
+          onCancel={onCancel}
         />
-        {failure && (
-          <Text size="sm" c="red" role="alert">
-            {failure.message}
-          </Text>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onCancel} disabled={busy}>
-            {t('workbench.cancel')}
-          </Button>
-          <Button
-            loading={busy}
-            disabled={!canSubmit(text, target.current, ticked)}
-            onClick={() => {
-              if (value !== null) onSubmit(value);
-            }}
-          >
-            {t('workbench.submit')}
-          </Button>
-        </Group>
       </Stack>
     </Modal>
   );

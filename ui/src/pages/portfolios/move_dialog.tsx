@@ -1,6 +1,7 @@
-import { Button, Checkbox, Group, Modal, NativeSelect, Stack, Text } from '@mantine/core';
+import { Modal, NativeSelect, Stack, Text } from '@mantine/core';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ConfirmFooter, useConfirmTick } from '../../components/confirm_dialog';
 import type { DialogFailure } from './portfolio_dialog';
 import type { Portfolio } from './portfolios_client';
 
@@ -27,13 +28,7 @@ export function MoveDialog({
 }: MoveDialogProps) {
   const { t } = useTranslation('portfolio');
   const [destination, setDestination] = useState(UNASSIGNED);
-  const [ticked, setTicked] = useState(false);
-  const attempt = failure?.attempt ?? 0;
-  const [seenAttempt, setSeenAttempt] = useState(attempt);
-  if (seenAttempt !== attempt) {
-    setSeenAttempt(attempt);
-    setTicked(false);
-  }
+  const { ticked, setTicked, clear } = useConfirmTick(failure?.attempt ?? 0);
   return (
     <Modal
       opened
@@ -58,35 +53,24 @@ export function MoveDialog({
           ]}
           onChange={(event) => {
             setDestination(event.currentTarget.value);
-            setTicked(false);
+            clear();
           }}
         />
         <Text size="xs" c="dimmed">
           {t('workbench.moveNotice')}
         </Text>
-        <Checkbox
-          label={t('workbench.confirm')}
-          checked={ticked}
-          disabled={busy}
-          onChange={(event) => setTicked(event.currentTarget.checked)}
+        <ConfirmFooter
+          tickLabel={t('workbench.confirm')}
+          ticked={ticked}
+          onTick={setTicked}
+          busy={busy}
+          error={failure?.message}
+          canSubmit={ticked}
+          submitLabel={t('workbench.submit')}
+          cancelLabel={t('workbench.cancel')}
+          onSubmit={() => onSubmit(destination === UNASSIGNED ? null : destination)}
+          onCancel={onCancel}
         />
-        {failure && (
-          <Text size="sm" c="red" role="alert">
-            {failure.message}
-          </Text>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onCancel} disabled={busy}>
-            {t('workbench.cancel')}
-          </Button>
-          <Button
-            loading={busy}
-            disabled={!ticked}
-            onClick={() => onSubmit(destination === UNASSIGNED ? null : destination)}
-          >
-            {t('workbench.submit')}
-          </Button>
-        </Group>
       </Stack>
     </Modal>
   );

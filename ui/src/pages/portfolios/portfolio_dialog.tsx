@@ -1,15 +1,7 @@
-import {
-  Button,
-  Checkbox,
-  Group,
-  Modal,
-  NativeSelect,
-  Stack,
-  Text,
-  TextInput,
-} from '@mantine/core';
+import { Group, Modal, NativeSelect, Stack, Text, TextInput } from '@mantine/core';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ConfirmFooter, useConfirmTick } from '../../components/confirm_dialog';
 import { canSubmitPortfolio } from './portfolio_rules';
 import { BUDGET_POLICIES, type BudgetPolicy, type PortfolioForm } from './portfolios_client';
 
@@ -41,16 +33,10 @@ export function PortfolioDialog({
 }: PortfolioDialogProps) {
   const { t } = useTranslation('portfolio');
   const [form, setForm] = useState(initial);
-  const [ticked, setTicked] = useState(false);
-  const attempt = failure?.attempt ?? 0;
-  const [seenAttempt, setSeenAttempt] = useState(attempt);
-  if (seenAttempt !== attempt) {
-    setSeenAttempt(attempt);
-    setTicked(false);
-  }
+  const { ticked, setTicked, clear } = useConfirmTick(failure?.attempt ?? 0);
   const change = (patch: Partial<PortfolioForm>) => {
     setForm((current) => ({ ...current, ...patch }));
-    setTicked(false);
+    clear();
   };
   const title = t(editing ? 'workbench.edit' : 'workbench.create');
   return (
@@ -112,29 +98,18 @@ export function PortfolioDialog({
         <Text size="xs" c="dimmed">
           {t('workbench.budgetNotice')}
         </Text>
-        <Checkbox
-          label={t('workbench.confirm')}
-          checked={ticked}
-          disabled={busy}
-          onChange={(event) => setTicked(event.currentTarget.checked)}
+        <ConfirmFooter
+          tickLabel={t('workbench.confirm')}
+          ticked={ticked}
+          onTick={setTicked}
+          busy={busy}
+          error={failure?.message}
+          canSubmit={canSubmitPortfolio(form, ticked)}
+          submitLabel={t('workbench.submit')}
+          cancelLabel={t('workbench.cancel')}
+          onSubmit={() => onSubmit(form)}
+          onCancel={onCancel}
         />
-        {failure && (
-          <Text size="sm" c="red" role="alert">
-            {failure.message}
-          </Text>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onCancel} disabled={busy}>
-            {t('workbench.cancel')}
-          </Button>
-          <Button
-            loading={busy}
-            disabled={!canSubmitPortfolio(form, ticked)}
-            onClick={() => onSubmit(form)}
-          >
-            {t('workbench.submit')}
-          </Button>
-        </Group>
       </Stack>
     </Modal>
   );
