@@ -1,4 +1,5 @@
-import { apiRequest, path, withQuery } from '../../api';
+import { apiRequest, path, readList, withQuery } from '../../api';
+import { figureValue, type Figure } from '../../i18n';
 
 // The diagnostics work across the organisation, by advertising profile: none of these calls
 // carries the scope's account.
@@ -36,13 +37,8 @@ type Row = Record<string, unknown>;
 
 /** Rows of a diagnostics list: a plain array, or an object holding them in `records` or `data`. */
 export function readRows<T = Row>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  if (answer && typeof answer === 'object') {
-    const { records, data } = answer as { records?: unknown; data?: unknown };
-    if (Array.isArray(records)) return records as T[];
-    if (Array.isArray(data)) return data as T[];
-  }
-  return [];
+  const records = (answer as { records?: unknown } | null)?.records;
+  return Array.isArray(records) ? (records as T[]) : readList<T>(answer);
 }
 
 /** A reminder list page: its rows and the total (the row count when the answer has none). */
@@ -59,10 +55,8 @@ export function readReminderPage(answer: unknown): { rows: ReminderRule[]; total
 export function numberOf(row: unknown, ...fields: string[]): number | undefined {
   if (!row || typeof row !== 'object') return undefined;
   for (const field of fields) {
-    const value = (row as Row)[field];
-    if (typeof value === 'number' && Number.isFinite(value)) return value;
-    if (typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value)))
-      return Number(value);
+    const value = figureValue((row as Row)[field] as Figure);
+    if (value !== null) return value;
   }
   return undefined;
 }
