@@ -293,13 +293,14 @@ Result<bool> evaluate_rule(App& a, const AlertRule& rule, const std::string& tim
                   {"ruleName", rule.name},
                   {"attributionWindow", "1d"},
                   {"totals", metrics_json(window.totals)}};
-    TAVRIN_TRY(db.execute(
+    // The id comes back with the insert: another request's insert between two calls would move
+    // last_insert_rowid() on the shared connection.
+    auto task_id = TAVRIN_TRY(db.scalar(
         "INSERT INTO alert_tasks (org_id, account_id, rule_id, severity, message, entity_kind, "
         "entity_id, created_at, status, metric, metric_value, threshold, evidence) VALUES (?, ?, "
-        "?, ?, ?, 'account', ?, ?, 'open', ?, ?, ?, ?)",
+        "?, ?, ?, 'account', ?, ?, 'open', ?, ?, ?, ?) RETURNING id",
         {rule.org_id, rule.account_id, rule.id, rule.level, message, rule.account_id, now,
          rule.metric, *value, rule.threshold, evidence.dump()}));
-    auto task_id = TAVRIN_TRY(db.scalar("SELECT last_insert_rowid()"));
 
     NewNotification n;
     n.user_id = rule.user_id;

@@ -239,13 +239,13 @@ Outcome run_restore(RequestContext& ctx, const Snapshot& snapshot,
         (o.platform_confirmed ? pushed : local_only).push_back(o.field);
     }
     const std::string status = restore_status(outcomes);
-    TAVRIN_TRY(ctx.svc.db->execute(
+    // The id comes back with the insert, not from last_insert_rowid() of a shared connection.
+    std::int64_t history_id = TAVRIN_TRY(ctx.svc.db->scalar(
         "INSERT INTO ad_snapshot_restores (org_id, account_id, snapshot_id, campaign_id, user_id, "
         "performed_at, status, pushed_fields, local_only_fields, target) VALUES (?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?)",
+        "?, ?, ?, ?) RETURNING id",
         {who.org_id, current.account_id, snapshot.id, current.campaign_id, who.user_id,
          ctx.svc.now_ms(), status, pushed.dump(), local_only.dump(), target.dump()}));
-    std::int64_t history_id = TAVRIN_TRY(ctx.svc.db->scalar("SELECT last_insert_rowid()"));
     audit(ctx.svc, &who, "ads.snapshot.restore", public_text(k_snapshot_prefix, snapshot.id),
           {{"fields", fields}, {"status", status}});
     return Reply::of({{"historyId", public_text(k_restore_prefix, history_id)},
