@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "desktop_support.hpp"
-// Last: its macros (None, Status, Bool) must not reach the headers above.
-#include <X11/Xlib.h>
+// Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
+#include "window_close_request.hpp"
 
 namespace {
 
@@ -36,6 +36,7 @@ using namespace std::chrono_literals;
 
 const std::string ticket = "00112233445566778899aabbccddeeff00112233";
 
+using tavrin_desktop_test::request_close;
 using tavrin_desktop_test::run_command;
 
 // Another process that holds the shared session lock for a while, as another app would.
@@ -69,24 +70,6 @@ class LockHolder {
     pid_t m_pid = -1;
     bool m_held = false;
 };
-
-// Asks window `id` to close as a window manager's close button does.
-bool request_close(unsigned long id) {
-    std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
-                                                               &XCloseDisplay);
-    if (!display || id == 0) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    const Atom delete_window = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[0] = static_cast<long>(delete_window);
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display.get(), id, False, NoEventMask, &event) != 0;
-    XFlush(display.get());
-    return sent;
-}
 
 // The number after "name=" in a line like "lock:write=ok,waited=3012,answers=40"; -1 if absent.
 long field(const std::string& line, const std::string& name) {

@@ -1,9 +1,11 @@
 // The real host with a fixture page instead of the UI, for the desktop tests and the benchmark.
 // TAVRIN_TEST_TITLE_LOG names the file that receives every page title, and the line
-// "ui-started:<ms>" when the embedded UI announces that its bundle runs; TAVRIN_TEST_FOREIGN_URL
-// is answered by the extra command "fixture_foreign_url"; TAVRIN_FIXTURE_PAGE=placeholder serves
-// the product's own embedded files instead of the fixture page; TAVRIN_TEST_SCRIPT names a script
-// file run in every page of the app origin once its document is parsed (a test's driver).
+// "ui-started:<ms>" when the embedded UI announces that its bundle runs, and
+// "host:close-guard:<payload>" for each declaration of unsaved work the host receives;
+// TAVRIN_TEST_FOREIGN_URL is answered by the extra command "fixture_foreign_url";
+// TAVRIN_FIXTURE_PAGE=placeholder serves the product's own embedded files instead of the fixture
+// page; TAVRIN_TEST_SCRIPT names a script file run in every page of the app origin once its
+// document is parsed (a test's driver).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,12 +46,17 @@ int main(int argc, char** argv) {
     }
     services.extend_setup = [log = extras.title_log_path](window_shell::AppHandle& app) {
         if (log.empty()) return;
-        app.listen("tavrin-ui-started", [log](const window_shell::json& payload) {
-            if (std::FILE* out = std::fopen(log.c_str(), "a")) {
-                std::fprintf(out, "ui-started:%s\n", payload.dump().c_str());
-                std::fclose(out);
-            }
-        });
+        const auto log_as = [log](std::string prefix) {
+            return [log, prefix = std::move(prefix)](const window_shell::json& payload) {
+                if (std::FILE* out = std::fopen(log.c_str(), "a")) {
+                    std::fprintf(out, "%s%s\n", prefix.c_str(), payload.dump().c_str());
+                    std::fclose(out);
+                }
+            };
+        };
+        app.listen("tavrin-ui-started", log_as("ui-started:"));
+        // What the page declares about unsaved work, as the host received it.
+        app.listen("tavrin-close-guard", log_as("host:close-guard:"));
     };
     return tavrin_ads::desktop_main(
         argc, argv,

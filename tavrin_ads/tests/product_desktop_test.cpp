@@ -1,6 +1,7 @@
 // Launch links and the launcher sign-in end to end, under a real X server (xvfb-run): the fixture
 // host for the three doors of launch links (start URL, second start, a link opened by xdg-open),
-// and the product host with the built UI against the sandbox service for a handoff sign-in.
+// and the product host with the built UI against the sandbox service for a handoff sign-in, then
+// pages of the UI driven by a script (authorizing a shop, closing the window with unsaved work).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "desktop_support.hpp"
+// Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
+#include "window_close_request.hpp"
 
 namespace {
 
@@ -23,6 +26,7 @@ using tavrin_desktop_test::ChildProcess;
 using tavrin_desktop_test::DesktopHome;
 using tavrin_desktop_test::exited_cleanly;
 using tavrin_desktop_test::read_lines;
+using tavrin_desktop_test::request_close;
 using tavrin_desktop_test::run_command;
 using tavrin_desktop_test::wait_for_line;
 using tavrin_desktop_test::wait_until;
@@ -291,6 +295,36 @@ TEST_F(ProductWindow, AuthorizingAShopHandsTheSellerLinkToTheSystem) {
         << tail_of(host_log());
     EXPECT_EQ(read_lines(received).size(), 1u) << "the link was opened more than once";
     EXPECT_TRUE(m_host.running()) << tail_of(host_log());
+}
+
+// Closing the real window while the creation wizard holds unsaved work asks through the page's
+// leave dialog instead of closing; "Discard and leave" then closes the window.
+TEST_F(ProductWindow, ClosingTheWindowWithAnUnsavedCampaignAsksAndDiscardCloses) {
+    start_signed_in("operator", TAVRIN_DRIVERS_DIR "/close_wizard.js");
+    ASSERT_FALSE(HasFailure());
+    const fs::path titles = m_home.root() / "titles.log";
+    const auto page_log = [&] {
+        return "page:\n" + tail_of(titles) + "host:\n" + tail_of(host_log());
+    };
+
+    // The page typed a name and told the host it holds unsaved work.
+    ASSERT_FALSE(wait_for_line(titles, "driver:wizard-edited", 240s).empty()) << page_log();
+    ASSERT_EQ(wait_for_line(titles, "host:close-guard:", 30s), "host:close-guard:{\"held\":true}")
+        << page_log();
+
+    const std::string found = run_command("xdotool search --onlyvisible --pid " +
+                                          std::to_string(m_host.pid()) + " | head -1");
+    const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0UL) << "no visible window of the host";
+    ASSERT_TRUE(request_close(window));
+
+    // The dialog is the wizard's own, shown while the window stays; its discard closes the window.
+    EXPECT_TRUE(
+        std::regex_match(wait_for_line(titles, "driver:leave-dialog:", 60s),
+                         std::regex("driver:leave-dialog:(离开广告活动创建？|Leave campaign "
+                                    "creation\\?)")))
+        << page_log();
+    EXPECT_TRUE(exited_cleanly(m_host.wait_for_exit(60s))) << page_log();
 }
 
 }  // namespace
