@@ -41,7 +41,7 @@ export function WeekGrid({ slots, onCell }: WeekGridProps) {
           const weekday = t(WEEKDAY_KEYS[day]);
           return (
             <Table.Tr key={day}>
-              <Table.Th>{weekday}</Table.Th>
+              <Table.Th scope="row">{weekday}</Table.Th>
               {HOURS.map((hour) => {
                 const slot = slotAt(slots, day, hour);
                 const action = slot ? t(ACTION_KEYS[slot.action]) : t('no_action');
