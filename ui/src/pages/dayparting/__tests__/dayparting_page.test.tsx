@@ -262,4 +262,71 @@ describe('dayparting page', () => {
     });
     expect(await screen.findByRole('status')).toHaveTextContent('Platform shows paused');
   });
+
+  it('lists controlled objects and history, and opens a legacy plan with an empty slot list', async () => {
+    const legacy: DaypartPlan = {
+      id: 'old',
+      planName: 'Old weekdays',
+      campaignId: 'c-9',
+      isActive: false,
+      updatedAt: 'v-old',
+      schedule: { version: 0, slots: { mon: '9-18' } },
+    };
+    servePlans([legacy]);
+    server.use(
+      http.get(`${API_BASE}/ads/dayparting-plans/history`, () =>
+        HttpResponse.json([
+          {
+            id: 'h1',
+            performedAt: '2026-12-01T01:00:00Z',
+            entityId: 'c-1',
+            action: 'pause_campaign',
+          },
+        ]),
+      ),
+    );
+    const user = userEvent.setup();
+    renderPage();
+
+    await user.click(await screen.findByRole('tab', { name: 'Controlled objects' }, LOADED));
+    const objects = await screen.findByRole('table', { name: 'Controlled objects' }, LOADED);
+    const row = within(objects).getAllByRole('row')[1];
+    expect(
+      within(row)
+        .getAllByRole('cell')
+        .map((cell) => cell.textContent),
+    ).toEqual([
+      'Old weekdays',
+      'c-9',
+      'Not recorded',
+      'Disabled',
+      'Not executed yet',
+      'View time slots',
+    ]);
+
+    await user.click(screen.getByRole('tab', { name: 'Execution history' }));
+    const history = await screen.findByRole(
+      'table',
+      { name: 'Dayparting execution history' },
+      LOADED,
+    );
+    expect(within(history).getAllByRole('row')[1]).toHaveTextContent(
+      /Kitchen Knives.*pause_campaign.*Not recorded in legacy entry.*—/,
+    );
+
+    await user.click(screen.getByRole('tab', { name: 'Controlled objects' }));
+    await user.click(await screen.findByRole('button', { name: 'View time slots' }, LOADED));
+    expect(
+      await screen.findByRole('tab', { name: 'Week view', selected: true }),
+    ).toBeInTheDocument();
+    expect(
+      screen.getByText(
+        'This legacy plan uses a different schedule format. Reconfigure it in the editor; it will remain disabled after saving.',
+      ),
+    ).toBeInTheDocument();
+    expect(screen.getByText('Time zone not recorded for this legacy plan')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Edit time slots' }));
+    const editor = await screen.findByRole('dialog', { name: 'Edit dayparting plan' }, LOADED);
+    expect(within(editor).getByText('No time slots configured')).toBeInTheDocument();
+  });
 });
