@@ -26,6 +26,7 @@ import {
 } from '../../api';
 import { usePermissions } from '../../auth';
 import { LoadFailed } from '../../components/load_failed';
+import { errorMessage } from '../../components/resource_table';
 import { ScopeBar, useAdsScope, usePageNavigation } from '../../scope';
 import { HistoryView } from './history_view';
 import { ObjectsTable } from './objects_table';
@@ -52,8 +53,6 @@ const VIEWS: Array<[View, string]> = [
   ['objects', 'controlled_objects'],
   ['history', 'execution_history'],
 ];
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** Dayparting plans on "/schedule": weekly timetables that set, pause or resume one campaign. */
 export default function DaypartingPage() {
@@ -144,7 +143,7 @@ export default function DaypartingPage() {
       },
       onError: (error) => {
         setToggleFailures((count) => count + 1);
-        setStatus(messageOf(error));
+        setStatus(errorMessage(error));
       },
     });
   };
@@ -156,7 +155,7 @@ export default function DaypartingPage() {
           answer?.schedule?.lastExecution?.message ||
             t('platform_reconciliation_complete_the_plan_remains_disabled'),
         ),
-      onError: (error) => setStatus(messageOf(error)),
+      onError: (error) => setStatus(errorMessage(error)),
     });
 
   const planBody = (content: React.ReactNode) => {

@@ -23,6 +23,7 @@ import {
   type RuleCampaign,
   type SlotAction,
 } from '../../api';
+import { errorMessage } from '../../components/resource_table';
 import { useAdsScope } from '../../scope';
 import { SlotTable } from './slot_table';
 import {
@@ -33,8 +34,6 @@ import {
   WEEKDAY_KEYS,
   type SlotForm,
 } from './slots';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export interface EditorOpening {
   /** The plan being edited; null for a new one. */
@@ -104,8 +103,8 @@ export function PlanEditor({
       {
         onSuccess: onSaved,
         onError: (error) => {
-          setMessage(messageOf(error));
-          onFailed(messageOf(error));
+          setMessage(errorMessage(error));
+          onFailed(errorMessage(error));
         },
       },
     );
