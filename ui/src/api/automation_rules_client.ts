@@ -202,9 +202,11 @@ export const reconcileExecution = (ruleId: string | number, executionId: string 
 export interface RuleCampaign {
   id: string | number;
   campaignName?: string | null;
+  /** enabled, paused or archived */
+  state?: string | null;
 }
 
-/** Every campaign of the account, for the editor's campaign filter. */
+/** Every campaign of the account, for the editors' campaign choices. */
 export async function fetchRuleCampaigns(accountId: string | null): Promise<RuleCampaign[]> {
   return readList<RuleCampaign>(await apiRequest(withQuery('/ads/campaigns', { accountId })));
 }

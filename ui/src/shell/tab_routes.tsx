@@ -35,6 +35,7 @@ const PortfoliosPage = lazy(() => import('../pages/portfolios/portfolios_page'))
 const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const SnapshotsPage = lazy(() => import('../pages/snapshots/snapshots_page'));
 const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
+const DaypartingPage = lazy(() => import('../pages/dayparting/dayparting_page'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -61,7 +62,7 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/search-terms', true, SearchTermsPage),
   route('/bid-rules', true, AutomationRulesPage),
   route('/automation', true, AutomationRulesPage),
-  route('/schedule'),
+  route('/schedule', true, DaypartingPage),
   route('/alerts', true, AlertsPage),
   route('/warnings', false, WarningsPage),
   route('/snapshots', true, SnapshotsPage),

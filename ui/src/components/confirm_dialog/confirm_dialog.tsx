@@ -1,6 +1,7 @@
 import { Alert, Button, Checkbox, Group, Modal, Stack, Text } from '@mantine/core';
-import { useState, type ReactNode } from 'react';
+import { type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useConfirmTick } from './confirm_footer';
 
 export interface ConfirmDialogProps {
   opened: boolean;
@@ -17,6 +18,8 @@ export interface ConfirmDialogProps {
   busy?: boolean;
   /** Why the last submission failed, shown in the dialog. */
   error?: string | null;
+  /** Counts failed submissions; each new failure clears the tick. */
+  failureAttempt?: number;
   onConfirm: () => void;
   onClose: () => void;
 }
@@ -29,12 +32,13 @@ function TickedConfirm({
   danger = false,
   busy = false,
   error,
+  failureAttempt = 0,
   onConfirm,
   onClose,
 }: Omit<ConfirmDialogProps, 'opened' | 'title'>) {
   const { t } = useTranslation('common');
   // A fresh dialog starts unticked: this component is rebuilt every time it opens.
-  const [ticked, setTicked] = useState(false);
+  const { ticked, setTicked } = useConfirmTick(failureAttempt);
   const needsTick = tickLabel !== undefined;
   return (
     <Stack gap="md">

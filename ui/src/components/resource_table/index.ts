@@ -18,3 +18,4 @@ export type {
   RowActionContext,
   RowId,
 } from './types';
+export { errorMessage } from './error_message';
