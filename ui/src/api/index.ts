@@ -76,3 +76,4 @@ export {
 } from './creation_jobs_client';
 export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';
 export * from './automation_rules_client';
+export * from './insights_client';
