@@ -77,3 +77,4 @@ export {
 export { fetchPlacementReport, type ReportRange, type ReportRow } from './placement_report';
 export * from './automation_rules_client';
 export * from './dayparting_client';
+export * from './insights_client';

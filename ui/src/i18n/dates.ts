@@ -110,7 +110,8 @@ export function setInterfaceLanguageSource(source: () => string | undefined): vo
   interfaceLanguageSource = source;
 }
 
-function toInstant(value: unknown): Date | null {
+/** An instant from seconds, milliseconds (10^11 and above) or text; null when unusable. */
+export function toInstant(value: unknown): Date | null {
   if (value === null || value === undefined || value === '') return null;
   let ms: number;
   if (typeof value === 'number') ms = value < 100_000_000_000 ? value * 1000 : value;

@@ -20,6 +20,7 @@ export {
   presetRange,
   setInterfaceLanguageSource,
   todayInZone,
+  toInstant,
   type DatePreset,
   type DateRange,
 } from './dates';

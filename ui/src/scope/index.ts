@@ -65,3 +65,4 @@ export {
   type ReportsViewProps,
 } from './reports';
 export { AlertInboxView, ALERT_MANAGE, type AlertInboxViewProps } from './alert_inbox';
+export { InsightsPanel, type InsightsPanelProps } from './insights';

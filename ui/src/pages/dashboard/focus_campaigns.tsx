@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useLocation } from 'react-router';
 import { apiRequest, path } from '../../api';
 import { ScopeChangedError, usePageNavigation, useScopeGuard } from '../../scope';
+import { AiAnalysisDialog } from './ai_dialog';
 import type { CurrencyGroup, FocusEntry } from './currency_groups';
 import type { Period } from './dashboard_client';
 import {
@@ -70,6 +71,9 @@ export function FocusCampaigns({
     [group.focus, t, money],
   );
   const shown = searchFocus(rows, searchText, language);
+  // The dialog belongs to the period it was opened in and closes when that changes.
+  const periodKey = `${period.from}|${period.to}|${period.attributionWindow}`;
+  const [aiOpenedFor, setAiOpenedFor] = useState<string | null>(null);
   const periodText = `${period.from} – ${period.to}`;
 
   return (
@@ -106,7 +110,18 @@ export function FocusCampaigns({
             </Checkbox.Group>
           </Menu.Dropdown>
         </Menu>
+        <Button size="xs" variant="light" onClick={() => setAiOpenedFor(periodKey)}>
+          {t('design.ai')}
+        </Button>
       </Group>
+      {aiOpenedFor === periodKey && (
+        <AiAnalysisDialog
+          focus={group.focus}
+          currency={group.currency}
+          period={period}
+          onClose={() => setAiOpenedFor(null)}
+        />
+      )}
       <Table aria-label={t('design.priority')} striped>
         <Table.Thead>
           <Table.Tr>

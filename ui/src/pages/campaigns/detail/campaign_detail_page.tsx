@@ -31,6 +31,7 @@ import {
   UNAVAILABLE,
 } from '../../../i18n';
 import {
+  InsightsPanel,
   OperationLogView,
   ScopeBar,
   SearchTermsView,
@@ -182,8 +183,7 @@ export default function CampaignDetailPage() {
           <OperationLogView embedded entityKind="campaign" entityId={campaign.id} />
         </Tabs.Panel>
         <Tabs.Panel value="ai" pt="md">
-          {/* The campaign analysis fills this slot once it exists. */}
-          {null}
+          <InsightsPanel campaignId={String(campaign.id)} campaignName={campaign.campaignName} />
         </Tabs.Panel>
       </Tabs>
     </Stack>
