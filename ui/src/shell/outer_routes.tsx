@@ -1,6 +1,7 @@
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { API_BASE } from '../api';
 import { tokenStore, useAuth } from '../auth';
+import { BusinessLinkKeeper } from './business_link_tabs';
 import { completeSsoSignIn, handOff, LaunchLinkListener, SsoResultPage } from '../signin';
 
 function SsoResultRoute() {
@@ -23,6 +24,7 @@ export default function OuterRoutes() {
   const { sync } = useAuth();
   return (
     <MemoryRouter initialEntries={['/']}>
+      <BusinessLinkKeeper />
       <LaunchLinkListener
         handoff={(ticket, confirmSwitch) => handOff(tokenStore, ticket, confirmSwitch)}
         afterHandoff={sync}

@@ -1,6 +1,7 @@
 import './workspace_styles';
 import { Notifications } from '@mantine/notifications';
 import { AccessNotice } from './access_notice';
+import { BusinessLinkTabs } from './business_link_tabs';
 import { QueryCache } from './query_cache';
 import { SHELL_CONFIG } from './shell_setup';
 import { INITIAL_TAB_PATH } from './tab_state';
@@ -15,6 +16,7 @@ export default function SignedInWorkspace() {
         <Notifications position="top-right" />
         <WorkspaceShell config={SHELL_CONFIG} />
         <AccessNotice />
+        <BusinessLinkTabs />
       </WorkspaceProvider>
     </QueryCache>
   );
