@@ -2,6 +2,7 @@ import { Card, Group, Stack, Table, Text, TextInput, Title } from '@mantine/core
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { LineChart } from '../../components/line_chart';
 import {
   fetchCpcSeries,
@@ -65,7 +66,13 @@ export function CpcCurve() {
         <>
           <Card withBorder>
             <Title order={5}>{t('cpc_trend')}</Title>
-            {points.length === 0 && !cpc.isPending ? (
+            {cpc.isError ? (
+              <LoadFailed
+                message={t('load_failed.cpc')}
+                retryLabel={t('load_failed.retry')}
+                onRetry={() => void cpc.refetch()}
+              />
+            ) : points.length === 0 && !cpc.isPending ? (
               <Text size="sm" c="dimmed">
                 {t('no_cpc_data_for_this_sku')}
               </Text>
@@ -101,7 +108,14 @@ export function CpcCurve() {
                 ))}
               </Table.Tbody>
             </Table>
-            {sales.length === 0 && !orders.isPending && (
+            {orders.isError && (
+              <LoadFailed
+                message={t('load_failed.orders')}
+                retryLabel={t('load_failed.retry')}
+                onRetry={() => void orders.refetch()}
+              />
+            )}
+            {sales.length === 0 && orders.isSuccess && (
               <Text size="sm" c="dimmed">
                 {t('no_sales_order_data')}
               </Text>

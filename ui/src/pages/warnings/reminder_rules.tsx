@@ -13,6 +13,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { ReminderDialog } from './reminder_dialog';
 import {
   deleteReminder,
@@ -128,7 +129,14 @@ export function ReminderRules() {
           })}
         </Table.Tbody>
       </Table>
-      {rows.length === 0 && !list.isPending && (
+      {list.isError && (
+        <LoadFailed
+          message={t('load_failed.reminders')}
+          retryLabel={t('load_failed.retry')}
+          onRetry={() => void list.refetch()}
+        />
+      )}
+      {rows.length === 0 && list.isSuccess && (
         <Text size="sm" c="dimmed">
           {total === 0 && search.trim() === ''
             ? t('no_reminder_rules_select_new_reminder_to_create_one')

@@ -13,6 +13,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { useBasisOptions } from './basis_options';
 import {
   readThresholds,
@@ -93,6 +94,7 @@ export function ThresholdConfig() {
   };
 
   const submit = () => {
+    if (!loaded.isSuccess) return;
     const read = readThresholds(texts);
     if (!read.ok) {
       setProblems(read.problems);
@@ -143,33 +145,43 @@ export function ThresholdConfig() {
           w={220}
         />
       </Group>
-      <Card
-        withBorder
-        component="form"
-        onSubmit={(event) => {
-          event.preventDefault();
-          submit();
-        }}
-      >
-        <Title order={5}>{t('alert_trigger_thresholds')}</Title>
-        <Text size="sm" mt="sm" fw={500}>
-          {t('relative_ratio_0_1_e_g_0_3_a_30_drop')}
-        </Text>
-        <SimpleGrid cols={{ base: 2, md: 4 }}>
-          {RELATIVE_FIELDS.map((entry) => input(entry, '0.01'))}
-        </SimpleGrid>
-        <Text size="sm" mt="sm" fw={500}>
-          {t('absolute_threshold')}
-        </Text>
-        <SimpleGrid cols={{ base: 2, md: 4 }}>
-          {ABSOLUTE_FIELDS.map((entry, index) => input(entry, index >= 2 ? '0.01' : '1'))}
-        </SimpleGrid>
-        <Group justify="flex-end" mt="md">
-          <Button type="submit" loading={save.isPending}>
-            {t('save_configuration')}
-          </Button>
-        </Group>
-      </Card>
+      {loaded.isError ? (
+        <LoadFailed
+          message={t('load_failed.thresholds')}
+          retryLabel={t('load_failed.retry')}
+          onRetry={() => void loaded.refetch()}
+        />
+      ) : (
+        <Card
+          withBorder
+          component="form"
+          onSubmit={(event) => {
+            event.preventDefault();
+            submit();
+          }}
+        >
+          <Title order={5}>{t('alert_trigger_thresholds')}</Title>
+          <Text size="sm" mt="sm" fw={500}>
+            {t('relative_ratio_0_1_e_g_0_3_a_30_drop')}
+          </Text>
+          <SimpleGrid cols={{ base: 2, md: 4 }}>
+            {RELATIVE_FIELDS.map((entry) => input(entry, '0.01'))}
+          </SimpleGrid>
+          <Text size="sm" mt="sm" fw={500}>
+            {t('absolute_threshold')}
+          </Text>
+          <SimpleGrid cols={{ base: 2, md: 4 }}>
+            {ABSOLUTE_FIELDS.map((entry, index) => input(entry, index >= 2 ? '0.01' : '1'))}
+          </SimpleGrid>
+          <Group justify="flex-end" mt="md">
+            {/* Until the saved thresholds are read the form holds the defaults; saving them then
+              would overwrite what the account really uses. */}
+            <Button type="submit" loading={save.isPending} disabled={!loaded.isSuccess}>
+              {t('save_configuration')}
+            </Button>
+          </Group>
+        </Card>
+      )}
     </Stack>
   );
 }

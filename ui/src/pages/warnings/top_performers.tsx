@@ -2,6 +2,7 @@ import { Group, Select, Stack, Table, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { Chip, MutedText } from '../../components/metric_chip';
 import { formatRatio, UNAVAILABLE } from '../../i18n';
 import { useBasisOptions } from './basis_options';
@@ -108,7 +109,14 @@ export function TopPerformers() {
               })}
             </Table.Tbody>
           </Table>
-          {rows.length === 0 && !top.isPending && (
+          {top.isError && (
+            <LoadFailed
+              message={t('load_failed.top')}
+              retryLabel={t('load_failed.retry')}
+              onRetry={() => void top.refetch()}
+            />
+          )}
+          {rows.length === 0 && top.isSuccess && (
             <Text size="sm" c="dimmed">
               {t('no_top_performer_data')}
             </Text>

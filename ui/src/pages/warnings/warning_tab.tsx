@@ -2,6 +2,7 @@ import { Button, Card, Drawer, Group, Select, SimpleGrid, Stack, Table, Text } f
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LoadFailed } from '../../components/load_failed';
 import { UNAVAILABLE } from '../../i18n';
 import { warningRowCells } from './warning_rows';
 import {
@@ -67,6 +68,13 @@ export function WarningTab({ kind }: { kind: WarningKind }) {
           {t('refresh')}
         </Button>
       </Group>
+      {summary.isError && (
+        <LoadFailed
+          message={t('load_failed.warnings')}
+          retryLabel={t('load_failed.retry')}
+          onRetry={() => void summary.refetch()}
+        />
+      )}
       <SimpleGrid cols={{ base: 2, md: 4 }}>
         {WARNING_FIELDS.map((field) => {
           const count = numberOf(summary.data, field);
@@ -129,7 +137,14 @@ export function WarningTab({ kind }: { kind: WarningKind }) {
             })}
           </Table.Tbody>
         </Table>
-        {rows.length === 0 && !detail.isPending && (
+        {detail.isError && (
+          <LoadFailed
+            message={t('load_failed.details')}
+            retryLabel={t('load_failed.retry')}
+            onRetry={() => void detail.refetch()}
+          />
+        )}
+        {rows.length === 0 && detail.isSuccess && (
           <Text size="sm" c="dimmed" mt="sm">
             {t('no_detail_data')}
           </Text>

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { http, HttpResponse, type JsonBodyType } from 'msw';
+import { delay, http, HttpResponse, type JsonBodyType } from 'msw';
 import { API_BASE } from '../../../api';
 import { demoAccountHandlers } from '../../../testing/handlers/accounts';
 import { server } from '../../../testing/msw_server';
@@ -224,6 +224,65 @@ describe('warnings diagnostics', () => {
       numImpressions: 0.3,
       absoluteNumACOS: 30,
     });
+  });
+});
+
+describe('warnings diagnostics on failed or unfinished reads', () => {
+  const failed = () => HttpResponse.json({ message: 'down' }, { status: 500 });
+
+  it('keeps Save off while the saved thresholds load, and offers a retry instead of defaults when they fail', async () => {
+    const posted = serveDiagnostics(() => []);
+    let answer: 'hold' | 'fail' | 'serve' = 'hold';
+    server.use(
+      http.get(`${W}/date`, async () => {
+        if (answer === 'hold') await delay('infinite');
+        if (answer === 'fail') return failed();
+        return HttpResponse.json({ numClicks: 0.4 });
+      }),
+    );
+    const user = await openDiagnostics();
+    await user.click(screen.getByRole('tab', { name: 'Threshold Config' }));
+    const save = await screen.findByRole('button', { name: 'Save configuration' });
+    expect(save).toBeDisabled();
+    await user.click(save);
+    expect(posted).toHaveLength(0);
+
+    answer = 'fail';
+    await user.click(screen.getByRole('combobox', { name: 'Dimension' }));
+    await user.click(await screen.findByRole('option', { name: 'Products' }));
+    expect(
+      await screen.findByText('Could not load the saved thresholds', {}, LOADED),
+    ).toBeVisible();
+    expect(screen.queryByRole('button', { name: 'Save configuration' })).toBeNull();
+
+    answer = 'serve';
+    await user.click(screen.getByRole('button', { name: 'Retry' }));
+    const clicks = await screen.findByLabelText('Clicks decrease ratio', {}, LOADED);
+    await waitFor(() => expect(clicks).toHaveValue('0.4'));
+    expect(screen.getByRole('button', { name: 'Save configuration' })).toBeEnabled();
+  });
+
+  it('reads a failed reminder list as a failure, not as no rules', async () => {
+    serveDiagnostics(() => []);
+    server.use(http.get(`${W}/remind-list`, failed));
+    await openDiagnostics();
+    expect(await screen.findByText('Could not load reminder rules', {}, LOADED)).toBeVisible();
+    expect(screen.queryByText('No reminder rules. Select New reminder to create one.')).toBeNull();
+  });
+
+  it('reads failed warning details as a failure, not as no data', async () => {
+    serveDiagnostics(() => []);
+    server.use(http.post(`${W}/keyword-warning/detail/:ftype/:downtype`, failed));
+    const user = await openDiagnostics();
+    await user.click(screen.getByRole('tab', { name: 'Keyword Warnings' }));
+    await user.click(
+      await screen.findByRole('button', { name: 'Open details Impressions decrease' }, LOADED),
+    );
+    const drawer = await screen.findByRole('dialog', { name: /Alert details/ });
+    expect(
+      await within(drawer).findByText('Could not load the warning details', {}, LOADED),
+    ).toBeVisible();
+    expect(within(drawer).queryByText('No detail data')).toBeNull();
   });
 });
 
