@@ -39,11 +39,21 @@ export interface RuleActionParams {
   version?: number | null;
 }
 
+/**
+ * The objects a rule may touch: its ad account, and either one campaign or a list of campaigns
+ * (written by the campaign detail); no campaign means all of the account.
+ */
+export interface RuleScopeFilter {
+  accountId?: string | number;
+  campaignId?: string | number | null;
+  campaignIds?: (string | number)[] | null;
+}
+
 export interface AutomationRule {
   id: string | number;
   ruleName?: string | null;
   scopeKind?: string | null;
-  scopeFilter?: { accountId?: string | number; campaignId?: string | number | null } | null;
+  scopeFilter?: RuleScopeFilter | null;
   /** Compound form, or a single condition in older rules. */
   condition?:
     | ({
@@ -62,7 +72,7 @@ export interface AutomationRule {
 export interface RuleDefinition {
   ruleName: string;
   scopeKind: string;
-  scopeFilter: { accountId?: string; campaignId?: string };
+  scopeFilter: RuleScopeFilter;
   condition: { combinator: Combinator; conditions: RuleCondition[]; period_days: number | null };
   action: { kind: string; params: { value: number | null; protection: RuleProtection } };
   isEnabled: false;

@@ -115,7 +115,7 @@ export function RuleEditor({ initial, rule, onClose, onSaved }: RuleEditorProps)
   };
 
   const submit = () => {
-    const checked = checkEditor(state, rule === null ? scope.adAccountId : null);
+    const checked = checkEditor(state, scope.adAccountId);
     if (!checked.ok) {
       notifications.show({ color: 'red', message: problemText(checked.problem) });
       return;

@@ -7,6 +7,7 @@ import {
   type RuleCondition,
   type RuleDefinition,
   type RuleProtection,
+  type RuleScopeFilter,
 } from '../../api';
 import {
   NUMBER_FIELDS,
@@ -49,6 +50,11 @@ export interface EditorState {
   /** null: every campaign of the account. */
   campaignId: string | null;
   extra: RuleCondition[];
+  /**
+   * What the edited rule's filter holds besides the campaign the editor shows (its account, a
+   * campaign list written elsewhere); saving sends it back so an edit never widens the rule.
+   */
+  keptFilter: RuleScopeFilter;
 }
 
 const DEFAULT_PROTECTION: Record<ProtectionField, string> = {
@@ -81,7 +87,7 @@ export function newEditor(mode: PageMode): EditorState {
     mode === 'strategies'
       ? { ...DEFAULT_FORM, scopeKind: 'keyword', actionKind: 'decrease_bid' }
       : { ...DEFAULT_FORM };
-  return { form, combinator: 'all', campaignId: null, extra: [] };
+  return { form, combinator: 'all', campaignId: null, extra: [], keptFilter: {} };
 }
 
 export interface RuleTemplate {
@@ -141,6 +147,7 @@ export function templateEditor(template: RuleTemplate, name: string): EditorStat
     combinator: 'all',
     campaignId: null,
     extra: template.extra.map((condition) => ({ ...condition })),
+    keptFilter: {},
   };
 }
 
@@ -164,12 +171,16 @@ export function ruleEditor(rule: AutomationRule): EditorState {
     actionValue: text(params.value, '10'),
   };
   for (const field of PROTECTION_FIELDS) form[field] = text(protection[field], form[field]);
-  const campaignId = rule.scopeFilter?.campaignId;
+  const { campaignId, ...keptFilter } = rule.scopeFilter ?? {};
   return {
     form,
     combinator: rule.condition?.combinator === 'any' ? 'any' : 'all',
-    campaignId: campaignId === undefined || campaignId === null ? null : String(campaignId),
+    campaignId:
+      campaignId === undefined || campaignId === null || campaignId === ''
+        ? null
+        : String(campaignId),
     extra: rest.map((condition) => ({ ...condition })),
+    keptFilter,
   };
 }
 
@@ -244,7 +255,8 @@ function looseNumber(value: string): number | null {
 
 /**
  * Checks the editor in order and builds the definition. Only the first problem is reported.
- * `accountId` is given for a new rule, whose filter names the account it belongs to.
+ * `accountId` is the scope's account, which a new rule's filter names; an edited rule keeps the
+ * account and campaign list it was saved with.
  */
 export function checkEditor(state: EditorState, accountId: string | null): CheckedForm {
   const { form } = state;
@@ -292,6 +304,7 @@ export function checkEditor(state: EditorState, accountId: string | null): Check
       scopeKind: form.scopeKind,
       scopeFilter: {
         ...(accountId !== null ? { accountId } : {}),
+        ...state.keptFilter,
         ...(state.campaignId !== null ? { campaignId: state.campaignId } : {}),
       },
       condition: {

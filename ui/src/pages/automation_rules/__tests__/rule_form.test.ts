@@ -126,7 +126,7 @@ describe('saving the editor', () => {
     });
   });
 
-  it('builds the definition: form condition first, the account only on create, disabled', () => {
+  it('builds the definition: form condition first, the scope account, disabled', () => {
     const state = editor(
       { ruleName: ' Stop bleeding ', metric: 'spend', threshold: '50', periodDays: '14' },
       {
@@ -150,8 +150,50 @@ describe('saving the editor', () => {
       },
       isEnabled: false,
     });
-    const edited = checkEditor(state, null);
-    expect(edited.ok && edited.definition.scopeFilter).toEqual({ campaignId: 'cmp-7' });
+  });
+
+  // An edit sends the filter back whole: without it the account or a campaign list written by
+  // the campaign detail would be lost and the rule would widen to every campaign.
+  it.each<[string, Record<string, unknown>, string | null, Record<string, unknown>]>([
+    [
+      'a campaign list, left as all campaigns',
+      { accountId: 'us-1', campaignIds: ['cmp-3', 'cmp-4'] },
+      null,
+      { accountId: 'us-1', campaignIds: ['cmp-3', 'cmp-4'] },
+    ],
+    [
+      'one campaign, kept',
+      { accountId: 'us-1', campaignId: 'cmp-7' },
+      'cmp-7',
+      { accountId: 'us-1', campaignId: 'cmp-7' },
+    ],
+    [
+      'one campaign, cleared',
+      { accountId: 'us-1', campaignId: 'cmp-7' },
+      null,
+      { accountId: 'us-1' },
+    ],
+    [
+      'a campaign chosen beside a campaign list',
+      { accountId: 'us-1', campaignIds: ['cmp-3'] },
+      'cmp-9',
+      { accountId: 'us-1', campaignIds: ['cmp-3'], campaignId: 'cmp-9' },
+    ],
+  ])('an edit keeps the scope it was saved with: %s', (_, saved, chosen, sent) => {
+    const opened = ruleEditor({
+      id: 'rule-1',
+      ruleName: 'Stop bleeding',
+      scopeKind: 'campaign',
+      scopeFilter: saved,
+      condition: {
+        combinator: 'all',
+        conditions: [{ metric: 'spend', operator: 'gt', threshold: 50 }],
+        period_days: 7,
+      },
+      action: { kind: 'pause', params: { value: 10 } },
+    });
+    const edited = checkEditor({ ...opened, campaignId: chosen }, 'us-1');
+    expect(edited.ok && edited.definition.scopeFilter).toEqual(sent);
   });
 });
 
