@@ -49,9 +49,11 @@ export function InsightsPanel({ campaignId, campaignName, scope: given }: Insigh
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [campaignId, scopeKey, canManage],
   );
+  // The tab's scope settles once the accounts are read; the panel starts on the settled one.
+  if (!given && Boolean(scope.adAccountId) && !ads.isScopeReady && !ads.scopeError) return null;
+  const hasAccount = given ? Boolean(given.adAccountId) : ads.isScopeReady;
   const allowed =
-    INSIGHT_READ_PERMISSIONS.every((permission) => permissions.has(permission)) &&
-    Boolean(scope.adAccountId);
+    INSIGHT_READ_PERMISSIONS.every((permission) => permissions.has(permission)) && hasAccount;
   if (!allowed) {
     return (
       <Text size="sm" c="dimmed">

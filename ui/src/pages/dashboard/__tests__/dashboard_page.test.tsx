@@ -250,3 +250,65 @@ describe('monitor view', () => {
     expect(tileValue(group, 'clicks')).toBe('Awaiting data');
   });
 });
+
+describe('AI analysis dialog', () => {
+  it('analyses the chosen focus campaign in its own account with the dashboard period', async () => {
+    const analysed: unknown[] = [];
+    const campaign = (campaignId: string, campaignName: string, spend: number) => ({
+      campaignId,
+      campaignName,
+      spend,
+      sales: 0,
+      clicks: 12,
+    });
+    server.use(
+      ...demoAccountHandlers(),
+      http.get(`${API_BASE}/ads/reports/overview`, () =>
+        HttpResponse.json({
+          accounts: [
+            overviewAccount('a', 'USD', {
+              ...summary(100, ['2026-11-01']),
+              topCampaigns: [campaign('cmp-1', 'Towels', 60), campaign('cmp-2', 'Sheets', 40)],
+            }),
+          ],
+        }),
+      ),
+      http.get(`${API_BASE}/ads/insights/capabilities`, () =>
+        HttpResponse.json({ scenarios: ['explain_performance'] }),
+      ),
+      http.post(`${API_BASE}/ads/insights`, async ({ request }) => {
+        analysed.push(await request.json());
+        return HttpResponse.json({ insightId: 'i-1', source: 'no-data' });
+      }),
+    );
+    const user = userEvent.setup();
+    renderDashboard('/dashboard?from=2026-11-01&to=2026-11-07&attributionWindow=7d', [
+      ...READER,
+      'platform:quellon:read',
+    ]);
+    await user.click(await screen.findByRole('button', { name: 'AI analysis' }, LOADED));
+    const dialog = await screen.findByRole('dialog', { name: 'AI analysis' }, LOADED);
+    expect(
+      within(dialog).getByRole('combobox', { name: 'Choose a campaign to analyze' }),
+    ).toHaveValue('Shop a · Towels');
+    expect(within(dialog).getByText('AI Analysis · Towels')).toBeVisible();
+
+    await user.click(
+      within(dialog).getByRole('combobox', { name: 'Choose a campaign to analyze' }),
+    );
+    await user.click(await screen.findByRole('option', { name: 'Shop a · Sheets' }, LOADED));
+    expect(await within(dialog).findByText('AI Analysis · Sheets', {}, LOADED)).toBeVisible();
+    const analyze = within(dialog).getByRole('button', { name: 'Analyze this campaign' });
+    await waitFor(() => expect(analyze).toBeEnabled(), LOADED);
+    await user.click(analyze);
+    await waitFor(() => expect(analysed).toHaveLength(1), LOADED);
+    expect(analysed[0]).toEqual({
+      scenario: 'explain_performance',
+      campaignId: 'cmp-2',
+      adAccountId: 'a',
+      attributionWindow: '7d',
+      from: '2026-11-01',
+      to: '2026-11-07',
+    });
+  });
+});
