@@ -65,3 +65,12 @@ export {
   type ReportsViewProps,
 } from './reports';
 export { AlertInboxView, ALERT_MANAGE, type AlertInboxViewProps } from './alert_inbox';
+export {
+  acceptBusinessLink,
+  BUSINESS_CONTEXT_FIELDS,
+  BUSINESS_PATH,
+  BUSINESS_VIEWS,
+  isBusinessView,
+  type BusinessContextField,
+  type BusinessView,
+} from './business';
