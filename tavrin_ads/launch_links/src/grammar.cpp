@@ -36,4 +36,9 @@ std::optional<std::string> parse_handoff_ticket(std::string_view value) {
     return std::nullopt;
 }
 
+bool is_business_link(std::string_view value) {
+    const auto url = parse_absolute_url(value);
+    return url && url->scheme == "tavrin-ads" && url->host == "business";
+}
+
 }  // namespace tavrin::launch_links

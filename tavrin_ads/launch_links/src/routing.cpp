@@ -48,6 +48,7 @@ void emit_handoff_ticket(LinkTarget& target, const PendingHandoffTickets& pendin
 
 RouteOutcome route_launch_string(const LaunchLinks& links, std::string_view value,
                                  Announce announce) {
+    if (is_business_link(value)) return RouteOutcome::ignored;
     if (auto query = parse_sso_result_query(value)) {
         emit_sso_result_query(links.target, links.sso_results, std::move(*query), announce);
         return RouteOutcome::sso_result;

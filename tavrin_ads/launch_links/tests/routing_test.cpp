@@ -124,6 +124,20 @@ TEST_F(Routing, ResultLinkCarryingATicketIsAResult) {
     EXPECT_EQ(take_tickets(), Strings{});
 }
 
+TEST_F(Routing, BusinessLinksAreLeftToThePageEvenWithATicketPair) {
+    for (const std::string& link : Strings{"tavrin-ads://business?view=overview&ticket=" + hex40,
+                                           "tavrin-ads://business/?view=reports&shopId=1",
+                                           "TAVRIN-ADS://business?view=accounts"}) {
+        EXPECT_EQ(route_launch_string(m_links, link, Announce::on), RouteOutcome::ignored) << link;
+    }
+    route_second_start(m_links, Strings{program, "tavrin-ads://business?ticket=" + hex40});
+    EXPECT_EQ(m_target.calls(), forward);  // the second start alone brings the window forward
+    EXPECT_EQ(take_tickets(), Strings{});
+    // Another host with the same query is still a handoff.
+    EXPECT_EQ(route_launch_string(m_links, "tavrin-ads://handoff?ticket=" + hex40, Announce::off),
+              RouteOutcome::handoff_ticket);
+}
+
 TEST_F(Routing, NotificationThatIsNotAListOfUrlsIsIgnored) {
     for (const nlohmann::json& payload :
          {nlohmann::json("tavrin-ads://sso/result?x=1"), nlohmann::json(nullptr),

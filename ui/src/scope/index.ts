@@ -66,3 +66,12 @@ export {
 } from './reports';
 export { AlertInboxView, ALERT_MANAGE, type AlertInboxViewProps } from './alert_inbox';
 export { InsightsPanel, type InsightsPanelProps } from './insights';
+export {
+  acceptBusinessLink,
+  BUSINESS_CONTEXT_FIELDS,
+  BUSINESS_PATH,
+  BUSINESS_VIEWS,
+  isBusinessView,
+  type BusinessContextField,
+  type BusinessView,
+} from './business';

@@ -18,7 +18,11 @@ export const NAV_GROUPS: NavGroup[] = [
     id: 'overview',
     labelKey: 'groups.overview',
     icon: IconLayoutDashboard,
-    children: [{ path: '/dashboard', labelKey: 'items.dashboard', requiredScopes: CAMPAIGN }],
+    children: [
+      { path: '/dashboard', labelKey: 'items.dashboard', requiredScopes: CAMPAIGN },
+      // Opened by links from the business dashboard.
+      { path: '/business', labelKey: 'items.business', requiredScopes: CAMPAIGN, hidden: true },
+    ],
   },
   {
     id: 'campaignMgmt',

@@ -36,6 +36,7 @@ const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const SnapshotsPage = lazy(() => import('../pages/snapshots/snapshots_page'));
 const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
 const DaypartingPage = lazy(() => import('../pages/dayparting/dayparting_page'));
+const BusinessRoute = lazy(() => import('./business_route'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
 const SbWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SbWorkbenchPage })));
@@ -43,7 +44,7 @@ const SdWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.S
 
 /** Every page a tab can show; "/" redirects to the dashboard and anything else is an empty panel. */
 export const TAB_ROUTES: TabRoute[] = [
-  route('/business'),
+  route('/business', false, BusinessRoute),
   route('/dashboard', false, DashboardPage),
   route('/ad-accounts', false, AccountsPage),
   route('/campaigns/new', false, CreationWizardPage),

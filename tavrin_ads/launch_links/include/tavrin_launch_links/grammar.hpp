@@ -21,4 +21,8 @@ std::optional<std::string> parse_sso_result_query(std::string_view value);
 // query, a "--handoff=<ticket>" argument, or a bare ticket. Letter case is kept.
 std::optional<std::string> parse_handoff_ticket(std::string_view value);
 
+// A "tavrin-ads://business..." link of the sibling business app: the page reads these itself,
+// so the host's routing leaves them alone even when they carry a "ticket" pair.
+bool is_business_link(std::string_view value);
+
 }  // namespace tavrin::launch_links

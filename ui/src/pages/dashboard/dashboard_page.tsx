@@ -8,12 +8,16 @@ import { PerformanceView, type DashboardControls } from './performance_view';
 
 const ACCOUNTS_PAGE = '/ad-accounts';
 
-/** The first tab: every authorized account's advertising, per currency, and today's monitoring. */
-export function DashboardPage() {
+/**
+ * The first tab: every authorized account's advertising, per currency, and today's monitoring.
+ * `viewKey` names the query parameter of the chosen view, for a page that embeds this one and
+ * uses "view" itself.
+ */
+export function DashboardPage({ viewKey = 'view' }: { viewKey?: string }) {
   const { t } = useTranslation('dashboard');
   const [query, setQuery] = useSearchParams();
   const navigation = usePageNavigation();
-  const params = readDashboardParams(query);
+  const params = readDashboardParams(query, new Date(), viewKey);
   const controls: DashboardControls = {
     params,
     setParams: (patch) =>
@@ -30,7 +34,7 @@ export function DashboardPage() {
   const chooseView = (view: string | null) =>
     setQuery((current) => {
       const next = new URLSearchParams(current);
-      next.set('view', (view as DashboardView | null) ?? 'performance');
+      next.set(viewKey, (view as DashboardView | null) ?? 'performance');
       return next;
     });
 

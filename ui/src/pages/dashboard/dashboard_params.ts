@@ -21,11 +21,12 @@ export interface DashboardParams {
 export function readDashboardParams(
   query: URLSearchParams,
   now: Date = new Date(),
+  viewKey = 'view',
 ): DashboardParams {
   const fallback = presetRange('7d', DASHBOARD_ZONE, now) ?? { from: '', to: '' };
   const shop = query.get('overviewAccountId');
   return {
-    view: query.get('view') === 'monitor' ? 'monitor' : 'performance',
+    view: query.get(viewKey) === 'monitor' ? 'monitor' : 'performance',
     from: query.get('from') ?? fallback.from,
     to: query.get('to') ?? fallback.to,
     attributionWindow: query.get('attributionWindow') ?? DASHBOARD_WINDOW,
