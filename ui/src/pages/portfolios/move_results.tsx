@@ -1,6 +1,7 @@
 import { Table } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
-import type { MoveResultItem, PortfolioCampaign } from './portfolios_client';
+import { OutcomeBadge, outcomeKind } from '../../components/item_outcome';
+import { moveOutcome, type MoveResultItem, type PortfolioCampaign } from './portfolios_client';
 
 export interface MoveResultsProps {
   items: MoveResultItem[];
@@ -9,7 +10,8 @@ export interface MoveResultsProps {
 
 /**
  * What Amazon said about each campaign of a move. Only a success is confirmed; a failed or skipped
- * campaign without a message says that no reason was given, never that it was confirmed.
+ * campaign without a message says that no reason was given, never that it was confirmed; a move
+ * Amazon did not confirm reads as unknown, to be verified before moving the campaign again.
  */
 export function MoveResults({ items, campaigns }: MoveResultsProps) {
   const { t } = useTranslation('portfolio');
@@ -28,13 +30,22 @@ export function MoveResults({ items, campaigns }: MoveResultsProps) {
         </Table.Tr>
       </Table.Thead>
       <Table.Tbody>
-        {items.map((item, index) => (
-          <Table.Tr key={`${item.type}:${item.campaignId}:${index}`}>
-            <Table.Td>{nameOf(item)}</Table.Td>
-            <Table.Td>{t(`workbench.${item.status}`)}</Table.Td>
-            <Table.Td>{detailOf(item)}</Table.Td>
-          </Table.Tr>
-        ))}
+        {items.map((item, index) => {
+          const outcome = moveOutcome(item);
+          return (
+            <Table.Tr key={`${item.type}:${item.campaignId}:${index}`}>
+              <Table.Td>{nameOf(item)}</Table.Td>
+              <Table.Td>
+                {outcomeKind(outcome) === 'unknown' ? (
+                  <OutcomeBadge outcome={outcome} />
+                ) : (
+                  t(`workbench.${item.status}`)
+                )}
+              </Table.Td>
+              <Table.Td>{detailOf(item)}</Table.Td>
+            </Table.Tr>
+          );
+        })}
       </Table.Tbody>
     </Table>
   );

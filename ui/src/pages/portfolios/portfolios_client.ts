@@ -1,4 +1,5 @@
 import { apiRequest, path, readList, withQuery } from '../../api';
+import { readItemOutcome } from '../../components/item_outcome';
 
 export const BUDGET_POLICIES = ['NO_CAP', 'MONTHLY_RECURRING', 'DATE_RANGE'] as const;
 export type BudgetPolicy = (typeof BUDGET_POLICIES)[number];
@@ -93,7 +94,7 @@ export interface MoveRequest {
   items: { type: CampaignType; campaignId: string; expectedPortfolioId: string | null }[];
 }
 
-export type MoveStatus = 'success' | 'failed' | 'skipped';
+export type MoveStatus = 'success' | 'failed' | 'skipped' | 'unknown';
 
 export interface MoveResultItem {
   campaignId: string;
@@ -102,18 +103,26 @@ export interface MoveResultItem {
   message?: string;
 }
 
-const MOVE_STATUSES: readonly string[] = ['success', 'failed', 'skipped'];
+/** A moved campaign in the shared outcome terms: only a success is a change Amazon confirmed. */
+export const moveOutcome = (item: Pick<MoveResultItem, 'campaignId' | 'status' | 'message'>) =>
+  readItemOutcome({
+    id: item.campaignId,
+    status: item.status === 'success' ? 'succeeded' : item.status,
+    platformConfirmed: item.status === 'success',
+    error: item.message,
+  });
 
-/** A move's answer item by item; an item without a known status has not succeeded. */
+/**
+ * A move's answer item by item. An item without a known status may or may not have moved, so it
+ * reads as unknown: never as a success, and never as a failure that could simply be redone.
+ */
 export function readMoveItems(answer: unknown): MoveResultItem[] {
   const items = (answer as { items?: unknown } | null)?.items;
   if (!Array.isArray(items)) return [];
   return items.map((raw: unknown) => {
     const item = (raw && typeof raw === 'object' ? raw : {}) as Record<string, unknown>;
-    const status =
-      typeof item.status === 'string' && MOVE_STATUSES.includes(item.status)
-        ? (item.status as MoveStatus)
-        : 'failed';
+    const read = readItemOutcome({ status: item.status === 'success' ? 'succeeded' : item.status });
+    const status: MoveStatus = read.status === 'succeeded' ? 'success' : read.status;
     const message = typeof item.message === 'string' ? item.message.trim() : '';
     return {
       campaignId: String(item.campaignId ?? ''),

@@ -2,17 +2,24 @@ import { Alert, Button, Checkbox, Group, Loader, Modal, Stack, Table, Text } fro
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useRequestKey } from '../../api';
+import { isApiError, useRequestKey } from '../../api';
 import { formatDateTime } from '../../i18n';
 import { useAdsScope } from '../../scope';
-import { fieldText, reasonText, restoreItemKey, valueText } from './snapshot_texts';
+import {
+  fieldText,
+  reasonText,
+  restoreItemKey,
+  restoreItemText,
+  restoreOutcome,
+  valueText,
+  type RestoreOutcome,
+} from './snapshot_texts';
 import {
   fetchRestorePreview,
   restoreSnapshot,
   SNAPSHOT_HISTORY_KEY,
   SNAPSHOT_PREVIEW_KEY,
   type PreviewRow,
-  type RestoreResult,
 } from './snapshots_client';
 
 export interface CompareDialogProps {
@@ -28,6 +35,11 @@ export interface CompareDialogProps {
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 const canTick = (row: PreviewRow) => row.restorable && row.changed;
+
+// A refusal (bad request, conflict, no permission) comes before anything is written; any other
+// failure may have left the platform changed.
+const wasRefused = (error: unknown) =>
+  isApiError(error) && error.status >= 400 && error.status < 500 && error.status !== 408;
 
 /**
  * A snapshot beside the campaign's current configuration, field by field, and the restore of the
@@ -53,7 +65,7 @@ export function CompareDialog({
   const version = preview.data?.expectedVersion ?? null;
   const [chosen, setChosen] = useState<string[]>([]);
   const [confirmed, setConfirmed] = useState(false);
-  const [result, setResult] = useState<RestoreResult | null>(null);
+  const [result, setResult] = useState<RestoreOutcome | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   // A new preview version starts over: nothing chosen, nothing confirmed, no result.
   const [seenVersion, setSeenVersion] = useState(version);
@@ -90,12 +102,14 @@ export function CompareDialog({
       {
         onSuccess: (answer) => {
           setConfirmed(false);
-          setResult(answer);
+          setResult(restoreOutcome(answer, chosen));
           void queryClient.invalidateQueries({ queryKey: scopedQueryKey(SNAPSHOT_HISTORY_KEY) });
         },
         onError: (error) => {
           setConfirmed(false);
-          const text = t('restore_unconfirmed', { error: messageOf(error) });
+          const text = t(wasRefused(error) ? 'restore_refused' : 'restore_unconfirmed', {
+            error: messageOf(error),
+          });
           setFailure(text);
           onStatus(text);
         },
@@ -190,10 +204,15 @@ export function CompareDialog({
                   {fieldText(item.field, t)}
                 </Text>
                 <Text size="sm" data-outcome={restoreItemKey(item)}>
-                  {t(restoreItemKey(item))}
+                  {restoreItemText(item, t)}
                 </Text>
               </Group>
             ))}
+            {!result.reported && (
+              <Text size="sm" c="orange">
+                {t('restore_answer_without_fields')}
+              </Text>
+            )}
           </Stack>
         )}
         {failure && (

@@ -45,6 +45,7 @@ export function CreateDialog({
       <Stack gap="sm">
         <TextInput
           label={t('snapshot_name')}
+          required
           value={form.name}
           maxLength={MAX_SNAPSHOT_NAME}
           disabled={busy}
@@ -52,6 +53,8 @@ export function CreateDialog({
         />
         <Select
           label={t('campaign')}
+          required
+          description={form.campaignId === null ? t('snapshot_campaign_required') : undefined}
           data={campaigns}
           value={form.campaignId}
           searchable

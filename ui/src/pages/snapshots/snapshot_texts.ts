@@ -42,11 +42,47 @@ export const historyResultText = (status: string | null | undefined, t: Translat
 export const isUnconfirmedRestore = (status: string | null | undefined) =>
   status === 'pending' || status === 'unknown';
 
-/** Only the platform's confirmation reads as done; anything unsettled asks for reconciliation. */
+/**
+ * Only the platform's confirmation reads as done; a field the service refused reads as not
+ * restored; anything unsettled asks for reconciliation.
+ */
 export function restoreItemKey(item: RestoreItem): string {
   if (item.status === 'confirmed' && item.platformConfirmed) return 'confirmed_by_platform';
   if (item.status === 'confirmed') return 'local_draft_updated_only';
+  if (item.status === 'failed') return 'restore_field_refused';
   return 'outcome_needs_reconciliation_check_restore_history';
+}
+
+type TranslateWith = (key: string, values?: Record<string, string>) => string;
+
+/** A field's outcome in words, with the service's reason when it refused the field. */
+export function restoreItemText(item: RestoreItem, t: TranslateWith): string {
+  const key = restoreItemKey(item);
+  if (key !== 'restore_field_refused') return t(key);
+  return item.error ? t(key, { error: item.error }) : t('restore_field_refused_plain');
+}
+
+export interface RestoreOutcome {
+  items: RestoreItem[];
+  /** False when the answer named no field: then every chosen field is unsettled. */
+  reported: boolean;
+}
+
+const isItem = (item: unknown): item is RestoreItem =>
+  typeof item === 'object' && item !== null && typeof (item as RestoreItem).field === 'string';
+
+/**
+ * The per-field outcomes of a restore answer. An answer that names no fields says nothing about
+ * any of them, so each chosen field is shown as needing reconciliation.
+ */
+export function restoreOutcome(answer: unknown, chosen: string[]): RestoreOutcome {
+  const items = (answer as { items?: unknown } | null)?.items;
+  const read = Array.isArray(items) ? items.filter(isItem) : [];
+  if (read.length > 0) return { items: read, reported: true };
+  return {
+    items: chosen.map((field) => ({ field, status: 'unknown', platformConfirmed: false })),
+    reported: false,
+  };
 }
 
 export function valueText(value: FieldValue | undefined): string {

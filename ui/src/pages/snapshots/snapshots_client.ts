@@ -40,6 +40,8 @@ export interface RestoreItem {
   field: string;
   status: string;
   platformConfirmed: boolean;
+  /** Why the service did not restore the field, when it did not. */
+  error?: string | null;
 }
 
 export interface RestoreResult {
@@ -102,8 +104,9 @@ export interface RestoreRequest {
   requestKey: string;
 }
 
+// The answer is read defensively (see `restoreOutcome`): it may lack `items`.
 export const restoreSnapshot = ({ snapshotId, ...rest }: RestoreRequest) =>
-  apiRequest<RestoreResult>(path`/ads/snapshots/${snapshotId}/restore`, {
+  apiRequest<Partial<RestoreResult> | null>(path`/ads/snapshots/${snapshotId}/restore`, {
     method: 'POST',
     body: JSON.stringify({
       fields: rest.fields,

@@ -129,7 +129,7 @@ export default function SnapshotsPage() {
           {t('create_snapshot')}
         </Button>
       </Group>
-      <ScopeBar />
+      <ScopeBar showReportingFilters={false} />
       <SegmentedControl
         aria-label={t('snapshot_views')}
         value={view}

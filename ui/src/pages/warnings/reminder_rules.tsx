@@ -13,6 +13,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ConfirmDialog } from '../../components/confirm_dialog';
 import { LoadFailed } from '../../components/load_failed';
 import { ReminderDialog } from './reminder_dialog';
 import {
@@ -39,6 +40,8 @@ export function ReminderRules() {
   const [search, setSearch] = useState('');
   const [page, setPage] = useState(1);
   const [creating, setCreating] = useState(false);
+  // Deleting stops the subscribers' notifications, so it is asked for first.
+  const [deleting, setDeleting] = useState<ReminderRule | null>(null);
   const list = useQuery({
     queryKey: ['warnings-remind-list', search, page],
     queryFn: () => fetchReminderPage(search, page),
@@ -48,11 +51,10 @@ export function ReminderRules() {
   const remove = useMutation({
     mutationFn: deleteReminder,
     onSuccess: () => {
+      setDeleting(null);
       notifications.show({ color: 'green', message: t('deleted') });
       void refresh();
     },
-    onError: (error) =>
-      notifications.show({ color: 'red', message: messageOf(error) || t('delete_failed') }),
   });
 
   const rows = list.data?.rows ?? [];
@@ -118,7 +120,10 @@ export function ReminderRules() {
                       color="red"
                       aria-label={t('delete')}
                       loading={remove.isPending && remove.variables === id}
-                      onClick={() => remove.mutate(id)}
+                      onClick={() => {
+                        remove.reset();
+                        setDeleting(rule);
+                      }}
                     >
                       ×
                     </ActionIcon>
@@ -160,6 +165,28 @@ export function ReminderRules() {
           </Button>
         </Group>
       )}
+      <ConfirmDialog
+        opened={deleting !== null}
+        title={t('delete_reminder.title')}
+        confirmLabel={t('delete_reminder.confirm')}
+        cancelLabel={t('delete_reminder.cancel')}
+        danger
+        busy={remove.isPending}
+        error={remove.isError ? messageOf(remove.error) || t('delete_failed') : null}
+        onConfirm={() => {
+          if (deleting?.id !== undefined) remove.mutate(deleting.id);
+        }}
+        onClose={() => setDeleting(null)}
+      >
+        <Text size="sm">
+          {t('delete_reminder.body', {
+            metric: (deleting?.quota ?? '').toUpperCase(),
+            campaign: deleting
+              ? (textOf(deleting, 'campaignName', 'campaingsid', 'campaignId') ?? '')
+              : '',
+          })}
+        </Text>
+      </ConfirmDialog>
       <ReminderDialog
         opened={creating}
         onClose={() => setCreating(false)}

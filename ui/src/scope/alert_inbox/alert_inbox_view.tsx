@@ -63,8 +63,11 @@ export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
   });
   const zone = scope.timezone || 'UTC';
 
+  // Each task starts at Resolved: a choice made for another task (Reopen needs no note) must not
+  // carry over and be confirmed on this one by mistake.
   const open = (task: AlertTask) => {
     setOpened(task);
+    setChoice('resolved');
     setNotes('');
     setError(null);
   };

@@ -120,15 +120,23 @@ describe('portfolio client', () => {
     expect(apiRequest).toHaveBeenCalledWith('/ads/portfolios?accountId=acct+1%26x%3D2%23y');
   });
 
-  it('reads an item with an unknown status as failed, never as a success', () => {
-    expect(readMoveItems({ items: [{ campaignId: 'c1', type: 'sp', status: 'done' }] })).toEqual([
-      { campaignId: 'c1', type: 'sp', status: 'failed' },
+  it('reads an item with an unrecognised status as unknown, never as a success or a failure', () => {
+    expect(
+      readMoveItems({
+        items: [
+          { campaignId: 'c1', type: 'sp', status: 'done' },
+          { campaignId: 'c2', type: 'sp', status: 'unknown', message: 'not confirmed' },
+        ],
+      }),
+    ).toEqual([
+      { campaignId: 'c1', type: 'sp', status: 'unknown' },
+      { campaignId: 'c2', type: 'sp', status: 'unknown', message: 'not confirmed' },
     ]);
   });
 });
 
 describe('move results', () => {
-  it('says "Confirmed by Amazon" only for a success', async () => {
+  it('says "Confirmed by Amazon" only for a success and an unconfirmed move is unknown', async () => {
     renderWithProviders(
       <MoveResults
         campaigns={[{ id: 'cmp-1', campaignId: 'c1', name: 'Towels', type: 'sp' }]}
@@ -137,6 +145,7 @@ describe('move results', () => {
           { campaignId: 'c2', type: 'sb', status: 'failed' },
           { campaignId: 'c3', type: 'sd', status: 'skipped' },
           { campaignId: 'c4', type: 'sd', status: 'failed', message: 'moved meanwhile' },
+          { campaignId: 'c5', type: 'sp', status: 'unknown', message: 'Amazon did not confirm' },
         ]}
       />,
       { language: 'en-US' },
@@ -148,6 +157,7 @@ describe('move results', () => {
       'c2FailedNo reason was given',
       'c3SkippedNo reason was given',
       'c4Failedmoved meanwhile',
+      'c5Unknown result; verify before retryingAmazon did not confirm',
     ]);
   });
 });

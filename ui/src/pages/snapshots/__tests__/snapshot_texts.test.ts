@@ -4,11 +4,12 @@ describe('restore result texts', () => {
   it.each([
     ['confirmed', true, 'confirmed_by_platform'],
     ['confirmed', false, 'local_draft_updated_only'],
-    // Anything but a confirmed status asks for reconciliation, whatever the flag says.
+    // Anything else but a confirmed status asks for reconciliation, whatever the flag says.
     ['unknown', false, 'outcome_needs_reconciliation_check_restore_history'],
     ['unknown', true, 'outcome_needs_reconciliation_check_restore_history'],
     ['pending', false, 'outcome_needs_reconciliation_check_restore_history'],
-    ['failed', false, 'outcome_needs_reconciliation_check_restore_history'],
+    // A field the service refused was not written: nothing to reconcile.
+    ['failed', false, 'restore_field_refused'],
     ['', false, 'outcome_needs_reconciliation_check_restore_history'],
   ])('a field %s with platform confirmation %s reads %s', (status, platformConfirmed, key) => {
     expect(restoreItemKey({ field: 'budgetAmount', status, platformConfirmed })).toBe(key);

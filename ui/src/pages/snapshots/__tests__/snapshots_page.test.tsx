@@ -209,4 +209,82 @@ describe('snapshots page', () => {
     );
     expect(within(dialog).getByRole('checkbox', { name: 'Restore Budget' })).not.toBeChecked();
   });
+
+  it.each([
+    [
+      'a conflict the service refused reads as refused, not as unconfirmed',
+      () =>
+        HttpResponse.json(
+          { message: 'The campaign configuration changed since it was compared' },
+          { status: 409 },
+        ),
+      /^Restore refused: .*The campaign configuration changed since it was compared.*Nothing was restored\.$/,
+    ],
+    [
+      'an answer without items still shows the outcome',
+      () => HttpResponse.json({ historyId: 'rst-1', status: 'unknown' }),
+      null,
+    ],
+  ])('%s', async (_case, answer, failure) => {
+    serveSnapshots([answer]);
+    const user = userEvent.setup();
+    const dialog = await openCompare(user);
+    await user.click(within(dialog).getByRole('checkbox', { name: 'Restore Budget' }));
+    await confirmAndSubmit(user, dialog);
+    if (failure) {
+      expect(await within(dialog).findByRole('alert', {}, LOADED)).toHaveTextContent(failure);
+      expect(within(dialog).queryByText(/unconfirmed/)).toBeNull();
+      return;
+    }
+    const results = await within(dialog).findByRole('list', { name: 'Restore result' }, LOADED);
+    expect(
+      within(results)
+        .getAllByRole('listitem')
+        .map((item) => item.textContent),
+    ).toEqual(['BudgetOutcome needs reconciliation; check restore history']);
+    expect(
+      within(results).getByText('The service did not report the outcome of each field'),
+    ).toBeVisible();
+  });
+
+  it('reads a field the service refused as not restored, with its reason', async () => {
+    serveSnapshots([
+      () =>
+        HttpResponse.json({
+          status: 'unknown',
+          items: [
+            {
+              field: 'budgetAmount',
+              status: 'failed',
+              platformConfirmed: false,
+              error: 'the campaign cmp-1 changed since it was loaded',
+            },
+          ],
+        }),
+    ]);
+    const user = userEvent.setup();
+    const dialog = await openCompare(user);
+    await user.click(within(dialog).getByRole('checkbox', { name: 'Restore Budget' }));
+    await confirmAndSubmit(user, dialog);
+    const results = await within(dialog).findByRole('list', { name: 'Restore result' }, LOADED);
+    expect(within(results).getByRole('listitem')).toHaveTextContent(
+      'BudgetNot restored: the campaign cmp-1 changed since it was loaded',
+    );
+  });
+
+  it('asks for a campaign when creating a snapshot and shows no report dates', async () => {
+    serveSnapshots([]);
+    const user = userEvent.setup();
+    renderScopedPage([{ path: '/snapshots', element: <SnapshotsPage /> }], ENTRY, MANAGE);
+    await screen.findByRole('table', { name: 'Configuration snapshots' }, LOADED);
+    // The account and marketplace choice stays; report dates and attribution do not apply here.
+    expect(screen.queryByLabelText('Attribution window')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Create snapshot' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Create configuration snapshot' });
+    await user.type(within(dialog).getByRole('textbox', { name: /Snapshot name/ }), 'Baseline');
+    expect(
+      within(dialog).getByText('Choose the campaign whose configuration the snapshot records'),
+    ).toBeVisible();
+    expect(within(dialog).getByRole('button', { name: 'Save snapshot' })).toBeDisabled();
+  });
 });

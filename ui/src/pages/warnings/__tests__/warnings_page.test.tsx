@@ -170,6 +170,38 @@ describe('warnings diagnostics', () => {
     });
   });
 
+  it('deletes a reminder rule only after it is confirmed, and keeps a failure in the dialog', async () => {
+    serveDiagnostics(() => [rule(1)]);
+    const deleted: string[] = [];
+    server.use(
+      http.delete(`${W}/remind/:id`, ({ params }) => {
+        deleted.push(String(params.id));
+        return deleted.length === 1
+          ? HttpResponse.json({ message: 'the rule is locked' }, { status: 409 })
+          : HttpResponse.json({});
+      }),
+    );
+    const user = await openDiagnostics();
+    const table = await screen.findByRole('table', { name: 'remind-rules' }, LOADED);
+    await user.click(await within(table).findByRole('button', { name: 'Delete' }, LOADED));
+    const dialog = await screen.findByRole('dialog', { name: 'Delete reminder rule' });
+    expect(dialog).toHaveTextContent('The ACOS reminder for campaign cmp-1 will be deleted');
+    expect(deleted).toEqual([]);
+    await user.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(deleted).toEqual([]);
+
+    await user.click(within(table).getByRole('button', { name: 'Delete' }));
+    const again = await screen.findByRole('dialog', { name: 'Delete reminder rule' });
+    await user.click(within(again).getByRole('button', { name: 'Delete' }));
+    expect(await within(again).findByRole('alert', {}, LOADED)).toHaveTextContent(
+      'the rule is locked',
+    );
+    await user.click(within(again).getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull(), LOADED);
+    expect(deleted).toEqual(['1', '1']);
+  });
+
   it('opens a warning card into a drawer that reads the fallback fields of each row', async () => {
     serveDiagnostics(() => []);
     const user = await openDiagnostics();

@@ -159,6 +159,33 @@ describe('the alert inbox', { timeout: 30_000 }, () => {
     expect(query.get('attributionWindow')).toBe('7d');
   });
 
+  it('starts every opened task at Resolved, whatever was chosen for the one before', async () => {
+    serveInbox();
+    renderScopedPage([{ path: '/alerts', element: <AlertInboxView withAll /> }], ENTRY, [
+      'ads:alert:read',
+      'ads:alert:manage',
+    ]);
+    const table = await screen.findByRole('table', { name: 'Tasks and reminders' }, LOADED);
+    const openTask = async (name: RegExp) => {
+      await userEvent.click(
+        within(within(table).getByRole('row', { name })).getByRole('button', {
+          name: 'View issue',
+        }),
+      );
+      return screen.findByRole('dialog', { name: 'Issue details' }, LOADED);
+    };
+    const first = await openTask(/ACOS above/);
+    await userEvent.click(within(first).getByRole('combobox', { name: 'Resolution' }));
+    await userEvent.click(await screen.findByRole('option', { name: 'Reopen' }));
+    expect(within(first).getByRole('button', { name: 'Confirm resolution' })).toBeEnabled();
+    await userEvent.keyboard('{Escape}');
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull(), LOADED);
+
+    const second = await openTask(/Clicks fell/);
+    expect(within(second).getByRole('combobox', { name: 'Resolution' })).toHaveValue('Resolved');
+    expect(within(second).getByRole('button', { name: 'Confirm resolution' })).toBeDisabled();
+  });
+
   it('starts at Pending without the All filter', async () => {
     serveInbox();
     renderScopedPage([{ path: '/alerts', element: <AlertInboxView /> }], ENTRY, ['ads:alert:read']);
