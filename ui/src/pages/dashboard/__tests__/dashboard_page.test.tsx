@@ -24,7 +24,7 @@ const summary = (spend: number, days: string[], sales: number | null = spend * 4
     sales: sales === null ? null : sales / days.length,
     orders: sales === null ? null : 4 / days.length,
   })),
-  topCampaigns: [],
+  topCampaigns: [] as Record<string, unknown>[],
 });
 
 const overviewAccount = (
