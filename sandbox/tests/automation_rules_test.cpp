@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "sandbox/ads_model.hpp"
@@ -382,6 +383,42 @@ TEST_F(AutomationRules, AnUnconfirmedExecutionIsReconciledAgainstThePlatformAndS
                 EXPECT_EQ(r["isEnabled"], false);
             }
     }
+}
+
+TEST_F(AutomationRules, ARuleWhoseRunBreaksIsMarkedAndTheRulesAfterItStillRun) {
+    Json broken = create(definition("Breaks on record", "keyword",
+                                    one("clicks", "gte", clicks_threshold(0)), "pause"));
+    Json sound = create(
+        definition("Runs after it", "keyword", one("clicks", "gte", clicks_threshold(2)), "pause"));
+    std::string broken_id = broken["id"];
+    std::string sound_id = sound["id"];
+    ASSERT_LT(broken_id, sound_id);  // rules run in the order they were made
+    go_live(broken);
+    go_live(sound);
+    // The first rule's executions cannot be written, as when its storage fails part-way.
+    auto number = std::stoll(broken_id.substr(broken_id.find('-') + 1));
+    ASSERT_TRUE(m_service->state().db->execute(
+        "CREATE TRIGGER broken_rule BEFORE INSERT ON ad_rule_executions WHEN NEW.rule_id = " +
+        std::to_string(number) + " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    run_rules();
+
+    std::map<std::string, std::string> status;
+    for (const Json& r : call("GET", "/ads/automation-rules?accountId=acct-0001"))
+        status[r["id"].get<std::string>()] = r["lastRunStatus"].get<std::string>();
+    EXPECT_EQ(status[broken_id], "error");
+    EXPECT_EQ(status[sound_id], "success");
+    EXPECT_TRUE(executions_of(broken_id).empty());
+    Json runs = executions_of(sound_id);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0]["afterData"]["status"], "confirmed");
+
+    Json log =
+        call("GET",
+             "/ads/audit-log?accountId=acct-0001&entityKind=automation_rule&entityId=" + broken_id);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0]["source"], "automation");
+    EXPECT_NE(log[0]["afterData"].dump().find("the disk is full"), std::string::npos)
+        << log[0].dump();
 }
 
 }  // namespace

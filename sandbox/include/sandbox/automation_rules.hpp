@@ -105,8 +105,9 @@ struct Evaluation {
 Result<Evaluation> evaluate_rule(App& a, const Rule& rule, std::int64_t now_ms);
 
 // Runs every enabled rule once: simulation rules record what they would do, live rules change the
-// advertising records (as source `automation`) and record one execution per change.
-Result<void> run_enabled_rules(App& a, std::int64_t now_ms);
+// advertising records (as source `automation`) and record one execution per change. A rule whose
+// run fails is marked `error` with a log record, and the others still run; answers how many failed.
+Result<std::int64_t> run_enabled_rules(App& a, std::int64_t now_ms);
 // Runs one rule now as the hourly run would.
 Result<void> run_rule(App& a, const Rule& rule, std::int64_t now_ms);
 

@@ -2,6 +2,7 @@
 // executions live runs record and a person later reconciles.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "sandbox/ad_facts.hpp"
 #include "sandbox/ad_metrics.hpp"
@@ -182,6 +183,15 @@ Result<void> set_last_run(App& a, const Rule& rule, std::int64_t now, const std:
     return success();
 }
 
+// A run that could not finish: the rule shows the error and its log record says why, so a person
+// looks at what it did before trusting it again.
+Result<void> record_failed_run(App& a, const Rule& rule, std::int64_t now,
+                               const std::string& message) {
+    TAVRIN_TRY(set_last_run(a, rule, now, "error"));
+    return record_rule_change(a, rule, "", "evaluate", Json::object(),
+                              {{"error", message}, {"source", "automation"}}, "automation");
+}
+
 Json hit_names(const Evaluation& e) {
     Json names = Json::array();
     for (const auto& h : e.hits) {
@@ -325,12 +335,7 @@ Result<Evaluation> evaluate_rule(App& a, const Rule& rule, std::int64_t now_ms) 
 
 Result<void> run_rule(App& a, const Rule& rule, std::int64_t now_ms) {
     auto evaluated = evaluate_rule(a, rule, now_ms);
-    if (!evaluated) {
-        TAVRIN_TRY(set_last_run(a, rule, now_ms, "error"));
-        return record_rule_change(a, rule, "", "evaluate", Json::object(),
-                                  {{"error", evaluated.error().message}, {"source", "automation"}},
-                                  "automation");
-    }
+    if (!evaluated) return record_failed_run(a, rule, now_ms, evaluated.error().message);
     const Evaluation& e = *evaluated;
     Json summary{
         {"matches", e.hits.size()}, {"checked", e.total_checked}, {"source", "automation"}};
@@ -378,7 +383,7 @@ Result<void> run_rule(App& a, const Rule& rule, std::int64_t now_ms) {
     return record_rule_change(a, rule, "", "execute", Json::object(), summary, "automation");
 }
 
-Result<void> run_enabled_rules(App& a, std::int64_t now_ms) {
+Result<std::int64_t> run_enabled_rules(App& a, std::int64_t now_ms) {
     std::vector<std::int64_t> ids;
     std::vector<std::string> orgs;
     TAVRIN_TRY(a.db->each(
@@ -387,13 +392,29 @@ Result<void> run_enabled_rules(App& a, std::int64_t now_ms) {
             ids.push_back(r.integer(0));
             orgs.push_back(r.text(1));
         }));
+    std::int64_t failed = 0;
     for (std::size_t i = 0; i < ids.size() && !a.stopping; ++i) {
-        // A rule switched off while earlier ones ran does not run.
+        // A rule switched off or deleted while earlier ones ran does not run.
         auto rule = load_rule(a, orgs[i], ids[i]);
-        if (!rule || !rule->enabled) continue;
-        TAVRIN_TRY(run_rule(a, *rule, now_ms));
+        if (!rule) {
+            if (rule.error().status == 404) continue;
+            ++failed;
+            std::fprintf(stderr, "automation rule %s could not be read: %s\n",
+                         rule_public_id(ids[i]).c_str(), rule.error().message.c_str());
+            continue;
+        }
+        if (!rule->enabled) continue;
+        // One broken rule must not keep the others from their hour.
+        if (auto ran = run_rule(a, *rule, now_ms); !ran) {
+            ++failed;
+            if (auto noted = record_failed_run(a, *rule, now_ms, ran.error().message); !noted) {
+                std::fprintf(stderr, "automation rule %s failed (%s) and could not say so: %s\n",
+                             rule_public_id(rule->id).c_str(), ran.error().message.c_str(),
+                             noted.error().message.c_str());
+            }
+        }
     }
-    return success();
+    return failed;
 }
 
 Result<Json> list_executions(App& a, const std::string& org_id,

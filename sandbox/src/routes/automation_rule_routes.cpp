@@ -71,8 +71,8 @@ Outcome reconcile(RequestContext& ctx) {
 }
 
 Outcome run_now(RequestContext& ctx) {
-    TAVRIN_TRY(run_enabled_rules(ctx.svc, ctx.svc.now_ms()));
-    return Reply::of({{"ranAt", iso8601(ctx.svc.now_ms())}});
+    auto failed = TAVRIN_TRY(run_enabled_rules(ctx.svc, ctx.svc.now_ms()));
+    return Reply::of({{"ranAt", iso8601(ctx.svc.now_ms())}, {"failedRules", failed}});
 }
 
 const Scopes k_read = {"ads:automation:read", "ads:automation:create", "ads:automation:manage",
@@ -84,7 +84,12 @@ void register_automation_rule_routes(Router& r) {
     // Enabled rules are evaluated at every full hour of the service clock.
     r.service().hourly.add(
         "automation-rules",
-        [](App& a, std::int64_t boundary_ms) { return run_enabled_rules(a, boundary_ms); },
+        [](App& a, std::int64_t boundary_ms) -> Result<void> {
+            auto failed = TAVRIN_TRY(run_enabled_rules(a, boundary_ms));
+            if (failed > 0)
+                return internal_error(std::to_string(failed) + " automation rules failed");
+            return success();
+        },
         r.service().now_ms());
     r.get("/ads/automation-rules", Access::signed_in, list, k_read);
     r.post("/ads/automation-rules", Access::signed_in, create, Scopes{"ads:automation:create"});
