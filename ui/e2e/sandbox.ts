@@ -321,3 +321,23 @@ export async function scriptRuleExecution(
 export async function runAutomationRules(): Promise<void> {
   await control('/ads/automation-rules/run', {});
 }
+
+/**
+ * Moves the sandbox clock to `minutes` past the next full hour `hour` of a zone with a fixed UTC
+ * offset (Tokyo: 9), running every hour boundary passed on the way (dayparting plans execute
+ * there). Answers the weekday of that local day, 0 = Sunday, as dayparting slots number them.
+ */
+export async function advanceClockToLocalHour(
+  utcOffsetHours: number,
+  hour: number,
+  minutes = 0,
+): Promise<number> {
+  const { now } = await control<{ now: number }>('/clock/advance', { ms: 0 });
+  const hourMs = 3_600_000;
+  const dayMs = 24 * hourMs;
+  const local = now + utcOffsetHours * hourMs;
+  let target = Math.floor(local / dayMs) * dayMs + hour * hourMs + minutes * 60_000;
+  if (target <= local) target += dayMs;
+  await control('/clock/advance', { ms: target - local });
+  return new Date(target).getUTCDay();
+}

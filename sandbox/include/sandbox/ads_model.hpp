@@ -22,6 +22,10 @@ std::string public_id(EntityKind kind, std::int64_t id);
 std::optional<std::int64_t> parse_public_id(EntityKind kind, std::string_view text);
 std::string_view entity_family(EntityKind kind);
 
+// Ids of the service's own records: a prefix and at least four digits ("rule-0001").
+std::string numbered_id(std::string_view prefix, std::int64_t id);
+std::optional<std::int64_t> parse_numbered_id(std::string_view prefix, std::string_view text);
+
 // Money travels as decimal numbers and is stored as integer micro-units.
 constexpr std::int64_t k_micros = 1'000'000;
 double money_from_micros(std::int64_t micros);

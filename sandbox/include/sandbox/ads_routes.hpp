@@ -74,6 +74,10 @@ Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id);
 // Pauses, resumes or archives one campaign of the organisation on behalf of `source`.
 ItemOutcome change_campaign_state(App& a, const Principal& who, std::int64_t id,
                                   const std::string& action, const std::string& source);
+// Sets the daily budget of one campaign on behalf of `source`; refused below the marketplace
+// minimum.
+ItemOutcome change_campaign_budget(App& a, const Principal& who, std::int64_t id,
+                                   std::int64_t budget_micros, const std::string& source);
 
 // Automation rules: the rule list, its updates, dry-run evaluation, executions and their
 // reconciliation.
@@ -90,5 +94,9 @@ void register_child_creation_routes(Router& r);
 void register_alert_routes(Router& r);
 // Under /__sandbox: runs the hourly alert evaluation at once.
 void register_alert_control_routes(Router& r);
+
+// Dayparting plans, their confirmed state changes, reconciliation and history; registers their
+// hourly executor.
+void register_dayparting_routes(Router& r);
 
 }  // namespace sandbox

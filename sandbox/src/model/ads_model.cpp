@@ -140,6 +140,25 @@ std::optional<std::int64_t> parse_public_id(EntityKind kind, std::string_view te
     return value;
 }
 
+std::string numbered_id(std::string_view prefix, std::int64_t id) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(id));
+    return std::string(prefix) + "-" + buffer;
+}
+
+std::optional<std::int64_t> parse_numbered_id(std::string_view prefix, std::string_view text) {
+    if (text.size() <= prefix.size() + 1 || text.substr(0, prefix.size()) != prefix ||
+        text[prefix.size()] != '-')
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t i = prefix.size() + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || value > 1'000'000'000'000) return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value <= 0) return std::nullopt;
+    return value;
+}
+
 double money_from_micros(std::int64_t micros) {
     return static_cast<double>(micros) / static_cast<double>(k_micros);
 }

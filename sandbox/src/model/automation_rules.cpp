@@ -78,25 +78,6 @@ std::string text_or(const Json& parent, const char* field, const std::string& fa
     return parent[field].is_string() ? parent[field].get<std::string>() : std::string();
 }
 
-std::string numbered(const char* prefix, std::int64_t id) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s-%04lld", prefix, static_cast<long long>(id));
-    return buffer;
-}
-
-std::optional<std::int64_t> parse_numbered(const std::string& prefix, const std::string& text) {
-    if (text.size() <= prefix.size() + 1 || text.compare(0, prefix.size(), prefix) != 0 ||
-        text[prefix.size()] != '-')
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t i = prefix.size() + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9' || value > 1'000'000'000'000) return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    if (value <= 0) return std::nullopt;
-    return value;
-}
-
 // A number field: absent gives the default; anything but a finite number inside the bounds is
 // refused with the field's path (the editor sends an unreadable entry as null).
 Result<double> number_field(const Json& parent, const char* field, const std::string& path,
@@ -388,16 +369,16 @@ Result<Json> stored_action(App& a, std::int64_t id) {
 }  // namespace
 
 std::string rule_public_id(std::int64_t id) {
-    return numbered("rule", id);
+    return numbered_id("rule", id);
 }
 std::optional<std::int64_t> parse_rule_id(const std::string& text) {
-    return parse_numbered("rule", text);
+    return parse_numbered_id("rule", text);
 }
 std::string execution_public_id(std::int64_t id) {
-    return numbered("rexe", id);
+    return numbered_id("rexe", id);
 }
 std::optional<std::int64_t> parse_execution_id(const std::string& text) {
-    return parse_numbered("rexe", text);
+    return parse_numbered_id("rexe", text);
 }
 
 Result<Rule> load_rule(App& a, const std::string& org_id, std::int64_t id, bool include_deleted) {

@@ -8,6 +8,7 @@
 #include "sandbox/catalog.hpp"
 #include "sandbox/change_history.hpp"
 #include "sandbox/crypto.hpp"
+#include "sandbox/dayparting.hpp"
 #include "sandbox/http.hpp"
 #include "sandbox/schema.hpp"
 
@@ -101,6 +102,7 @@ class Seeder {
                 return r;
             TAVRIN_TRY(seed_change_history(m_db, numbered("acct", a), m_now));
             if (a == 1) TAVRIN_TRY(seed_rules(m_db, numbered("acct", a), m_now));
+            TAVRIN_TRY(seed_dayparting(m_db, numbered("acct", a), m_now));
             TAVRIN_TRY(seed_catalog(m_db, numbered("acct", a), m_now));
         }
         if (seed == SeedKind::large) {

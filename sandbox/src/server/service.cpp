@@ -182,6 +182,7 @@ void Service::install_routes() {
     register_snapshot_routes(api);
     register_alert_routes(api);
     register_warning_routes(api);
+    register_dayparting_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
