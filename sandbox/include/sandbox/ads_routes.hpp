@@ -74,6 +74,10 @@ Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id);
 // Pauses, resumes or archives one campaign of the organisation on behalf of `source`.
 ItemOutcome change_campaign_state(App& a, const Principal& who, std::int64_t id,
                                   const std::string& action, const std::string& source);
+// Sets one campaign's daily budget on behalf of `source`, as a person's update would: refused below
+// the marketplace minimum and for archived campaigns.
+ItemOutcome change_campaign_budget(App& a, const Principal& who, std::int64_t id,
+                                   std::int64_t budget_micros, const std::string& source);
 
 // Automation rules: the rule list, its updates, dry-run evaluation, executions and their
 // reconciliation.
@@ -90,5 +94,11 @@ void register_child_creation_routes(Router& r);
 void register_alert_routes(Router& r);
 // Under /__sandbox: runs the hourly alert evaluation at once.
 void register_alert_control_routes(Router& r);
+
+// AI insights: capabilities, analyses of one campaign, budget previews, executions and their
+// reconciliation.
+void register_insight_routes(Router& r);
+// Under /__sandbox: which insight scenarios are switched on.
+void register_insight_control_routes(Router& r);
 
 }  // namespace sandbox

@@ -8,6 +8,7 @@
 #include "sandbox/alerts.hpp"
 #include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
+#include "sandbox/insights.hpp"
 #include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
 #include "sandbox/snapshots.hpp"
@@ -209,6 +210,7 @@ CREATE TABLE audit_log (
     k_snapshot_schema,
     k_alerts_schema,
     k_warnings_schema,
+    k_insights_schema,
 });
 
 }  // namespace

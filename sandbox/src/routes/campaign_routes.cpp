@@ -399,6 +399,12 @@ ItemOutcome change_campaign_state(App& a, const Principal& who, std::int64_t id,
     return change_campaign(a, who, id, action, std::nullopt, std::nullopt, source, std::nullopt);
 }
 
+ItemOutcome change_campaign_budget(App& a, const Principal& who, std::int64_t id,
+                                   std::int64_t budget_micros, const std::string& source) {
+    return change_campaign(a, who, id, "updateBudget", budget_micros, std::nullopt, source,
+                           std::nullopt);
+}
+
 void register_campaign_routes(Router& r) {
     r.get("/ads/campaigns", Access::signed_in, list_campaigns, k_campaign_read);
     r.post("/ads/campaigns/bulk", Access::signed_in, bulk_campaigns, k_campaign_manage);
