@@ -28,6 +28,11 @@ Result<AttributionWindow> window_param(const httplib::Request& req);
 Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone,
                                  std::int64_t now_ms, const char* from_name = "from",
                                  const char* to_name = "to");
+// The same for texts taken from a body rather than the query.
+Result<DayRange> day_range_of(const std::optional<std::string>& from,
+                              const std::optional<std::string>& to, const std::string& timezone,
+                              std::int64_t now_ms, const char* from_name = "from",
+                              const char* to_name = "to");
 // An optional state filter among enabled, paused and archived.
 Result<std::optional<std::string>> state_param(const httplib::Request& req,
                                                const char* name = "state");

@@ -74,8 +74,8 @@ Result<Json> load_product_ad(App& a, const Principal& who, std::int64_t id);
 // Pauses, resumes or archives one campaign of the organisation on behalf of `source`.
 ItemOutcome change_campaign_state(App& a, const Principal& who, std::int64_t id,
                                   const std::string& action, const std::string& source);
-// Sets the daily budget of one campaign on behalf of `source`; refused below the marketplace
-// minimum.
+// Sets one campaign's daily budget on behalf of `source`, as a person's update would: refused below
+// the marketplace minimum and for archived campaigns.
 ItemOutcome change_campaign_budget(App& a, const Principal& who, std::int64_t id,
                                    std::int64_t budget_micros, const std::string& source);
 
@@ -98,5 +98,10 @@ void register_alert_control_routes(Router& r);
 // Dayparting plans, their confirmed state changes, reconciliation and history; registers their
 // hourly executor.
 void register_dayparting_routes(Router& r);
+// AI insights: capabilities, analyses of one campaign, budget previews, executions and their
+// reconciliation.
+void register_insight_routes(Router& r);
+// Under /__sandbox: which insight scenarios are switched on.
+void register_insight_control_routes(Router& r);
 
 }  // namespace sandbox

@@ -9,6 +9,7 @@
 #include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
 #include "sandbox/dayparting.hpp"
+#include "sandbox/insights.hpp"
 #include "sandbox/portfolios.hpp"
 #include "sandbox/report_tasks.hpp"
 #include "sandbox/snapshots.hpp"
@@ -211,6 +212,7 @@ CREATE TABLE audit_log (
     k_alerts_schema,
     k_warnings_schema,
     k_dayparting_schema,
+    k_insights_schema,
 });
 
 }  // namespace

@@ -79,10 +79,15 @@ Result<AttributionWindow> window_param(const httplib::Request& req) {
 
 Result<DayRange> day_range_param(const httplib::Request& req, const std::string& timezone,
                                  std::int64_t now_ms, const char* from_name, const char* to_name) {
+    return day_range_of(query(req, from_name), query(req, to_name), timezone, now_ms, from_name,
+                        to_name);
+}
+
+Result<DayRange> day_range_of(const std::optional<std::string>& from,
+                              const std::optional<std::string>& to, const std::string& timezone,
+                              std::int64_t now_ms, const char* from_name, const char* to_name) {
     std::int64_t today = local_day(timezone, now_ms);
     DayRange range{today - 7, today - 1};
-    auto from = query(req, from_name);
-    auto to = query(req, to_name);
     if (from && !from->empty()) {
         auto d = parse_day(*from);
         if (!d) return unprocessable(std::string(from_name) + " must be a date written YYYY-MM-DD");

@@ -183,6 +183,7 @@ void Service::install_routes() {
     register_alert_routes(api);
     register_warning_routes(api);
     register_dayparting_routes(api);
+    register_insight_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
@@ -191,6 +192,7 @@ void Service::install_routes() {
         register_portfolio_control_routes(control);
         register_automation_rule_control_routes(control);
         register_alert_control_routes(control);
+        register_insight_control_routes(control);
     }
 }
 
