@@ -34,12 +34,12 @@ constexpr const char* k_operator_scopes =
     "ads:snapshot:create ads:snapshot:manage ads:warning:read ads:warning:manage "
     "ads:campaign:delete ads:ad-group:create ads:ad-group:manage ads:ad-group:delete "
     "ads:ad:manage ads:ad:delete ads:product-target:create ads:product-target:manage "
-    "ads:product-target:delete";
+    "ads:product-target:delete platform:quellon:read";
 constexpr const char* k_analyst_scopes =
     "launcher:ads:read ads:campaign:read ads:report:read ads:store:read ads:asset:read "
     "ads:alert:read "
     "ads:automation:read ads:creative:read ads:portfolio:read ads:schedule:read ads:snapshot:read "
-    "ads:warning:read";
+    "ads:warning:read platform:quellon:read";
 constexpr const char* k_outsider_scopes = "launcher:seller:read seller:shop:read";
 
 struct Marketplace {
