@@ -1,6 +1,6 @@
-// Screenshots of the overview, report, placement, portfolio and campaign creation pages against the
-// demo sandbox, in both interface languages and for a euro and a yen account where a page is scoped,
-// so texts, money and empty states can be checked by eye.
+// Screenshots of the overview, report, placement, portfolio, automation rule and campaign creation
+// pages against the demo sandbox, in both interface languages and for a euro and a yen account where
+// a page is scoped, so texts, money and empty states can be checked by eye.
 // Usage, from ui/ after building the UI (ui/dist) and the sandbox:
 //   node screenshots/take_page_screenshots.mjs [output folder]   (default test-results/screenshots)
 //   SANDBOX_BIN  the sandbox executable (default ../build/sandbox/tavrin-sandbox)
@@ -30,6 +30,7 @@ const SCOPED_PAGES = [
   { slug: 'reports-sp', group: 'reports', item: 'reportsSp' },
   { slug: 'placements', group: 'optimization', item: 'placements', pick: (language) => texts(language, 'placement').workbench.campaign },
   { slug: 'portfolios', group: 'campaignMgmt', item: 'portfolios' },
+  { slug: 'automation-rules', group: 'automation', item: 'automationRules' },
 ];
 
 const texts = (language, namespace) =>

@@ -15,6 +15,7 @@ import {
 } from '../../api';
 import { usePermissions } from '../../auth';
 import { ConfirmDialog } from '../../components/confirm_dialog';
+import { formatMoney } from '../../i18n';
 import { ScopeBar, useAdsScope, usePageClock, usePageNavigation } from '../../scope';
 import { EvaluationDialog } from './evaluation_dialog';
 import { ExecutionsTab } from './executions_tab';
@@ -27,9 +28,11 @@ import {
   TEMPLATES,
   type EditorState,
   type PageMode,
+  type RuleTemplate,
 } from './rule_form';
 import { RuleList } from './rule_list';
 import { enableSwitchStep, modeProposal, type ModeProposal } from './rule_states';
+import { actionText, conditionsSentence } from './rule_texts';
 
 export const PAGE_CLOCK_MS = 30_000;
 
@@ -52,7 +55,16 @@ export default function AutomationRulesPage() {
   const { t } = useTranslation(['ui', 'automation']);
   const mode: PageMode = useLocation().pathname.startsWith('/bid-rules') ? 'strategies' : 'rules';
   const strategies = mode === 'strategies';
-  const { isScopeReady, scopedQueryKey } = useAdsScope();
+  const { isScopeReady, scope, scopedQueryKey } = useAdsScope();
+  const currency = scope.currency ?? null;
+  const templateSummary = (template: RuleTemplate) =>
+    conditionsSentence(
+      t,
+      [template.condition, ...template.extra],
+      'all',
+      template.periodDays,
+      currency,
+    );
   const navigation = usePageNavigation();
   const permissions = usePermissions();
   const queryClient = useQueryClient();
@@ -249,31 +261,42 @@ export default function AutomationRulesPage() {
               <Stack gap="sm">
                 <Text fw={600}>{t('automation:page.templateQuickCreate')}</Text>
                 <SimpleGrid cols={{ base: 1, md: 3 }}>
-                  {TEMPLATES.map((template) => (
-                    <Card key={template.id} withBorder padding="md">
-                      <Stack gap="xs">
-                        <Text fw={600}>{t(`automation:presets.${template.id}`)}</Text>
-                        <Text size="sm">{t(`automation:presets.${template.id}Desc`)}</Text>
-                        <Text size="xs" ff="monospace" c="dimmed">
-                          {`${template.condition.metric} ${template.condition.operator} ${template.condition.threshold} → ${template.actionKind}`}
-                        </Text>
-                        <Button
-                          size="xs"
-                          variant="light"
-                          disabled={!can.create}
-                          aria-label={t(`automation:presets.${template.id}`)}
-                          onClick={() =>
-                            openEditor(
-                              templateEditor(template, t(`automation:presets.${template.id}`)),
-                              null,
-                            )
-                          }
-                        >
-                          {t('ui:new_rule')}
-                        </Button>
-                      </Stack>
-                    </Card>
-                  ))}
+                  {TEMPLATES.map((template) => {
+                    const name = t(`automation:presets.${template.id}`);
+                    const when = templateSummary(template);
+                    return (
+                      <Card key={template.id} withBorder padding="md">
+                        <Stack gap="xs">
+                          <Text fw={600}>{name}</Text>
+                          <Text size="sm">
+                            {t(`automation:presets.${template.id}Desc`, {
+                              amount: formatMoney(template.condition.threshold, currency),
+                            })}
+                          </Text>
+                          <Text size="xs" c="dimmed">
+                            {t('automation:phrase.when', {
+                              conditions: when,
+                              action: actionText(
+                                t,
+                                template.actionKind,
+                                template.actionValue,
+                                currency,
+                              ),
+                            })}
+                          </Text>
+                          <Button
+                            size="xs"
+                            variant="light"
+                            disabled={!can.create}
+                            aria-label={name}
+                            onClick={() => openEditor(templateEditor(template, name, when), null)}
+                          >
+                            {t('ui:new_rule')}
+                          </Button>
+                        </Stack>
+                      </Card>
+                    );
+                  })}
                 </SimpleGrid>
               </Stack>
             </Tabs.Panel>

@@ -1,7 +1,7 @@
 import { Button, Group, Modal, Stack, Table, Text } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import type { EvaluationHit, EvaluationResult } from '../../api';
-import { shown, twoDecimals } from './rule_texts';
+import { shown, twoDecimals, vocabulary } from './rule_texts';
 
 function safeguardText(hit: EvaluationHit, t: (key: string) => string): string {
   if (hit.blockedReason) return hit.blockedReason;
@@ -30,7 +30,7 @@ export function EvaluationDialog({
             [
               ['ui:matches', result.affectedCount],
               ['ui:total_checked', result.totalChecked],
-              ['ui:pending_actions', result.action],
+              ['ui:pending_actions', vocabulary(t, 'actions', result.action)],
             ] as const
           ).map(([label, value]) => (
             <Stack key={label} gap={0}>

@@ -251,7 +251,7 @@ export function RuleEditor({ initial, rule, onClose, onSaved }: RuleEditorProps)
           {state.extra.map((condition, index) => (
             <Pill key={`${index}-${condition.metric}`}>
               <Group gap={4} wrap="nowrap">
-                {conditionText(t, condition)}
+                {conditionText(t, condition, scope.currency ?? null)}
                 <CloseButton
                   size="xs"
                   aria-label={t('automation:guards.removeCondition')}

@@ -130,12 +130,15 @@ export const TEMPLATES: readonly RuleTemplate[] = [
   },
 ];
 
-/** A template's values; its rule name starts with the template's shown name. */
-export function templateEditor(template: RuleTemplate, name: string): EditorState {
+/**
+ * A template's values; its rule name is the template's shown name and what it watches, a whole
+ * name the user may keep or change.
+ */
+export function templateEditor(template: RuleTemplate, name: string, summary: string): EditorState {
   return {
     form: {
       ...DEFAULT_FORM,
-      ruleName: `${name} — `,
+      ruleName: `${name} — ${summary}`,
       scopeKind: template.scopeKind,
       metric: template.condition.metric,
       operator: template.condition.operator,

@@ -1,5 +1,5 @@
-import { ActionIcon, Badge, Button, Group, Stack, Switch, Text, Tooltip } from '@mantine/core';
-import { IconTrash } from '@tabler/icons-react';
+import { ActionIcon, Badge, Group, Stack, Switch, Text, Tooltip } from '@mantine/core';
+import { IconEye, IconPencil, IconToggleRight, IconTrash } from '@tabler/icons-react';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fetchRules, isLiveRule, RULES_KEY, type AutomationRule } from '../../api';
@@ -7,6 +7,7 @@ import { ResourceTable, type ResourceColumn } from '../../components/resource_ta
 import { formatDateTime } from '../../i18n';
 import { useAdsScope } from '../../scope';
 import type { PageMode } from './rule_form';
+import classes from './rule_list.module.css';
 import { canChangeMode, canEdit, nextEvaluationAt } from './rule_states';
 import { actionColor, conditionsText, shown, vocabulary } from './rule_texts';
 
@@ -60,7 +61,9 @@ export function RuleList(props: RuleListProps) {
           const campaignId = rule.scopeFilter?.campaignId;
           return (
             <Stack gap={2}>
-              <Badge variant="light">{vocabulary(t, 'scopes', rule.scopeKind)}</Badge>
+              <Badge variant="light" miw="max-content">
+                {vocabulary(t, 'scopes', rule.scopeKind)}
+              </Badge>
               <Text size="xs" c="dimmed">
                 {campaignId !== undefined && campaignId !== null && campaignId !== ''
                   ? t('automation:summary.campaign', { id: campaignId })
@@ -70,13 +73,17 @@ export function RuleList(props: RuleListProps) {
           );
         },
       },
-      { key: 'condition', label: t('ui:conditions'), render: (rule) => conditionsText(t, rule) },
+      {
+        key: 'condition',
+        label: t('ui:conditions'),
+        render: (rule) => conditionsText(t, rule, currency || null),
+      },
       {
         key: 'action',
         label: t('ui:action_142'),
         render: (rule) => (
           <Stack gap={2}>
-            <Badge variant="light" color={actionColor(rule.action?.kind)}>
+            <Badge variant="light" color={actionColor(rule.action?.kind)} miw="max-content">
               {vocabulary(t, 'actions', rule.action?.kind)}
             </Badge>
             <Text size="xs" c={isLiveRule(rule) ? 'red' : 'dimmed'}>
@@ -185,37 +192,44 @@ export function RuleList(props: RuleListProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [t, i18n.language, scope.timezone, currency, clock, can.manage, updating, onSwitch]);
 
+  // Icons keep the row's four controls narrow enough for the table to fit beside the rail.
   const rowActions = (rule: RuleRow) => {
     const editable = canEdit(rule);
     return (
-      <Group gap={4} wrap="nowrap">
-        <Tooltip label={t('automation:editor.disableFirst')} disabled={editable}>
-          <Button
-            size="xs"
+      <Group gap={2} wrap="nowrap">
+        <Tooltip
+          label={editable ? t('automation:editor.edit') : t('automation:editor.disableFirst')}
+        >
+          <ActionIcon
             variant="subtle"
+            aria-label={t('automation:editor.edit')}
             disabled={!can.manage || !editable}
             onClick={() => onEdit(rule)}
           >
-            {t('automation:editor.edit')}
-          </Button>
+            <IconPencil size={16} />
+          </ActionIcon>
         </Tooltip>
-        <Button
-          size="xs"
-          variant="subtle"
-          disabled={!can.changeMode || !canChangeMode(rule)}
-          onClick={() => onMode(rule)}
-        >
-          {t('automation:guards.executionMode')}
-        </Button>
-        <Button
-          size="xs"
-          variant="subtle"
-          disabled={!can.evaluate || (evaluatingId !== null && evaluatingId !== rule.id)}
-          loading={evaluatingId === rule.id}
-          onClick={() => onEvaluate(rule)}
-        >
-          {t('ui:preview_matches')}
-        </Button>
+        <Tooltip label={t('automation:guards.executionMode')}>
+          <ActionIcon
+            variant="subtle"
+            aria-label={t('automation:guards.executionMode')}
+            disabled={!can.changeMode || !canChangeMode(rule)}
+            onClick={() => onMode(rule)}
+          >
+            <IconToggleRight size={16} />
+          </ActionIcon>
+        </Tooltip>
+        <Tooltip label={t('ui:preview_matches')}>
+          <ActionIcon
+            variant="subtle"
+            aria-label={t('ui:preview_matches')}
+            disabled={!can.evaluate || (evaluatingId !== null && evaluatingId !== rule.id)}
+            loading={evaluatingId === rule.id}
+            onClick={() => onEvaluate(rule)}
+          >
+            <IconEye size={16} />
+          </ActionIcon>
+        </Tooltip>
         <Tooltip label={t('ui:delete_rule')}>
           <ActionIcon
             variant="subtle"
@@ -234,25 +248,27 @@ export function RuleList(props: RuleListProps) {
 
   const strategies = mode === 'strategies';
   return (
-    <ResourceTable<RuleRow>
-      title={strategies ? t('ui:strategy_list') : t('ui:rule_list')}
-      queryKey={scopedQueryKey(RULES_KEY, [mode])}
-      list={async () => {
-        const rules = await fetchRules(scope.adAccountId);
-        return (strategies ? rules.filter(isStrategy) : rules) as RuleRow[];
-      }}
-      columns={columns}
-      rowActions={rowActions}
-      retryLoads={false}
-      loadFailedText={t('ui:could_not_load_rules')}
-      retryText={t('ui:retry')}
-      emptyContent={
-        <Text size="sm" c="dimmed">
-          {strategies
-            ? t('ui:no_strategies_create_a_strategy_to_configure_keyword_bids')
-            : t('ui:no_rules_create_a_rule_or_start_from_a_template')}
-        </Text>
-      }
-    />
+    <div className={classes.list}>
+      <ResourceTable<RuleRow>
+        title={strategies ? t('ui:strategy_list') : t('ui:rule_list')}
+        queryKey={scopedQueryKey(RULES_KEY, [mode])}
+        list={async () => {
+          const rules = await fetchRules(scope.adAccountId);
+          return (strategies ? rules.filter(isStrategy) : rules) as RuleRow[];
+        }}
+        columns={columns}
+        rowActions={rowActions}
+        retryLoads={false}
+        loadFailedText={t('ui:could_not_load_rules')}
+        retryText={t('ui:retry')}
+        emptyContent={
+          <Text size="sm" c="dimmed">
+            {strategies
+              ? t('ui:no_strategies_create_a_strategy_to_configure_keyword_bids')
+              : t('ui:no_rules_create_a_rule_or_start_from_a_template')}
+          </Text>
+        }
+      />
+    </div>
   );
 }

@@ -139,7 +139,7 @@ describe('automation rules page', () => {
     await user.click(within(dialog).getByRole('button', { name: 'Create' }));
     await waitFor(() => expect(created).toHaveLength(1), LOADED);
     expect(created[0]).toMatchObject({
-      ruleName: 'Scale —',
+      ruleName: 'Scale — ACoS above 30% over the last 7 days',
       scopeKind: 'keyword',
       scopeFilter: { accountId: 'us-1' },
       condition: {

@@ -247,8 +247,8 @@ describe('opening the editor', () => {
   ] as const)('fills the %s template', (id, form, extraCount) => {
     const template = TEMPLATES.find((entry) => entry.id === id);
     if (!template) throw new Error(id);
-    const state = templateEditor(template, 'Named');
-    expect(state.form).toMatchObject({ ...form, ruleName: 'Named — ' });
+    const state = templateEditor(template, 'Named', 'what it watches');
+    expect(state.form).toMatchObject({ ...form, ruleName: 'Named — what it watches' });
     expect(state.extra).toHaveLength(extraCount);
   });
 
