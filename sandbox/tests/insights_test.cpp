@@ -44,8 +44,10 @@ class Insights : public ServiceTest {
         return call("POST", "/ads/insights", body);
     }
 
-    // A budget low enough that the campaign's recorded days used it up by noon.
+    // A budget low enough that the campaign's recorded days used it up by noon. The account's
+    // history is generated at its first read, from the budgets of that moment, so it is read first.
     void squeeze_budget(const std::string& campaign) const {
+        call("GET", "/ads/campaigns/" + campaign);
         Json updated = call("PATCH", "/ads/campaigns/" + campaign, {{"budgetAmount", 1}});
         ASSERT_EQ(updated["budgetAmount"], 1.0);
     }

@@ -475,6 +475,9 @@ Result<Reply> run_analysis(App& a, const Principal& who, const AnalysisRequest& 
     }
     std::string quality = source == "no-data" ? "insufficient" : quality_of(all);
 
+    // Analyses long past their expiry can no longer be previewed; their previews stay with the
+    // executions that refer to them.
+    TAVRIN_TRY(a.db->execute("DELETE FROM ad_insights WHERE expires_at < ?", {now - k_day_ms}));
     std::string id = "ins-" + random_hex(8);
     const std::int64_t expires = now + k_insight_ttl_ms;
     TAVRIN_TRY(a.db->execute(
