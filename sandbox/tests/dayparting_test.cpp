@@ -316,11 +316,11 @@ TEST_F(Dayparting, PausesAtOneTokyoTimeOnceAndResumesAtSixWithItsOwnSlot) {
     }
 
     // Later hours of the same slot do not execute it again, even after a person resumes.
-    call("PATCH", "/ads/campaigns/" + m_campaign + "/resume");
+    call("PATCH", "/ads/campaigns/" + m_campaign + "/resume", Json::object());
     advance_to_tokyo(3);
     EXPECT_EQ(history().size(), 1u);
     EXPECT_EQ(campaign()["state"], "enabled");
-    call("PATCH", "/ads/campaigns/" + m_campaign + "/pause");
+    call("PATCH", "/ads/campaigns/" + m_campaign + "/pause", Json::object());
 
     advance_to_tokyo(6);
     EXPECT_EQ(campaign()["state"], "enabled");
