@@ -62,6 +62,20 @@ bool port_is_free(int port) {
     return free;
 }
 
+// Registers the fixture host for tavrin-ads: links in the private home; skips the test where
+// xdg-mime cannot see the handler.
+void install_link_handler(const DesktopHome& home) {
+    const std::string env = home.shell_environment();
+    const std::string installed =
+        run_command(env + "'" TAVRIN_SOURCE_DIR
+                          "/scripts/install-desktop-entry' '" TAVRIN_FIXTURE_HOST "' 2>&1");
+    ASSERT_NE(installed.find("handles tavrin-ads: links"), std::string::npos) << installed;
+    if (run_command(env + "xdg-mime query default x-scheme-handler/tavrin-ads 2>/dev/null")
+            .find("tavrin-ads.desktop") == std::string::npos) {
+        GTEST_SKIP() << "xdg-mime does not report the installed handler without a desktop session";
+    }
+}
+
 // The fixture host in a private home; its page logs every title it shows.
 class FixtureLinks : public ::testing::Test {
   protected:
@@ -108,14 +122,8 @@ TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
 
 TEST_F(FixtureLinks, XdgOpenDeliversLinksToTheRunningProgram) {
     const std::string env = m_home.shell_environment();
-    const std::string installed =
-        run_command(env + "'" TAVRIN_SOURCE_DIR
-                          "/scripts/install-desktop-entry' '" TAVRIN_FIXTURE_HOST "' 2>&1");
-    ASSERT_NE(installed.find("handles tavrin-ads: links"), std::string::npos) << installed;
-    if (run_command(env + "xdg-mime query default x-scheme-handler/tavrin-ads 2>/dev/null")
-            .find("tavrin-ads.desktop") == std::string::npos) {
-        GTEST_SKIP() << "xdg-mime does not report the installed handler without a desktop session";
-    }
+    ASSERT_NO_FATAL_FAILURE(install_link_handler(m_home));
+    if (IsSkipped()) return;
 
     m_host = start({});
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
@@ -200,15 +208,24 @@ class ProductWindow : public ::testing::Test {
             log);
     }
 
-    // Starts the host and signs `username` in by a launcher handoff ticket of the sandbox, handed
-    // over by a second start; answers the user id, or "" after a failed assertion.
-    std::string start_signed_in(const std::string& username, const std::string& driver = {}) {
+    // Starts the host and waits until it takes second starts; false after a failed assertion.
+    bool start_running(const std::string& driver = {}) {
         m_host = start_host({}, host_log(), driver);
         EXPECT_TRUE(
             wait_until([&] { return m_home.has_instance_socket() || !m_host.running(); }, 60s));
         EXPECT_TRUE(m_host.running()) << tail_of(host_log());
-        if (!m_host.running()) return "";
+        return m_host.running();
+    }
 
+    // Starts the host and signs `username` in by a launcher handoff ticket of the sandbox, handed
+    // over by a second start; answers the user id, or "" after a failed assertion.
+    std::string start_signed_in(const std::string& username, const std::string& driver = {}) {
+        if (!start_running(driver)) return "";
+        return hand_over(username, driver);
+    }
+
+    // Signs `username` in to the running host as the launcher does; answers the user id.
+    std::string hand_over(const std::string& username, const std::string& driver = {}) {
         const std::string issued = run_command(
             "curl -sS --max-time 20 -X POST " + sandbox_origin + "/__sandbox/handoff-tickets " +
             "-H 'Content-Type: application/json' " +
@@ -325,6 +342,65 @@ TEST_F(ProductWindow, ClosingTheWindowWithAnUnsavedCampaignAsksAndDiscardCloses)
                                     "creation\\?)")))
         << page_log();
     EXPECT_TRUE(exited_cleanly(m_host.wait_for_exit(60s))) << page_log();
+}
+
+// Business links from the sibling business app, opened by the system with the running program.
+class BusinessLinks : public ProductWindow {
+  protected:
+    void SetUp() override {
+        ProductWindow::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        install_link_handler(m_home);
+    }
+
+    std::string open(const std::string& link) {
+        return run_command(m_home.shell_environment() + "timeout 30 xdg-open '" + link +
+                           "' >/dev/null 2>&1; echo $?");
+    }
+
+    // The driver's steps, reported through the page title.
+    fs::path titles() const { return m_home.root() / "titles.log"; }
+    std::string wait_for_step(const std::string& prefix, std::chrono::seconds deadline) {
+        const std::string step = wait_for_line(titles(), prefix, deadline);
+        EXPECT_FALSE(step.empty()) << "no " << prefix << "\npage:\n"
+                                   << tail_of(titles()) << "host:\n"
+                                   << tail_of(host_log());
+        return step;
+    }
+
+    static constexpr const char* driver = TAVRIN_DRIVERS_DIR "/business_link.js";
+};
+
+// Northwind Home (shop-0001) sells in the US through the demo account Northwind Home Ads.
+TEST_F(BusinessLinks, OpenedWhileSignedInShowsTheReportsOfTheMappedAccount) {
+    start_signed_in("operator", driver);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(wait_for_step("driver:workspace", 180s).empty());
+
+    ASSERT_EQ(open("tavrin-ads://business?view=reports&shopId=shop-0001&marketplace=US"), "0\n");
+    const std::string shown = wait_for_step("driver:business:", 120s);
+    EXPECT_NE(shown.find("shop-0001|"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("|account=Northwind Home Ads")) << shown;
+    EXPECT_TRUE(m_host.running()) << tail_of(host_log());
+}
+
+TEST_F(BusinessLinks, OpenedBeforeSignInOpensRightAfterSignIn) {
+    ASSERT_TRUE(start_running(driver));
+    ASSERT_FALSE(wait_for_step("driver:sign-in-screen", 180s).empty());
+
+    ASSERT_EQ(open("tavrin-ads://business?view=overview&shopId=shop-0001&from=2026-11-01&"
+                   "to=2026-11-07&ticket=0123456789abcdef0123456789abcdef01234567"),
+              "0\n");
+    // Kept without the parameter the page does not know; the host did not take it as a ticket.
+    EXPECT_EQ(wait_for_step("driver:kept:", 60s),
+              "driver:kept:/business?view=overview&shopId=shop-0001&from=2026-11-01&to=2026-11-07");
+
+    hand_over("operator", driver);
+    ASSERT_FALSE(HasFailure());
+    const std::string shown = wait_for_step("driver:business:", 180s);
+    EXPECT_NE(shown.find("2026-11-01|"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("|heading="), std::string::npos) << shown;
+    EXPECT_TRUE(m_host.running()) << tail_of(host_log());
 }
 
 }  // namespace
