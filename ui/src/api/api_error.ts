@@ -28,6 +28,17 @@ export function bodyMessage(error: unknown): string | undefined {
   return undefined;
 }
 
+/**
+ * What a failure says to the user: the service's own words when it sent some, else the message of
+ * whatever the failed promise rejected with.
+ */
+export function errorText(error: unknown): string {
+  const fromBody = bodyMessage(error);
+  if (fromBody !== undefined) return fromBody;
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' ? error : String(error);
+}
+
 function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
   if (text === '') return { ok: false };
   try {

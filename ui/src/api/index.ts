@@ -1,4 +1,4 @@
-export { ApiError, apiErrorFrom, bodyMessage, isApiError } from './api_error';
+export { ApiError, apiErrorFrom, bodyMessage, errorText, isApiError } from './api_error';
 export {
   API_BASE,
   API_PREFIX,

@@ -2,6 +2,7 @@ import { Button, Loader, Stack, Text } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
+import { errorText } from '../api';
 import { exchangeTicket } from './sso_exchange';
 import { SSO_TEXTS, ssoErrorText, ssoSuccessText, type SsoReasonText } from './sso_reasons';
 import type { SignInAnswer } from '../auth';
@@ -31,10 +32,6 @@ export function localReturnPath(returnTo: string | null): string {
   } catch {
     return '/';
   }
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export function SsoResultPage({ apiBase, complete }: SsoResultPageProps) {
@@ -71,7 +68,7 @@ export function SsoResultPage({ apiBase, complete }: SsoResultPageProps) {
       try {
         await complete(outcome.answer);
       } catch (error) {
-        if (live) setSettled({ ticket, view: { kind: 'error', text: messageOf(error) } });
+        if (live) setSettled({ ticket, view: { kind: 'error', text: errorText(error) } });
         return;
       }
       if (!live) return;

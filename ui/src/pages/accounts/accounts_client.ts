@@ -1,4 +1,4 @@
-import { apiRequest, bodyMessage, path, readList, withQuery } from '../../api';
+import { apiRequest, errorText, path, readList, withQuery } from '../../api';
 import { fetchAdAccounts, SCOPE_ACCOUNTS_KEY, type AdProfile } from '../../scope';
 
 /** The accounts page's own cache entry; refreshing the page invalidates it with the scope's. */
@@ -143,8 +143,4 @@ export function sellerLink(shopId: string, requestId: string): string {
 }
 
 /** A failure's own words: the service's message, else the error's. */
-export function failureText(error: unknown): string {
-  const fromBody = bodyMessage(error);
-  if (fromBody) return fromBody;
-  return error instanceof Error ? error.message : String(error);
-}
+export const failureText = errorText;

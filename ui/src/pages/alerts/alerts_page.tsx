@@ -3,6 +3,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
+import { errorText } from '../../api';
 import { usePermissions } from '../../auth';
 import { ConfirmDialog } from '../../components/confirm_dialog';
 import { ALERT_MANAGE, AlertInboxView, ScopeBar, useAdsScope } from '../../scope';
@@ -17,8 +18,6 @@ import { RuleEditor } from './rule_editor';
 import { RuleList } from './rule_list';
 
 type View = 'config' | 'history';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** Alert rules of the scope's account and the inbox of the tasks they opened. */
 export default function AlertsPage() {
@@ -60,7 +59,7 @@ export default function AlertsPage() {
         setEditing(undefined);
         void refetchRules();
       },
-      onError: (error) => setSaveError(messageOf(error)),
+      onError: (error) => setSaveError(errorText(error)),
     });
   };
   const confirmDelete = () => {
@@ -71,7 +70,7 @@ export default function AlertsPage() {
         setDeleting(null);
         void refetchRules();
       },
-      onError: (error) => setDeleteError(messageOf(error)),
+      onError: (error) => setDeleteError(errorText(error)),
     });
   };
   const setView = (next: string) =>

@@ -12,7 +12,7 @@ import {
 import { useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fetchPlacementReport } from '../../api';
+import { fetchPlacementReport, errorText } from '../../api';
 import { usePermissions } from '../../auth';
 import { LoadFailed } from '../../components/load_failed';
 import { formatDateTime } from '../../i18n';
@@ -32,8 +32,6 @@ type View = 'performance' | 'history';
 
 const isArchived = (campaign: PlacementCampaign) =>
   [campaign.status, campaign.state].some((value) => (value ?? '').toLowerCase() === 'archived');
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 // Whatever scope they were read under, the campaign's configuration and history are stale now.
 function invalidateCampaign(client: QueryClient, campaignId: string) {
@@ -134,7 +132,7 @@ export default function PlacementsPage() {
         },
         onError: (error) => {
           if (!stillShown()) return;
-          const message = `${t('workbench.unknown')} ${messageOf(error)}`;
+          const message = `${t('workbench.unknown')} ${errorText(error)}`;
           setStatus(message);
           setFailure((last) => ({ message, attempt: (last?.attempt ?? 0) + 1 }));
         },
@@ -208,7 +206,7 @@ export default function PlacementsPage() {
         <Stack gap="sm">
           {config.isError && (
             <Alert color="red" variant="light">
-              {`${t('workbench.configFailed')} ${messageOf(config.error)}`}
+              {`${t('workbench.configFailed')} ${errorText(config.error)}`}
             </Alert>
           )}
           {config.data && (

@@ -2,7 +2,7 @@ import { Alert, Button, Group, NativeSelect, Stack, Tabs, Text, Title } from '@m
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { bodyMessage } from '../../api';
+import { errorText } from '../../api';
 import { usePermissions } from '../../auth';
 import { LoadFailed } from '../../components/load_failed';
 import { ScopeBar, useAdsScope, usePageNavigation } from '../../scope';
@@ -38,10 +38,6 @@ const ALL = '__all';
 const UNASSIGNED = '__unassigned';
 
 type Tab = 'portfolios' | 'campaigns';
-
-// The service's own words when it gave some, else the error as the request function reported it.
-const messageOf = (error: unknown) =>
-  bodyMessage(error) ?? (error instanceof Error ? error.message : String(error));
 
 /** The portfolios of the scope's account, their campaigns, and moves between them. */
 export default function PortfoliosPage() {
@@ -110,7 +106,7 @@ export default function PortfoliosPage() {
   };
 
   const fail = (error: unknown) => {
-    const text = `${t('workbench.unknown')} ${messageOf(error)}`;
+    const text = `${t('workbench.unknown')} ${errorText(error)}`;
     setMessage(text);
     setFailure((last) => ({ message: text, attempt: (last?.attempt ?? 0) + 1 }));
   };
@@ -251,7 +247,7 @@ export default function PortfoliosPage() {
             <Tabs.Panel value="portfolios">
               {portfolios.isError ? (
                 <LoadFailed
-                  message={`${t('workbench.loadFailed')} ${messageOf(portfolios.error)}`}
+                  message={`${t('workbench.loadFailed')} ${errorText(portfolios.error)}`}
                   retryLabel={t('workbench.retry')}
                   onRetry={() => void portfolios.refetch()}
                 />
@@ -299,7 +295,7 @@ export default function PortfoliosPage() {
                 </Group>
                 {campaigns.isError ? (
                   <LoadFailed
-                    message={`${t('workbench.loadFailed')} ${messageOf(campaigns.error)}`}
+                    message={`${t('workbench.loadFailed')} ${errorText(campaigns.error)}`}
                     retryLabel={t('workbench.retry')}
                     onRetry={() => void campaigns.refetch()}
                   />

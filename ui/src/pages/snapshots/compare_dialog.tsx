@@ -2,7 +2,7 @@ import { Alert, Button, Checkbox, Group, Loader, Modal, Stack, Table, Text } fro
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isApiError, useRequestKey } from '../../api';
+import { isApiError, errorText, useRequestKey } from '../../api';
 import { formatDateTime } from '../../i18n';
 import { useAdsScope } from '../../scope';
 import {
@@ -31,8 +31,6 @@ export interface CompareDialogProps {
   onStatus: (text: string | null) => void;
   onClose: () => void;
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 const canTick = (row: PreviewRow) => row.restorable && row.changed;
 
@@ -108,7 +106,7 @@ export function CompareDialog({
         onError: (error) => {
           setConfirmed(false);
           const text = t(wasRefused(error) ? 'restore_refused' : 'restore_unconfirmed', {
-            error: messageOf(error),
+            error: errorText(error),
           });
           setFailure(text);
           onStatus(text);
@@ -140,7 +138,7 @@ export function CompareDialog({
           <Loader size="sm" aria-label={t('restore_differences')} />
         ) : preview.isError ? (
           <Alert color="red" variant="light" role="alert">
-            {messageOf(preview.error)}
+            {errorText(preview.error)}
           </Alert>
         ) : (
           <>

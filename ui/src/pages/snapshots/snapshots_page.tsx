@@ -2,6 +2,7 @@ import { Button, Group, SegmentedControl, Stack, Text, Title } from '@mantine/co
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { errorText } from '../../api';
 import { usePermissions } from '../../auth';
 import { ScopeBar, useAdsScope } from '../../scope';
 import { CompareDialog } from './compare_dialog';
@@ -26,8 +27,6 @@ import {
 type View = 'snapshot' | 'history';
 
 const EMPTY_FORM: CreateForm = { name: '', campaignId: null, notes: '' };
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
  * Configuration snapshots of the tab's account: saving a campaign's synced configuration,
@@ -88,8 +87,8 @@ export default function SnapshotsPage() {
           void queryClient.invalidateQueries({ queryKey: scopedQueryKey(SNAPSHOTS_KEY) });
         },
         onError: (error) => {
-          setCreateError(messageOf(error));
-          setStatus(messageOf(error));
+          setCreateError(errorText(error));
+          setStatus(errorText(error));
         },
       },
     );
@@ -110,7 +109,7 @@ export default function SnapshotsPage() {
         for (const key of [SNAPSHOT_HISTORY_KEY, SNAPSHOT_CAMPAIGNS_KEY, SNAPSHOT_PREVIEW_KEY])
           void queryClient.invalidateQueries({ queryKey: scopedQueryKey(key) });
       },
-      onError: (error) => setStatus(messageOf(error)),
+      onError: (error) => setStatus(errorText(error)),
       onSettled: () => setReconciling(null),
     });
   };

@@ -3,6 +3,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { errorText } from '../../api';
 import { parseNumberField } from '../../i18n';
 import { createReminder, type ReminderForm } from './warnings_client';
 
@@ -24,8 +25,6 @@ const QUOTAS = ['click', 'cost', 'acos', 'cr', 'ctr', 'impressions'];
 const DAYS = ['1', '3', '7', '14', '30'];
 // The threshold is kept as whole-number text.
 const AMOUNT_RULES = { decimals: 0, min: 0 };
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : '');
 
 /** Why the form cannot be posted, as a locale key of the warning texts, or null. */
 export function reminderFormProblem(form: ReminderForm): string | null {
@@ -64,7 +63,7 @@ export function ReminderDialog({
       onCreated();
     },
     onError: (error) =>
-      notifications.show({ color: 'red', message: messageOf(error) || t('creation_failed') }),
+      notifications.show({ color: 'red', message: errorText(error) || t('creation_failed') }),
   });
 
   const submit = () => {

@@ -13,6 +13,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { errorText } from '../../api';
 import { ConfirmDialog } from '../../components/confirm_dialog';
 import { LoadFailed } from '../../components/load_failed';
 import { ReminderDialog } from './reminder_dialog';
@@ -24,8 +25,6 @@ import {
   textOf,
   type ReminderRule,
 } from './warnings_client';
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : '');
 
 const createdDate = (rule: ReminderRule) => {
   const text = textOf(rule, 'createTime', 'createdAt');
@@ -172,7 +171,7 @@ export function ReminderRules() {
         cancelLabel={t('delete_reminder.cancel')}
         danger
         busy={remove.isPending}
-        error={remove.isError ? messageOf(remove.error) || t('delete_failed') : null}
+        error={remove.isError ? errorText(remove.error) || t('delete_failed') : null}
         onConfirm={() => {
           if (deleting?.id !== undefined) remove.mutate(deleting.id);
         }}

@@ -13,6 +13,7 @@ import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { errorText } from '../../api';
 import { LoadFailed } from '../../components/load_failed';
 import { useBasisOptions } from './basis_options';
 import {
@@ -41,8 +42,6 @@ const ABSOLUTE_FIELDS: [WarningField, string][] = [
   ['absoluteNumCSRT', 'absolute_conversion_rate_decrease'],
   ['absoluteNumACOS', 'absolute_acos_increase'],
 ];
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : '');
 
 /** The warning thresholds of one dimension and basis, edited and saved together. */
 export function ThresholdConfig() {
@@ -79,7 +78,7 @@ export function ThresholdConfig() {
       void queryClient.invalidateQueries({ queryKey: ['warnings-date', dimension, basis] });
     },
     onError: (error) =>
-      notifications.show({ color: 'red', message: messageOf(error) || t('save_failed') }),
+      notifications.show({ color: 'red', message: errorText(error) || t('save_failed') }),
   });
 
   const labelOf = (field: WarningField) =>

@@ -2,7 +2,7 @@ import { Button, Group, Skeleton, Stack, Table, Tabs, Text, TextInput } from '@m
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { withQuery } from '../../api';
+import { errorText, withQuery } from '../../api';
 import { usePermissions } from '../../auth';
 import { LoadFailed } from '../../components/load_failed';
 import { Chip } from '../../components/metric_chip';
@@ -31,8 +31,6 @@ export interface AlertInboxViewProps {
   /** The alerts history offers "All" and starts there; other inboxes start at Pending. */
   withAll?: boolean;
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** The alert inbox of the scope's account: filters, search, the task list and the task drawer. */
 export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
@@ -86,7 +84,7 @@ export function AlertInboxView({ withAll = false }: AlertInboxViewProps) {
           setNotes('');
           void queryClient.invalidateQueries({ queryKey: scopedQueryKey(ALERT_INBOX_KEY) });
         },
-        onError: (failure) => setError(messageOf(failure)),
+        onError: (failure) => setError(errorText(failure)),
       },
     );
   };

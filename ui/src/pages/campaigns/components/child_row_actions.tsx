@@ -2,7 +2,7 @@ import { NumberInput, Text, TextInput } from '@mantine/core';
 import type { TFunction } from 'i18next';
 import { useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { bodyMessage } from '../../../api';
+import { errorText } from '../../../api';
 import { usePermissions, type PermissionChecker } from '../../../auth';
 import { ConfirmDialog } from '../../../components/confirm_dialog';
 import type { RowActionContext } from '../../../components/resource_table';
@@ -99,7 +99,7 @@ export function ChildRowActions({
       await context.invalidate();
       setAction(null);
     } catch (failure) {
-      const message = bodyMessage(failure) ?? (failure instanceof Error ? failure.message : '');
+      const message = errorText(failure);
       setError(message || t('action_failed_refresh_and_check_the_result_before_trying_again'));
     } finally {
       setBusy(false);

@@ -1,7 +1,7 @@
 import { queryOptions, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { bodyMessage, newRequestKey } from '../../../api';
+import { errorText, newRequestKey } from '../../../api';
 import { tokenStore } from '../../../auth';
 import type { ChoiceOption, FormField } from '../../../components/resource_table';
 import { useAdsScope } from '../../../scope';
@@ -31,9 +31,7 @@ import { parentOptions, type ParentField } from '../parent_options';
 const ATTEMPTS_KEY = 'child-attempts';
 
 /** The message of a failure as the user reads it: the service's own words when it sent some. */
-export function failureMessage(error: unknown): string {
-  return bodyMessage(error) ?? (error instanceof Error ? error.message : String(error));
-}
+export const failureMessage = errorText;
 
 /** Reloads every cached list whose key holds `part`. */
 export function invalidateListsWith(queryClient: QueryClient, part: string): Promise<void> {

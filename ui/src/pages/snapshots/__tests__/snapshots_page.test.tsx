@@ -140,7 +140,7 @@ describe('snapshots page', () => {
     expect(
       await within(dialog).findByText(/^Restore is unconfirmed/, undefined, LOADED),
     ).toHaveTextContent(
-      'Restore is unconfirmed: API 504 /ads/snapshots/snap-1/restore: {"message":"platform timed out"}. Check restore history and reconcile the platform before trying again.',
+      'Restore is unconfirmed: platform timed out. Check restore history and reconcile the platform before trying again.',
     );
     // A failure clears the confirmation, so a repeat is a deliberate second click.
     expect(
