@@ -216,6 +216,22 @@ TEST_F(Portfolios, AnAmazonRefusalOrUnknownOutcomeIsNeverASuccess) {
     Json found = call("POST", "/ads/portfolios", request("u2", "Unsure", "NO_CAP"), 201);
     EXPECT_EQ(found["portfolioName"], "Unsure");
     EXPECT_EQ(portfolios().size(), 4u);
+
+    // A move Amazon did not confirm is unknown, not failed: it may have happened.
+    Json listed = campaigns();
+    Json movable;
+    for (const Json& c : listed["items"])
+        if (c["state"] != "archived" && !c.contains("portfolioId")) movable = c;
+    ASSERT_TRUE(movable.is_object()) << listed.dump();
+    control("/ads/outcomes", {{"family", "portfolios"}, {"outcome", "unknownApplied"}});
+    Json answer = move("u3", found["id"],
+                       Json::array({{{"type", movable["type"]},
+                                     {"campaignId", movable["campaignId"]},
+                                     {"expectedPortfolioId", nullptr}}}));
+    ASSERT_EQ(answer["items"].size(), 1u);
+    EXPECT_EQ(answer["items"][0]["status"], "unknown");
+    EXPECT_NE(answer["items"][0]["message"].get<std::string>().find("did not confirm"),
+              std::string::npos);
 }
 
 }  // namespace

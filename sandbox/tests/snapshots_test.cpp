@@ -1,6 +1,9 @@
 // Configuration snapshots: comparison with the current configuration after changes, restores of
 // chosen fields against a version and a request key, and the reconciliation of restores whose
 // outcome Amazon did not confirm.
+#include "sandbox/snapshots.hpp"
+
+#include "sandbox/ads_model.hpp"
 #include "support.hpp"
 
 namespace sandbox::testing {
@@ -181,6 +184,51 @@ TEST_F(Snapshots, AStaleVersionIsAConflictAndRestoresNothing) {
     EXPECT_NE(refused["message"].get<std::string>().find("preview again"), std::string::npos);
     EXPECT_EQ(campaign()["budgetAmount"], budget + 3);
     EXPECT_EQ(history(), Json::array());
+}
+
+// An edit from elsewhere that lands after the comparison was read but before the restore writes
+// (the window the version check at the door cannot see) is refused, not overwritten.
+TEST_F(Snapshots, AnEditLandingDuringTheRestoreIsRefusedNotOverwritten) {
+    App& app = m_service->state();
+    const auto campaign_id = parse_public_id(EntityKind::campaign, m_campaign);
+    ASSERT_TRUE(campaign_id);
+    auto org = app.db->first<std::string>("SELECT org_id FROM ad_accounts WHERE id = 'acct-0001'",
+                                          {}, [](const Row& r) { return r.text(0); });
+    ASSERT_TRUE(org && *org);
+    const Principal who{"operator", **org, "operator", {}, "", ""};
+    auto read = [&] {
+        auto config = campaign_configuration(app, **org, *campaign_id);
+        EXPECT_TRUE(config && *config);
+        return config && *config ? **config : CampaignConfiguration{};
+    };
+    const Json saved = read().fields;
+    change_budget_and_top_placement();
+    const std::string flip = saved["status"] == "paused" ? "/resume" : "/pause";
+    call("PATCH", "/ads/campaigns/" + m_campaign + flip, Json::object());
+    const CampaignConfiguration compared = read();
+
+    double budget = campaign()["budgetAmount"];
+    call("PATCH", "/ads/campaigns/" + m_campaign, {{"budgetAmount", budget + 3}});
+    change_budget_and_top_placement();
+    Json placements_now = call("GET", "/ads/campaigns/" + m_campaign + "/placements")["placements"];
+
+    auto outcomes = restore_fields(app, who, compared, saved, {"budgetAmount", "placementBidding"},
+                                   std::string("key-race"));
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const auto& o : outcomes) EXPECT_EQ(o.status, "failed") << o.field << " " << o.error;
+    EXPECT_EQ(campaign()["budgetAmount"], budget + 3 + 7);
+    EXPECT_EQ(call("GET", "/ads/campaigns/" + m_campaign + "/placements")["placements"],
+              placements_now);
+
+    // Read afresh, the restore writes the budget and then the status, each against the version
+    // the write before it left.
+    auto again =
+        restore_fields(app, who, read(), saved, {"budgetAmount", "status", "placementBidding"},
+                       std::string("key-fresh"));
+    ASSERT_EQ(again.size(), 3u);
+    for (const auto& o : again) EXPECT_NE(o.status, "failed") << o.field << " " << o.error;
+    EXPECT_EQ(campaign()["budgetAmount"], saved["budgetAmount"]);
+    EXPECT_EQ(campaign()["status"], saved["status"]);
 }
 
 TEST_F(Snapshots, AnUnconfirmedRestoreIsReconciledByReadingThePlatform) {

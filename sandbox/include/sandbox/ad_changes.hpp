@@ -21,6 +21,9 @@ struct ItemOutcome {
     bool platform_confirmed = false;
     std::string error;
     int http_status = 200;  // what a single-item endpoint answers
+    // The record's version after the change when it was written, so a caller changing the same
+    // record again can name it; 0 when nothing was written.
+    std::int64_t written_version = 0;
     Json to_json() const;
 };
 

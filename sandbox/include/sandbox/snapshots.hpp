@@ -25,6 +25,10 @@ struct CampaignConfiguration {
     bool archived = false;
     bool has_placements = false;
     std::int64_t synced_at_ms = 0;
+    // The campaign record's own version and the placement configuration's, as read: a restore
+    // writes only while each is still the one that was compared.
+    std::int64_t campaign_version_ms = 0;
+    std::string placements_version;
     Json fields;
 };
 

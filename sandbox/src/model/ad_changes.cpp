@@ -210,6 +210,7 @@ ItemOutcome apply_change(App& a, const Principal& who, const ChangeSpec& spec) {
                 return failed(out, 500, "a change holds one or two fields");
         }
         if (!r) return failed(out, r.error().status, r.error().message);
+        out.written_version = version;
     }
     bool unknown = verdict == PlatformVerdict::unknown_applied ||
                    verdict == PlatformVerdict::unknown_not_applied;

@@ -451,8 +451,9 @@ Result<Json> move_portfolio_campaigns(App& a, const Principal& who, const std::s
             "movePortfolio", portfolio_json_of(campaign->portfolio), portfolio_json_of(destination),
             unknown ? "unknown" : "succeeded", verdict == PlatformVerdict::confirmed, request_id));
         TAVRIN_TRY(tx.commit());
+        // Not a failure: the move may have happened, so it must be checked, not simply redone.
         if (unknown)
-            finish("failed",
+            finish("unknown",
                    "Amazon Ads did not confirm this move; refresh the campaigns before moving it "
                    "again");
         else

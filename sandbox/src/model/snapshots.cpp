@@ -95,6 +95,11 @@ FieldOutcome restore_placements(App& a, const Principal& who, const CampaignConf
     std::lock_guard lock(placement_write_mutex());
     auto now = placement_configuration(a, current.campaign_id);
     if (!now) return failed_field(field, now.error().message);
+    if (now->version != current.placements_version) {
+        return failed_field(field,
+                            "the placement adjustments changed since they were compared; preview "
+                            "again before restoring");
+    }
     auto rule = a.platform.take("campaigns");
     PlatformVerdict verdict = rule ? rule->verdict : PlatformVerdict::confirmed;
     if (verdict == PlatformVerdict::failed) {
@@ -160,6 +165,7 @@ Result<std::optional<CampaignConfiguration>> campaign_configuration(App& a,
             s.ad_type = r.integer(1);
             s.config.archived = r.text(3) == "archived";
             s.config.synced_at_ms = r.integer(10);
+            s.config.campaign_version_ms = r.integer(10);
             s.config.fields = {{"campaignName", r.text(2)},
                                {"status", r.text(3)},
                                {"budgetAmount", money_from_micros(r.integer(4))},
@@ -177,6 +183,7 @@ Result<std::optional<CampaignConfiguration>> campaign_configuration(App& a,
     if (config.has_placements) {
         auto placements = TAVRIN_TRY(placement_configuration(a, campaign_id));
         config.fields["placementBidding"] = placements.placements;
+        config.placements_version = placements.version;
         config.synced_at_ms = std::max(config.synced_at_ms, placements.at_ms);
     }
     return std::optional<CampaignConfiguration>(std::move(config));
@@ -207,6 +214,9 @@ std::vector<FieldOutcome> restore_fields(App& a, const Principal& who,
                                          const std::vector<std::string>& fields,
                                          const std::optional<std::string>& request_key) {
     std::vector<FieldOutcome> out;
+    // Each written field moves the campaign's version on; the next field names the new one, so an
+    // edit from elsewhere between the comparison and any of the writes is refused, not overwritten.
+    std::int64_t campaign_version = current.campaign_version_ms;
     for (const std::string& field : fields) {
         const Json value = saved.is_object() ? saved.value(field, Json()) : Json();
         if (field == "placementBidding") {
@@ -218,6 +228,7 @@ std::vector<FieldOutcome> restore_fields(App& a, const Principal& who,
         spec.action = "restoreSnapshot";
         spec.source = "snapshot";
         spec.request_key = request_key;
+        spec.expected_version = version_text(campaign_version);
         const bool text_field =
             field == "campaignName" || field == "status" || field == "biddingStrategy";
         if (text_field && !value.is_string()) {
@@ -242,7 +253,9 @@ std::vector<FieldOutcome> restore_fields(App& a, const Principal& who,
             out.push_back(failed_field(field, "the platform update API does not take " + field));
             continue;
         }
-        out.push_back(from_item(field, apply_change(a, who, spec)));
+        ItemOutcome item = apply_change(a, who, spec);
+        if (item.written_version != 0) campaign_version = item.written_version;
+        out.push_back(from_item(field, item));
     }
     return out;
 }
