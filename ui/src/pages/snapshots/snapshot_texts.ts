@@ -59,7 +59,7 @@ type TranslateWith = (key: string, values?: Record<string, string>) => string;
 export function restoreItemText(item: RestoreItem, t: TranslateWith): string {
   const key = restoreItemKey(item);
   if (key !== 'restore_field_refused') return t(key);
-  return item.error ? t(key, { error: item.error }) : t('restore_field_refused_plain');
+  return item.error ? t(key, { error: item.error }) : t('snapshot:restore_field_refused_plain');
 }
 
 export interface RestoreOutcome {
