@@ -3,6 +3,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
+  errorText,
   EXECUTIONS_KEY,
   fetchExecutions,
   reconcileExecution,
@@ -16,8 +17,6 @@ import { shown, valuesText, vocabulary } from './rule_texts';
 
 const UNCONFIRMED = ['pending', 'unknown'];
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 /** Live executions; those the platform never confirmed are reconciled by hand, never retried. */
 export function ExecutionsTab({ canManage }: { canManage: boolean }) {
   const { t, i18n } = useTranslation(['automation', 'ui']);
@@ -30,8 +29,8 @@ export function ExecutionsTab({ canManage }: { canManage: boolean }) {
     retry: false,
   });
   const reconcile = useMutation({
-    mutationFn: (execution: RuleExecution) =>
-      reconcileExecution(execution.entityId ?? '', execution.id),
+    mutationFn: (execution: RuleExecution & { entityId: string }) =>
+      reconcileExecution(execution.entityId, execution.id),
     retry: false,
     // Only a recorded reconciliation changes what the lists show.
     onSuccess: () =>
@@ -43,15 +42,24 @@ export function ExecutionsTab({ canManage }: { canManage: boolean }) {
 
   const runReconcile = (execution: RuleExecution) => {
     setStatus(null);
-    reconcile.mutate(execution, {
-      onSuccess: (record) =>
-        setStatus(
-          record.afterData?.status === 'reconciled_match'
-            ? t('automation:recovery.matched')
-            : t('automation:recovery.different'),
-        ),
-      onError: (error) => setStatus(messageOf(error)),
-    });
+    // Without its rule the call would name no rule at all; the service could only refuse it.
+    const ruleId = String(execution.entityId ?? '').trim();
+    if (!ruleId) {
+      setStatus(t('automation:recovery.noRule'));
+      return;
+    }
+    reconcile.mutate(
+      { ...execution, entityId: ruleId },
+      {
+        onSuccess: (record) =>
+          setStatus(
+            record.afterData?.status === 'reconciled_match'
+              ? t('automation:recovery.matched')
+              : t('automation:recovery.different'),
+          ),
+        onError: (error) => setStatus(errorText(error)),
+      },
+    );
   };
 
   const rows = executions.data ?? [];

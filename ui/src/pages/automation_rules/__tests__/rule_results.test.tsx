@@ -113,4 +113,29 @@ describe('rule results', () => {
     ).toBeVisible();
     await waitFor(() => expect(reconciled).toEqual(['rule-1/e-1']));
   });
+
+  it('refuses to reconcile an execution that names no rule instead of sending it', async () => {
+    const reconciled: string[] = [];
+    server.use(
+      ...demoAccountHandlers(),
+      http.get(`${API_BASE}/ads/automation-rules`, () => HttpResponse.json([])),
+      http.get(`${API_BASE}/ads/automation-rules/executions`, () =>
+        HttpResponse.json([{ ...execution('e-1', 'unknown'), entityId: ' ' }]),
+      ),
+      http.post(
+        `${API_BASE}/ads/automation-rules/:ruleId/executions/:id/reconcile`,
+        ({ params }) => {
+          reconciled.push(String(params.id));
+          return HttpResponse.json(execution('e-1', 'reconciled_match'));
+        },
+      ),
+    );
+    const user = userEvent.setup();
+    renderPage();
+    await user.click(await screen.findByRole('tab', { name: 'Execution history' }, LOADED));
+    const table = await screen.findByRole('table', { name: 'Automation executions' }, LOADED);
+    await user.click(within(table).getByRole('button', { name: 'Reconcile and disable rule' }));
+    expect(await screen.findByText(/This execution names no rule/, {}, LOADED)).toBeVisible();
+    expect(reconciled).toEqual([]);
+  });
 });
