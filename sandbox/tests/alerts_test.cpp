@@ -1,5 +1,7 @@
 // Alert rules (their limits and permissions), the hourly evaluation that fills the inbox and
 // notifies, and the dispositions of inbox tasks.
+#include "sandbox/alerts.hpp"
+
 #include "support.hpp"
 
 namespace sandbox::testing {
@@ -155,6 +157,25 @@ TEST_F(Alerts, ARuleThatHoldsOpensOneTaskAndNotifiesItsAuthor) {
     // While its task is pending the rule does not open another one.
     EXPECT_EQ(evaluate()["opened"], 0);
     EXPECT_EQ(inbox().size(), 1u);
+}
+
+TEST_F(Alerts, ARuleThatCannotOpenItsTaskDoesNotStopTheRulesAfterIt) {
+    Json broken =
+        call("POST", "/ads/alert-configs",
+             rule({{"ruleName", "Breaks"}, {"metric", "clicks"}, {"threshold", "0"}}), 201);
+    Json sound = call("POST", "/ads/alert-configs",
+                      rule({{"ruleName", "Holds"}, {"metric", "clicks"}, {"threshold", "0"}}), 201);
+    auto number = parse_alert_rule_id(broken["id"].get<std::string>());
+    ASSERT_TRUE(number);
+    // The first rule's task cannot be written, as when storage fails part-way.
+    ASSERT_TRUE(m_service->state().db->execute(
+        "CREATE TRIGGER broken_alert BEFORE INSERT ON alert_tasks WHEN NEW.rule_id = " +
+        std::to_string(*number) + " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+
+    EXPECT_EQ(evaluate()["opened"], 1);
+    Json tasks = inbox();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]["ruleId"], sound["id"]);
 }
 
 TEST_F(Alerts, MovingTheClockPastAnHourEvaluatesTheRules) {

@@ -490,13 +490,27 @@ Result<std::int64_t> evaluate_alert_rules(App& a, std::int64_t at_ms) {
         }));
     std::int64_t opened = 0;
     std::string filled;
+    std::string broken_account;
     for (const Target& t : targets) {
         if (t.rule.account_id != filled) {
             filled = t.rule.account_id;
-            if (auto r = fill_facts(*a.db, filled, now); !r && r.error().status != 404)
-                return fail(r.error());
+            broken_account.clear();
+            if (auto r = fill_facts(*a.db, filled, now); !r && r.error().status != 404) {
+                // One account whose figures cannot be read must not silence the other accounts.
+                std::fprintf(stderr, "alert evaluation skips %s: %s\n", filled.c_str(),
+                             r.error().message.c_str());
+                broken_account = filled;
+            }
         }
-        if (TAVRIN_TRY(evaluate_rule(a, t.rule, t.timezone, now))) ++opened;
+        if (t.rule.account_id == broken_account) continue;
+        // Nor may one broken rule keep the rules after it from their hour.
+        auto fired = evaluate_rule(a, t.rule, t.timezone, now);
+        if (!fired) {
+            std::fprintf(stderr, "alert rule %s failed: %s\n", alert_rule_id(t.rule.id).c_str(),
+                         fired.error().message.c_str());
+            continue;
+        }
+        if (*fired) ++opened;
     }
     return opened;
 }
