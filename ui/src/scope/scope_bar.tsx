@@ -100,6 +100,8 @@ export function ScopeBar({
         onChange={(value) => setScope({ adAccountId: value })}
         searchable
         clearable
+        // A second click on the chosen account must not drop the scope; the clear button does that.
+        allowDeselect={false}
       />
       <Select
         aria-label={t('aria.profile')}
@@ -112,6 +114,7 @@ export function ScopeBar({
         value={activeProfile ? String(activeProfile.id) : null}
         onChange={(value) => setScope({ profileId: value })}
         clearable
+        allowDeselect={false}
       />
       {showReportingFilters && (
         <>

@@ -169,6 +169,12 @@ describe('the scope bar', { timeout: 30_000 }, () => {
     );
     expect(await screen.findByText('Connected (no profile)', {}, LOADED)).toBeInTheDocument();
 
+    // Choosing the chosen account again keeps it: only the clear button empties the choice.
+    await user.click(screen.getByRole('combobox', { name: 'Ad account' }));
+    await user.click(await screen.findByRole('option', { name: 'acct-2' }, LOADED));
+    await waitFor(() => expect(screen.queryByRole('listbox')).toBeNull(), LOADED);
+    expect(address().adAccountId).toBe('acct-2');
+
     await user.click(screen.getByRole('combobox', { name: 'Profile' }));
     const listbox = await screen.findByRole('listbox', {}, LOADED);
     expect(
