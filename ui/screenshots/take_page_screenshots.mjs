@@ -1,4 +1,4 @@
-// Screenshots of the overview, report, placement, portfolio, automation rule and campaign creation
+// Screenshots of the overview, report, placement, portfolio, automation rule, dayparting and campaign creation
 // pages against the demo sandbox, in both interface languages and for a euro and a yen account where
 // a page is scoped, so texts, money and empty states can be checked by eye.
 // Usage, from ui/ after building the UI (ui/dist) and the sandbox:
@@ -31,6 +31,7 @@ const SCOPED_PAGES = [
   { slug: 'placements', group: 'optimization', item: 'placements', pick: (language) => texts(language, 'placement').workbench.campaign },
   { slug: 'portfolios', group: 'campaignMgmt', item: 'portfolios' },
   { slug: 'automation-rules', group: 'automation', item: 'automationRules' },
+  { slug: 'dayparting', group: 'automation', item: 'schedule' },
 ];
 
 const texts = (language, namespace) =>
