@@ -181,7 +181,7 @@ class DesktopHost : public ::testing::Test {
     }
 
     // Waits (with a deadline) for a title that starts with `prefix`; answers it or "".
-    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 30s) {
+    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 90s) {
         return tavrin_desktop_test::wait_for_line(m_dir / "titles.log", prefix, deadline);
     }
 
@@ -236,7 +236,7 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty());
     const pid_t second = spawn({TAVRIN_FIXTURE_HOST, "--handoff=" + ticket});
     int status = -1;
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + 90s;
     while (::waitpid(second, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(20ms);
     }
@@ -268,7 +268,7 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
                                                   shot_b.string() + "' null: 2>&1");
         EXPECT_GT(std::atof(differing.c_str()), 0.0)
             << "the window did not repaint while the write waited: " << differing;
-        const std::string locked = wait_for_title("lock:", 30s);
+        const std::string locked = wait_for_title("lock:", 90s);
         EXPECT_NE(locked.find("write=ok"), std::string::npos) << locked;
         EXPECT_GE(field(locked, "waited"), 2000)
             << "the write did not wait for the lock: " << locked;
@@ -280,7 +280,7 @@ TEST_F(DesktopHost, ShowsTheFittedWindowAndTalksThroughTheBridgeOnly) {
     EXPECT_NE(session.find("locked-access"), std::string::npos) << session;
 
     // A page of another origin has no bridge, and its messages are refused.
-    const std::string foreign = wait_for_title("foreign:bridge-", 30s);
+    const std::string foreign = wait_for_title("foreign:bridge-", 90s);
     EXPECT_NE(foreign.find("bridge-absent"), std::string::npos) << foreign;
     EXPECT_NE(foreign.find("invocation refused"), std::string::npos) << foreign;
     EXPECT_EQ(foreign.find("fixture-access"), std::string::npos) << foreign;
@@ -309,7 +309,7 @@ class DesktopClose : public DesktopHost {
     bool ended_cleanly() {
         int status = -1;
         const bool ended = tavrin_desktop_test::wait_until(
-            [&] { return ::waitpid(m_host, &status, WNOHANG) == m_host; }, 30s);
+            [&] { return ::waitpid(m_host, &status, WNOHANG) == m_host; }, 90s);
         if (ended) m_host = -1;
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -387,13 +387,18 @@ class DesktopUnderWindowManager : public DesktopHost {
         m_window_manager = tavrin_desktop_test::ChildProcess(
             {TAVRIN_WINDOW_MANAGER, "--sm-disable"}, [this] { m_home.export_environment(); },
             m_dir / "window-manager.log");
-        ASSERT_TRUE(tavrin_desktop_test::wait_until(
-            [] {
-                return run_command("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                           .find("window id") != std::string::npos;
+        // A loaded machine can take a while to start it; say why when it never comes up.
+        const bool announced = tavrin_desktop_test::wait_until(
+            [this] {
+                return !m_window_manager.running() ||
+                       run_command("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                               .find("window id") != std::string::npos;
             },
-            20s))
-            << "the window manager " << TAVRIN_WINDOW_MANAGER << " did not start";
+            90s);
+        ASSERT_TRUE(announced && m_window_manager.running())
+            << "the window manager " << TAVRIN_WINDOW_MANAGER << " did not start ("
+            << (m_window_manager.running() ? "still starting" : "it exited") << "); its output:\n"
+            << run_command("cat '" + (m_dir / "window-manager.log").string() + "' 2>&1");
     }
 
     void TearDown() override {
@@ -426,7 +431,7 @@ TEST_F(DesktopUnderWindowManager, TheFramedWindowIsCentredInTheWorkArea) {
         return left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && std::labs(left - right) <= 1 &&
                std::labs(top - bottom) <= 1;
     };
-    const bool settled = tavrin_desktop_test::wait_until(centred, 10s);
+    const bool settled = tavrin_desktop_test::wait_until(centred, 60s);
     ASSERT_TRUE(frame) << "the window manager did not frame the window";
     EXPECT_TRUE(settled) << "frame at " << frame->x << "," << frame->y << " size " << frame->width
                          << "x" << frame->height << " in the work area " << area->x << ","

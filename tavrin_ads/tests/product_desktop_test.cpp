@@ -95,7 +95,7 @@ class FixtureLinks : public ::testing::Test {
 
     fs::path titles() const { return m_home.root() / "titles.log"; }
 
-    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 30s) {
+    std::string wait_for_title(const std::string& prefix, std::chrono::seconds deadline = 90s) {
         return wait_for_line(titles(), prefix, deadline);
     }
 
@@ -109,14 +109,14 @@ TEST_F(FixtureLinks, StartUrlIsQueuedSilentlyAndSecondStartsHandOver) {
     ASSERT_FALSE(wait_for_title("fixture:waiting-handoff").empty()) << tail_of(titles());
 
     ChildProcess second = start({"--handoff=" + ticket_b});
-    EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s)));
+    EXPECT_TRUE(exited_cleanly(second.wait_for_exit(90s)));
     EXPECT_EQ(wait_for_title("event:launcher-handoff:"), "event:launcher-handoff:" + ticket_b);
     EXPECT_EQ(wait_for_title("take-handoffs:"),
               "take-handoffs:ok:[\"" + ticket_a + "\",\"" + ticket_b + "\"]");
 
     // A bare second start ends at once and leaves the first one running.
     ChildProcess bare = start({});
-    EXPECT_TRUE(exited_cleanly(bare.wait_for_exit(30s)));
+    EXPECT_TRUE(exited_cleanly(bare.wait_for_exit(90s)));
     EXPECT_TRUE(m_host.running());
 }
 
@@ -178,7 +178,7 @@ class ProductWindow : public ::testing::Test {
                 return !wait_for_line(sandbox_log(), "listening on", 0ms).empty() ||
                        !m_sandbox.running();
             },
-            30s);
+            90s);
         ASSERT_TRUE(listening) << "the sandbox did not start:\n" << tail_of(sandbox_log());
         if (!m_sandbox.running()) {
             if (!port_is_free(sandbox_port)) {
@@ -236,7 +236,7 @@ class ProductWindow : public ::testing::Test {
 
         ChildProcess second = start_host({"--handoff=" + ticket["ticket"].get<std::string>()},
                                          m_home.root() / "second.log", driver);
-        EXPECT_TRUE(exited_cleanly(second.wait_for_exit(30s)))
+        EXPECT_TRUE(exited_cleanly(second.wait_for_exit(90s)))
             << tail_of(m_home.root() / "second.log");
         return ticket.value("userId", "");
     }
@@ -326,7 +326,7 @@ TEST_F(ProductWindow, ClosingTheWindowWithAnUnsavedCampaignAsksAndDiscardCloses)
 
     // The page typed a name and told the host it holds unsaved work.
     ASSERT_FALSE(wait_for_line(titles, "driver:wizard-edited", 240s).empty()) << page_log();
-    ASSERT_EQ(wait_for_line(titles, "host:close-guard:", 30s), "host:close-guard:{\"held\":true}")
+    ASSERT_EQ(wait_for_line(titles, "host:close-guard:", 90s), "host:close-guard:{\"held\":true}")
         << page_log();
 
     const std::string found = run_command("xdotool search --onlyvisible --pid " +

@@ -1,4 +1,4 @@
-import { configure, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { API_BASE } from '../../api';
@@ -7,8 +7,6 @@ import { renderWithProviders } from '../../testing/render';
 import { AvatarDialog } from '../avatar_dialog';
 import { galleryOf } from '../avatar_presets';
 import { createProfileClient } from '../profile_client';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 function avatarService(status = 200) {
   const uploads: File[] = [];

@@ -1,4 +1,4 @@
-import { configure, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { act } from 'react';
 import { server } from '../../testing/msw_server';
@@ -10,7 +10,6 @@ import { fakeSources } from './fake_event_source';
 import { note, notificationService } from '../../testing/handlers/notifications';
 
 // Renders of the modal and popover are slow on a loaded machine; outcomes are what count.
-configure({ asyncUtilTimeout: 5_000 });
 
 function setup(items: Notification[], unreadCount?: number) {
   const service = notificationService(items, unreadCount);

@@ -1,4 +1,4 @@
-import { configure, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { API_BASE, PLATFORM_ORIGIN } from '../../api';
@@ -6,8 +6,6 @@ import { server } from '../../testing/msw_server';
 import { renderWithProviders } from '../../testing/render';
 import { checkForUpdate, SKIP } from '../update_check';
 import { UpdatePill } from '../update_pill';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const TRAIN_URL = `${PLATFORM_ORIGIN}/api/v1/platform/release-train/current`;
 
