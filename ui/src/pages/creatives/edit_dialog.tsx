@@ -19,7 +19,13 @@ export function EditDialog({ record, busy, onSave, onCancel }: EditDialogProps) 
   const set = (field: keyof CreativeForm, value: string) =>
     setForm((last) => ({ ...last, [field]: value }));
   return (
-    <Modal opened onClose={() => !busy && onCancel()} title={t('modal.editTitle')} centered>
+    <Modal
+      opened
+      onClose={() => !busy && onCancel()}
+      title={t('modal.editTitle')}
+      centered
+      closeButtonProps={{ 'aria-label': t('ui:close') }}
+    >
       <Stack gap="sm">
         <NativeSelect
           label={t('fields.kind')}

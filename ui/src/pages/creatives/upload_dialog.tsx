@@ -177,7 +177,14 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
   const brandList = brands.data ?? [];
 
   return (
-    <Modal opened={opened} onClose={onClose} title={t('ui:upload_asset')} centered size="lg">
+    <Modal
+      opened={opened}
+      onClose={onClose}
+      title={t('ui:upload_asset')}
+      centered
+      size="lg"
+      closeButtonProps={{ 'aria-label': t('ui:close') }}
+    >
       <Stack gap="sm">
         <Text size="sm" c="dimmed">
           {t('upload.hint')}

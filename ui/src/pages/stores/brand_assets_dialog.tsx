@@ -47,7 +47,14 @@ export function BrandAssetsDialog({
   const list = logos.data ?? [];
 
   return (
-    <Modal opened onClose={onClose} title={t('brand_assets')} size="xl" centered>
+    <Modal
+      opened
+      onClose={onClose}
+      title={t('brand_assets')}
+      size="xl"
+      centered
+      closeButtonProps={{ 'aria-label': t('close') }}
+    >
       <Stack gap="sm">
         <Group align="flex-end">
           <TextInput
@@ -130,6 +137,7 @@ export function BrandAssetsDialog({
         title={details ? `${t('asset_details')}${shortId(details.assetId)}` : ''}
         size="lg"
         centered
+        closeButtonProps={{ 'aria-label': t('close') }}
       >
         <Code block>{details ? JSON.stringify(details.raw, null, 2) : ''}</Code>
       </Modal>
