@@ -61,16 +61,16 @@ function RowActions({ row, onEdit, onDelete }: RowActionsProps & { row: AssetRow
   const { t } = useTranslation('creative');
   return (
     <Group gap={4} wrap="nowrap">
-      <Tooltip label={t('tooltip.edit')}>
-        <ActionIcon variant="subtle" aria-label={t('actions.edit')} onClick={() => onEdit(row)}>
+      <Tooltip label={t('creative:tooltip.edit')}>
+        <ActionIcon variant="subtle" aria-label={t('creative:actions.edit')} onClick={() => onEdit(row)}>
           <IconPencil size={16} />
         </ActionIcon>
       </Tooltip>
-      <Tooltip label={t('tooltip.delete')}>
+      <Tooltip label={t('creative:tooltip.delete')}>
         <ActionIcon
           variant="subtle"
           color="red"
-          aria-label={t('actions.delete')}
+          aria-label={t('creative:actions.delete')}
           onClick={() => onDelete(row)}
         >
           <IconTrash size={16} />
