@@ -62,7 +62,11 @@ function RowActions({ row, onEdit, onDelete }: RowActionsProps & { row: AssetRow
   return (
     <Group gap={4} wrap="nowrap">
       <Tooltip label={t('creative:tooltip.edit')}>
-        <ActionIcon variant="subtle" aria-label={t('creative:actions.edit')} onClick={() => onEdit(row)}>
+        <ActionIcon
+          variant="subtle"
+          aria-label={t('creative:actions.edit')}
+          onClick={() => onEdit(row)}
+        >
           <IconPencil size={16} />
         </ActionIcon>
       </Tooltip>

@@ -93,12 +93,13 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
     setTransferring(false);
   }
 
-  const currentAccount = useRef(accountId);
+  // The brand belongs to the profile, so a new profile stops an upload just as a new account does.
+  const currentScope = useRef(chosenScope);
   const activeTransfer = useRef<Transfer | null>(null);
   const run = useRef(0);
   useEffect(() => {
-    currentAccount.current = accountId;
-  }, [accountId]);
+    currentScope.current = chosenScope;
+  }, [chosenScope]);
   // A transfer never outlives the account it started for, nor the dialog.
   useEffect(
     () => () => {
@@ -117,6 +118,7 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
       return;
     }
     const startedFor = accountId;
+    const startedIn = chosenScope;
     const mine = (run.current += 1);
     const stillMine = () => run.current === mine;
     setRunning(true);
@@ -127,7 +129,7 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
         { accountId: startedFor, brandEntityId: brand, usage, file },
         { requestAddress: fetchUploadAddress, transfer, register: registerAsset },
         {
-          stillCurrent: () => currentAccount.current === startedFor,
+          stillCurrent: () => currentScope.current === startedIn,
           onStage: (stage) => {
             if (stillMine()) say({ key: STAGE_TEXTS[stage] });
           },
@@ -154,17 +156,24 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
   const refresh = async () => {
     if (!result || !accountId) return;
     const askedFor = accountId;
+    const askedIn = chosenScope;
     setRefreshing(true);
     try {
       const asset = await fetchAsset(askedFor, result.assetId);
-      if (currentAccount.current !== askedFor) return;
+      if (currentScope.current !== askedIn) return;
       const check = versionStatus(asset, result.versionId, result.failedChecks);
       setResult({ ...result, status: check.status, failedChecks: check.failedChecks });
     } catch (error) {
-      if (currentAccount.current === askedFor) say(errorText(error), true);
+      if (currentScope.current === askedIn) say(errorText(error), true);
     } finally {
       setRefreshing(false);
     }
+  };
+
+  // A closed dialog leaves no transfer running behind it.
+  const close = () => {
+    activeTransfer.current?.abort();
+    onClose();
   };
 
   const statusText =
@@ -179,7 +188,7 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
   return (
     <Modal
       opened={opened}
-      onClose={onClose}
+      onClose={close}
       title={t('ui:upload_asset')}
       centered
       size="lg"
@@ -269,7 +278,7 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
           </Stack>
         )}
         <Group justify="flex-end">
-          <Button variant="default" onClick={onClose}>
+          <Button variant="default" onClick={close}>
             {t('ui:close')}
           </Button>
           <Button

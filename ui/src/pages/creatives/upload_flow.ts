@@ -61,7 +61,7 @@ export interface UploadSteps {
 export type UploadStage = 'request' | 'transfer' | 'register';
 
 export interface UploadWatch {
-  /** False once the account the upload started with is no longer the chosen one. */
+  /** False once the account (or profile) the upload started with is no longer the chosen one. */
   stillCurrent: () => boolean;
   onStage: (stage: UploadStage) => void;
   onProgress: (percent: number) => void;

@@ -253,6 +253,21 @@ describe('asset upload', () => {
     expect(requests.registered).toEqual([]);
   });
 
+  it('aborts a running transfer when the dialog is closed', async () => {
+    const requests = serve();
+    const held = heldTransfer();
+    const user = userEvent.setup({ applyAccept: false });
+    renderPage(held.transfer);
+    const dialog = await openUpload(user, fileOf('logo.png', 'image/png'));
+    await user.click(within(dialog).getByRole('button', { name: 'Upload file' }));
+    await within(dialog).findByRole('button', { name: 'Cancel upload' }, LOADED);
+    // The footer's Close; the header's close button does the same.
+    const [, footerClose] = within(dialog).getAllByRole('button', { name: 'Close' });
+    await user.click(footerClose);
+    await waitFor(() => expect(held.aborts).toHaveLength(1));
+    expect(requests.registered).toEqual([]);
+  });
+
   it('aborts a running transfer when the account changes', async () => {
     const requests = serve();
     const held = heldTransfer();
