@@ -137,8 +137,10 @@ export function UploadDialog({ opened, onClose, transfer = putFile }: UploadDial
             if (stillMine()) setProgress(percent);
           },
           onTransfer: (current) => {
+            // A later upload owns the slot once it started; an older one must not empty it.
+            if (!stillMine()) return;
             activeTransfer.current = current;
-            if (stillMine()) setTransferring(current !== null);
+            setTransferring(current !== null);
           },
         },
       );
