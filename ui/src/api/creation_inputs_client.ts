@@ -125,23 +125,41 @@ export interface BrandRecord {
   brandEntityId: string;
   brandName?: string | null;
   brandRegistryName?: string | null;
+  name?: string | null;
+  id?: string | null;
 }
 
 export interface StorePageRecord {
   entityId: string;
   brandEntityId: string;
+  storeName?: string | null;
+  storePageId?: string | null;
   storePageUrl?: string | null;
   storePageName?: string | null;
+  state?: string | null;
 }
 
-export async function fetchBrands(accountId: string, profileId: string): Promise<BrandRecord[]> {
+export interface StorePageLookup {
+  asins: string[];
+  storePageId: string | null;
+}
+
+/**
+ * The profile's brands. With an account id the service asks Amazon for live data; without one it
+ * answers from what it holds for the profile.
+ */
+export async function fetchBrands(
+  accountId: string | null,
+  profileId: string,
+): Promise<BrandRecord[]> {
   return readList<BrandRecord>(
     await apiRequest(withQuery('/ads/brands', { profileId, accountId })),
   );
 }
 
+/** The profile's store pages; live from Amazon when an account id is given, as for brands. */
 export async function fetchStorePages(
-  accountId: string,
+  accountId: string | null,
   profileId: string,
 ): Promise<StorePageRecord[]> {
   return readList<StorePageRecord>(
@@ -149,7 +167,15 @@ export async function fetchStorePages(
   );
 }
 
+/** The ASINs Amazon associates with a store page address, and the page's id when it knows it. */
+export async function lookUpStorePage(accountId: string, url: string): Promise<StorePageLookup> {
+  const answer = objectOf(await post('/ads/stores/asins-by-url', { accountId, url }));
+  const asins = Array.isArray(answer.asins)
+    ? answer.asins.filter((a): a is string => typeof a === 'string')
+    : [];
+  return { asins, storePageId: textOrNull(answer.storePageId) };
+}
+
 export async function fetchStorePageAsins(accountId: string, url: string): Promise<string[]> {
-  const asins = objectOf(await post('/ads/stores/asins-by-url', { accountId, url })).asins;
-  return Array.isArray(asins) ? asins.filter((a): a is string => typeof a === 'string') : [];
+  return (await lookUpStorePage(accountId, url)).asins;
 }

@@ -42,9 +42,11 @@ export {
   fetchBrands,
   fetchStorePageAsins,
   fetchStorePages,
+  lookUpStorePage,
   type AudiencePageRecord,
   type BrandRecord,
   type StorePageRecord,
+  type StorePageLookup,
   type CatalogPageRecord,
   type CatalogProductRecord,
   type CategoryRecommendationRecord,
@@ -78,3 +80,10 @@ export { fetchPlacementReport, type ReportRange, type ReportRow } from './placem
 export * from './automation_rules_client';
 export * from './dayparting_client';
 export * from './insights_client';
+export {
+  putFile,
+  TRANSFER_TIME_LIMIT_MS,
+  type Transfer,
+  type TransferFunction,
+  type TransferResult,
+} from './upload_transfer';

@@ -36,6 +36,8 @@ const AlertsPage = lazy(() => import('../pages/alerts/alerts_page'));
 const SnapshotsPage = lazy(() => import('../pages/snapshots/snapshots_page'));
 const WarningsPage = lazy(() => import('../pages/warnings/warnings_page'));
 const DaypartingPage = lazy(() => import('../pages/dayparting/dayparting_page'));
+const CreativesPage = lazy(() => import('../pages/creatives/creatives_page'));
+const StoresPage = lazy(() => import('../pages/stores/stores_page'));
 const BusinessRoute = lazy(() => import('./business_route'));
 const workbench = () => import('../pages/campaigns/workbench_page');
 const SpWorkbenchPage = lazy(() => workbench().then((page) => ({ default: page.SpWorkbenchPage })));
@@ -55,8 +57,8 @@ export const TAB_ROUTES: TabRoute[] = [
   route('/sb/campaigns/:id', true, CampaignDetailPage),
   route('/sd/campaigns/:id', true, CampaignDetailPage),
   route('/portfolios', false, PortfoliosPage),
-  route('/creatives'),
-  route('/stores'),
+  route('/creatives', false, CreativesPage),
+  route('/stores', false, StoresPage),
   route('/sb-creatives', false, SbCreativesPage),
   route('/placements', true, PlacementsPage),
   route('/operation-log', false, OperationLogPage),

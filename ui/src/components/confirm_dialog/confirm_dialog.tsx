@@ -14,6 +14,8 @@ export interface ConfirmDialogProps {
   cancelLabel?: string;
   /** A destructive change: the confirm button is red. */
   danger?: boolean;
+  /** The change is not allowed for this subject: the dialog explains, but cannot confirm. */
+  confirmDisabled?: boolean;
   /** The submission runs: the dialog cannot be dismissed and confirms nothing twice. */
   busy?: boolean;
   /** Why the last submission failed, shown in the dialog. */
@@ -30,6 +32,7 @@ function TickedConfirm({
   confirmLabel,
   cancelLabel,
   danger = false,
+  confirmDisabled = false,
   busy = false,
   error,
   failureAttempt = 0,
@@ -63,9 +66,9 @@ function TickedConfirm({
         <Button
           color={danger ? 'red' : undefined}
           loading={busy}
-          disabled={needsTick && !ticked}
+          disabled={confirmDisabled || (needsTick && !ticked)}
           onClick={() => {
-            if (!busy) onConfirm();
+            if (!busy && !confirmDisabled) onConfirm();
           }}
         >
           {confirmLabel ?? t('confirm.confirm')}
