@@ -99,7 +99,8 @@ test('the analyst sees only the groups their scopes allow', async ({ page }) => 
   await expect(rail.getByRole('button', { name: '数据与复盘' })).toBeVisible();
   // The analyst reads campaigns but holds no placement scope: Optimization keeps only Search Terms.
   await rail.getByRole('button', { name: '优化' }).click();
-  await expect(page.getByRole('tab', { selected: true })).toHaveText('搜索词');
+  const openTabs = page.getByRole('tablist', { name: '打开的功能页' });
+  await expect(openTabs.getByRole('tab', { selected: true })).toHaveText('搜索词');
   await expect(page.getByRole('complementary')).toHaveCount(0);
   await expect(rail.getByRole('button', { name: '自动化' })).toBeVisible();
   await rail.getByRole('button', { name: '自动化' }).click();

@@ -113,6 +113,8 @@ export function ThresholdConfig() {
       inputMode="decimal"
       data-step={step}
       value={texts[field]}
+      // Typing into the defaults before the saved thresholds arrive would be wiped by them.
+      disabled={!loaded.isSuccess}
       error={problemText(field)}
       onChange={(event) => {
         const value = event.currentTarget.value;
