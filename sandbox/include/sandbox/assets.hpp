@@ -20,7 +20,7 @@ namespace sandbox {
 extern const char k_asset_schema[];
 
 // How long a newly registered asset is processing, on the service clock.
-inline constexpr std::int64_t k_asset_processing_ms = 20 * 1000;
+inline constexpr std::int64_t k_asset_processing_ms = 20'000;
 
 inline constexpr const char* k_creative_kinds[] = {"image", "video", "hsa_headline", "hsa_video",
                                                    "sd_image"};

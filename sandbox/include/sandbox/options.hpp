@@ -27,7 +27,7 @@ struct ServiceOptions {
     // The HTTPS listener that takes asset uploads, always on loopback; 0 picks a free port.
     int upload_port = 0;
     // The largest file an upload address accepts.
-    std::size_t upload_max_bytes = 100 * 1024 * 1024;
+    std::size_t upload_max_bytes = std::size_t{100} * 1024 * 1024;
     std::size_t worker_threads = 96;
     std::size_t max_body_bytes = 4 * 1024 * 1024;
     // From the first byte of a request to the end of its head; a client slower than this is

@@ -76,7 +76,7 @@ std::uint64_t mix(const std::string& text) {
 
 std::string hex16(std::uint64_t v) {
     char buffer[17];
-    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+    (void)std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
     return buffer;
 }
 
@@ -163,7 +163,7 @@ class AssetSeeder {
         for (std::size_t i = 0; i < k_local.size(); ++i) {
             const auto& c = k_local[i];
             char id[48];
-            std::snprintf(id, sizeof id, "crv-%s-%02zu", number.c_str(), i + 1);
+            (void)std::snprintf(id, sizeof id, "crv-%s-%02zu", number.c_str(), i + 1);
             bool video = std::string(c.kind).find("video") != std::string::npos;
             SqlValue linked =
                 c.linked ? SqlValue(std::to_string(400000000000ULL + mix(id) % 500000000000ULL))
@@ -193,8 +193,8 @@ class AssetSeeder {
         const char* status = i % 17 == 3 ? "INACTIVE" : i % 11 == 4 ? "PROCESSING" : "ACTIVE";
         const char* subject = k_subjects[static_cast<std::size_t>(i) % k_subjects.size()];
         char name[160];
-        std::snprintf(name, sizeof name, "%s %s %s %03d.%s", brand_name.c_str(), subject,
-                      video ? "video" : "photo", i + 1, video ? "mp4" : "jpg");
+        (void)std::snprintf(name, sizeof name, "%s %s %s %03d.%s", brand_name.c_str(), subject,
+                            video ? "video" : "photo", i + 1, video ? "mp4" : "jpg");
         Size size = video ? Size{1920, 1080}
                           : k_image_sizes[static_cast<std::size_t>(i) % k_image_sizes.size()];
         nlohmann::json uses = nlohmann::json::array(
@@ -211,7 +211,8 @@ class AssetSeeder {
              video ? SqlValue(double(
                          k_video_seconds[static_cast<std::size_t>(i) % k_video_seconds.size()]))
                    : SqlValue(nullptr),
-             std::string(status), uses.dump(), m_now - (i + 1) * 7 * k_hour_ms}));
+             std::string(status), uses.dump(),
+             m_now - static_cast<std::int64_t>(i + 1) * 7 * k_hour_ms}));
         return success();
     }
 
@@ -280,7 +281,7 @@ std::optional<UploadOutcome> parse_upload_outcome(const std::string& text) {
 
 void UploadScript::add(UploadRule rule) {
     std::lock_guard lock(m_mutex);
-    m_rules.push_back(std::move(rule));
+    m_rules.push_back(rule);
 }
 
 void UploadScript::clear() {

@@ -515,13 +515,15 @@ Outcome preview(RequestContext& ctx) {
     for (unsigned char c : id) seed = (seed ^ c) * 1099511628211ULL;
     auto channel = [&](int shift) { return static_cast<int>((seed >> shift) & 0x7f) + 0x60; };
     int r0 = channel(0), g0 = channel(8), b0 = channel(16);
-    p.rgb.resize(static_cast<std::size_t>(p.width * p.height * 3));
+    p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             bool inner =
                 x > p.width / 4 && x < p.width * 3 / 4 && y > p.height / 4 && y < p.height * 3 / 4;
             int shade = inner ? 40 : -y * 40 / p.height;
-            auto at = static_cast<std::size_t>((y * p.width + x) * 3);
+            auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                       static_cast<std::size_t>(x)) *
+                      3;
             p.rgb[at] = static_cast<std::uint8_t>(std::clamp(r0 + shade, 0, 255));
             p.rgb[at + 1] = static_cast<std::uint8_t>(std::clamp(g0 + shade, 0, 255));
             p.rgb[at + 2] = static_cast<std::uint8_t>(std::clamp(b0 + shade, 0, 255));

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* k_token_path = "/upload/([0-9a-f]{32})";
 // A refused body up to this much past the limit is read and dropped so that the client reads the
 // answer; a larger one is cut off.
-constexpr std::size_t k_drain_slack = 64 * 1024 * 1024;
+constexpr std::size_t k_drain_slack = std::size_t{64} * 1024 * 1024;
 
 struct UploadTarget {
     std::string content_type;
