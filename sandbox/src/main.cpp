@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
                 sandbox::seed_name(o.seed),
                 o.control == sandbox::ControlMode::enabled ? ", control endpoints on" : "");
     if (auto hint = (*svc)->sign_in_hint(); !hint.empty()) std::printf("%s\n", hint.c_str());
+    // Announced before the listening line, which scripts take as the sign that the service is up.
+    std::printf("uploads on https://127.0.0.1:%d (self-signed certificate)\n",
+                (*svc)->upload_port());
     std::printf("listening on http://%s:%d\n", o.host.c_str(), *port);
     std::fflush(stdout);
 

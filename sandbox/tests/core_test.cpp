@@ -169,7 +169,8 @@ TEST_F(WithoutControl, ControlEndpointsDoNotExist) {
 
 TEST(options, CommandLinesAreParsedOrRefusedWithAReason) {
     auto ok = parse_command_line({"--host", "0.0.0.0", "--port", "0", "--db", ":memory:", "--reset",
-                                  "--seed", "large", "--token-ttl", "60", "--enable-control"});
+                                  "--seed", "large", "--token-ttl", "60", "--enable-control",
+                                  "--upload-port", "5443"});
     ASSERT_TRUE(ok) << ok.error().message;
     EXPECT_EQ(ok->options.host, "0.0.0.0");
     EXPECT_EQ(ok->options.port, 0);
@@ -178,10 +179,13 @@ TEST(options, CommandLinesAreParsedOrRefusedWithAReason) {
     EXPECT_EQ(ok->options.seed, SeedKind::large);
     EXPECT_EQ(ok->options.token_ttl_seconds, 60);
     EXPECT_EQ(ok->options.control, ControlMode::enabled);
+    EXPECT_EQ(ok->options.upload_port, 5443);
 
     auto defaults = parse_command_line({});
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->options.port, 4200);
+    // Uploads take any free port unless told; the UI learns the address from each upload-url.
+    EXPECT_EQ(defaults->options.upload_port, 0);
     EXPECT_NE(defaults->options.db_path.find("tavrin-ads-sandbox/"), std::string::npos);
 
     struct Refused {
@@ -192,6 +196,8 @@ TEST(options, CommandLinesAreParsedOrRefusedWithAReason) {
          {Refused{{"--port", "70000"},
                   "--port expects a whole number from 0 to 65535, got \"70000\""},
           Refused{{"--port"}, "--port needs a value"},
+          Refused{{"--upload-port", "-1"},
+                  "--upload-port expects a whole number from 0 to 65535, got \"-1\""},
           Refused{{"--seed", "huge"}, "--seed expects demo or large, got \"huge\""},
           Refused{{"--token-ttl", "0"},
                   "--token-ttl expects a whole number from 1 to 2592000, got \"0\""},

@@ -84,6 +84,17 @@ TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
         << out;
     EXPECT_NE(out.find("company \"tavrin-demo\", user \"operator\""), std::string::npos) << out;
     int port = std::stoi(m[1]);
+    // The upload listener is announced before the service counts as started, and speaks TLS.
+    std::smatch uploads;
+    ASSERT_TRUE(
+        std::regex_search(out, uploads, std::regex(R"(uploads on https://127\.0\.0\.1:(\d+))")))
+        << out;
+    httplib::SSLClient storage("127.0.0.1", std::stoi(uploads[1]));
+    storage.enable_server_certificate_verification(false);
+    storage.set_read_timeout(5);
+    auto unknown = storage.Get("/upload/0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
 
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(5);

@@ -103,5 +103,10 @@ void register_dayparting_routes(Router& r);
 void register_insight_routes(Router& r);
 // Under /__sandbox: which insight scenarios are switched on.
 void register_insight_control_routes(Router& r);
+// The asset library: local creative records, the platform assets of an account, a brand's logos,
+// upload addresses and the registration of uploaded files.
+void register_asset_routes(Router& r);
+// Under /__sandbox: what the next uploads and registrations do.
+void register_asset_control_routes(Router& r);
 
 }  // namespace sandbox

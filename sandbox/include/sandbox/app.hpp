@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "sandbox/assets.hpp"
 #include "sandbox/database.hpp"
 #include "sandbox/faults.hpp"
 #include "sandbox/hourly_jobs.hpp"
@@ -37,6 +38,10 @@ struct App {
     ReportScript reports;
     // What the dashboard's collection states report for each shop.
     MonitoringScript monitoring;
+    // What the next asset uploads and registrations do.
+    UploadScript uploads;
+    // The port of the HTTPS upload listener once it is bound (0 before).
+    std::atomic<int> upload_port{0};
     // What runs at each full hour of the service clock.
     HourlyJobs hourly;
     std::string token_secret;

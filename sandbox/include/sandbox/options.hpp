@@ -24,6 +24,10 @@ struct ServiceOptions {
     // Seconds each automatic step of an Amazon authorization request takes; 0 means the steps move
     // only through the control endpoint or the consent page.
     std::int64_t authorization_step_seconds = 3;
+    // The HTTPS listener that takes asset uploads, always on loopback; 0 picks a free port.
+    int upload_port = 0;
+    // The largest file an upload address accepts.
+    std::size_t upload_max_bytes = std::size_t{100} * 1024 * 1024;
     std::size_t worker_threads = 96;
     std::size_t max_body_bytes = 4 * 1024 * 1024;
     // From the first byte of a request to the end of its head; a client slower than this is

@@ -13,6 +13,7 @@
 #include "sandbox/guarded_server.hpp"
 #include "sandbox/options.hpp"
 #include "sandbox/result.hpp"
+#include "sandbox/upload_server.hpp"
 
 namespace sandbox {
 
@@ -33,6 +34,8 @@ class Service {
     void stop();
 
     int port() const { return m_port; }
+    // The port of the HTTPS upload listener (bound by bind()).
+    int upload_port() const { return m_app->upload_port.load(); }
     App& state() { return *m_app; }
     // The demo sign-in, when the demo data is loaded, for the start banner.
     std::string sign_in_hint() const;
@@ -45,6 +48,7 @@ class Service {
 
     std::unique_ptr<App> m_app;
     GuardedServer m_server;
+    std::unique_ptr<UploadServer> m_uploads;
     int m_port = 0;
     std::thread m_background;
     std::thread m_generator;

@@ -6,6 +6,7 @@
 
 #include "sandbox/ads_schema.hpp"
 #include "sandbox/alerts.hpp"
+#include "sandbox/assets.hpp"
 #include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
 #include "sandbox/dayparting.hpp"
@@ -213,6 +214,7 @@ CREATE TABLE audit_log (
     k_warnings_schema,
     k_dayparting_schema,
     k_insights_schema,
+    k_asset_schema,
 });
 
 }  // namespace

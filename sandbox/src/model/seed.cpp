@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sandbox/ads_seed.hpp"
+#include "sandbox/assets.hpp"
 #include "sandbox/automation_rules.hpp"
 #include "sandbox/catalog.hpp"
 #include "sandbox/change_history.hpp"
@@ -104,6 +105,8 @@ class Seeder {
             if (a == 1) TAVRIN_TRY(seed_rules(m_db, numbered("acct", a), m_now));
             TAVRIN_TRY(seed_dayparting(m_db, numbered("acct", a), m_now));
             TAVRIN_TRY(seed_catalog(m_db, numbered("acct", a), m_now));
+            // The first account has more than a page of platform assets.
+            TAVRIN_TRY(seed_assets(m_db, numbered("acct", a), a == 1 ? 120 : 14, m_now));
         }
         if (seed == SeedKind::large) {
             if (auto r =

@@ -57,6 +57,7 @@ Outcome reset(RequestContext& ctx) {
     ctx.svc.platform.clear();
     ctx.svc.reports.reset();
     ctx.svc.monitoring.clear();
+    ctx.svc.uploads.clear();
     ctx.svc.authorization_step_ms = ctx.svc.options.authorization_step_seconds * 1000;
     ctx.svc.amazon_configured = true;
     ctx.svc.sync_step_ms = k_default_sync_step_ms;

@@ -44,6 +44,8 @@ std::string usage_text() {
            "  --reset                     replace the stored data with the seed\n"
            "  --seed demo|large           data set for a new or reset database (default demo)\n"
            "  --token-ttl <seconds>       lifetime of access tokens (default 3600)\n"
+           "  --upload-port <port>        HTTPS port for uploads on 127.0.0.1, 0 picks a free one "
+           "(default 0)\n"
            "  --enable-control            serve the /__sandbox control endpoints\n"
            "  --notification-interval <s> push a generated notification every s seconds (default "
            "off)\n"
@@ -73,6 +75,10 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
             auto v = TAVRIN_TRY(value(a));
             auto n = TAVRIN_TRY(parse_integer(a, v, 0, 65535));
             o.port = static_cast<int>(n);
+        } else if (a == "--upload-port") {
+            auto v = TAVRIN_TRY(value(a));
+            auto n = TAVRIN_TRY(parse_integer(a, v, 0, 65535));
+            o.upload_port = static_cast<int>(n);
         } else if (a == "--db") {
             auto v = TAVRIN_TRY(value(a));
             if (v.empty()) return bad_request("--db needs a path");

@@ -65,6 +65,7 @@ Service::~Service() {
     if (m_background.joinable()) m_background.join();
     if (m_generator.joinable()) m_generator.join();
     if (m_hourly.joinable()) m_hourly.join();
+    m_uploads.reset();
 }
 
 void Service::install_routes() {
@@ -184,6 +185,7 @@ void Service::install_routes() {
     register_warning_routes(api);
     register_dayparting_routes(api);
     register_insight_routes(api);
+    register_asset_routes(api);
     if (a.options.control == ControlMode::enabled) {
         Router control(m_server, a, k_control_prefix);
         register_control_routes(control);
@@ -193,6 +195,7 @@ void Service::install_routes() {
         register_automation_rule_control_routes(control);
         register_alert_control_routes(control);
         register_insight_control_routes(control);
+        register_asset_control_routes(control);
     }
 }
 
@@ -209,6 +212,13 @@ Result<int> Service::bind() {
     m_server.widen_backlog(1024);
     m_port = port;
     m_app->options.port = port;
+    m_uploads = std::make_unique<UploadServer>(*m_app);
+    auto upload_port = m_uploads->start();
+    if (!upload_port) {
+        m_server.stop();
+        return upload_port;
+    }
+    m_app->upload_port = *upload_port;
     if (o.notification_interval_seconds > 0)
         m_generator = std::thread([this] { run_notification_generator(); });
     m_hourly = std::thread([this] { run_hourly_ticks(); });
@@ -247,6 +257,7 @@ void Service::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     m_server.stop();
+    if (m_uploads) m_uploads->stop();
 }
 
 void Service::run_notification_generator() {
