@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 
 #include "support.hpp"
@@ -76,7 +77,12 @@ int wait_exit(pid_t& pid, std::chrono::seconds limit) {
 
 TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
     Child c;
-    spawn(c, {"--port", "0", "--db", ":memory:", "--seed", "demo"});
+    const std::string certificate =
+        (std::filesystem::temp_directory_path() /
+         ("tavrin-sandbox-uploads-" + std::to_string(::getpid()) + ".pem"))
+            .string();
+    spawn(c, {"--port", "0", "--db", ":memory:", "--seed", "demo", "--upload-certificate",
+              certificate});
     std::smatch m;
     std::string out = read_until(c.out, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"),
                                  std::chrono::seconds(20));
@@ -89,8 +95,11 @@ TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
     ASSERT_TRUE(
         std::regex_search(out, uploads, std::regex(R"(uploads on https://127\.0\.0\.1:(\d+))")))
         << out;
+    // The certificate written out is the one served: a client that trusts only that file and
+    // checks the host name gets through.
     httplib::SSLClient storage("127.0.0.1", std::stoi(uploads[1]));
-    storage.enable_server_certificate_verification(false);
+    storage.set_ca_cert_path(certificate.c_str());
+    storage.enable_server_certificate_verification(true);
     storage.set_read_timeout(5);
     auto unknown = storage.Get("/upload/0123456789abcdef0123456789abcdef");
     ASSERT_TRUE(unknown);
@@ -110,6 +119,7 @@ TEST(program, StartsOnAFreePortAnswersAndStopsOnSigterm) {
 
     ASSERT_EQ(kill(c.pid, SIGTERM), 0);
     EXPECT_EQ(wait_exit(c.pid, std::chrono::seconds(10)), 0);
+    std::filesystem::remove(certificate);
 }
 
 TEST(program, RefusesBadOptionsWithUsage) {

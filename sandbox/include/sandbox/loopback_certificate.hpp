@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <string>
 
 #include "sandbox/result.hpp"
 
@@ -24,5 +25,8 @@ struct LoopbackCertificate {
 };
 
 Result<LoopbackCertificate> make_loopback_certificate();
+
+// Writes the certificate (not the key) as PEM, replacing the file whole.
+Result<void> write_certificate_pem(const X509& certificate, const std::string& path);
 
 }  // namespace sandbox

@@ -26,6 +26,9 @@ struct ServiceOptions {
     std::int64_t authorization_step_seconds = 3;
     // The HTTPS listener that takes asset uploads, always on loopback; 0 picks a free port.
     int upload_port = 0;
+    // Where to write that listener's certificate (PEM) at start, so a local client can trust it;
+    // empty: nowhere.
+    std::string upload_certificate_path;
     // The largest file an upload address accepts.
     std::size_t upload_max_bytes = std::size_t{100} * 1024 * 1024;
     std::size_t worker_threads = 96;

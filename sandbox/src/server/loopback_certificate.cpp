@@ -1,8 +1,13 @@
 #include "sandbox/loopback_certificate.hpp"
 
 #include <openssl/ec.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 
 namespace sandbox {
 namespace {
@@ -57,6 +62,24 @@ Result<LoopbackCertificate> make_loopback_certificate() {
     if (X509_sign(c, out.key.get(), EVP_sha256()) <= 0)
         return internal_error("cannot sign the upload listener's certificate");
     return out;
+}
+
+Result<void> write_certificate_pem(const X509& certificate, const std::string& path) {
+    // Written beside the file and renamed, so a reader never sees half a certificate.
+    const std::string temporary = path + ".tmp";
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "w"),
+                                                             &std::fclose);
+        if (!file) return internal_error("cannot write the upload certificate to " + path);
+        if (PEM_write_X509(file.get(), &certificate) != 1)
+            return internal_error("cannot write the upload certificate to " + path);
+        if (std::fflush(file.get()) != 0)
+            return internal_error("cannot write the upload certificate to " + path);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) return internal_error("cannot write the upload certificate to " + path);
+    return {};
 }
 
 }  // namespace sandbox

@@ -46,6 +46,7 @@ std::string usage_text() {
            "  --token-ttl <seconds>       lifetime of access tokens (default 3600)\n"
            "  --upload-port <port>        HTTPS port for uploads on 127.0.0.1, 0 picks a free one "
            "(default 0)\n"
+           "  --upload-certificate <file> write the upload listener's certificate there (PEM)\n"
            "  --enable-control            serve the /__sandbox control endpoints\n"
            "  --notification-interval <s> push a generated notification every s seconds (default "
            "off)\n"
@@ -79,6 +80,10 @@ Result<ParsedCommandLine> parse_command_line(const std::vector<std::string>& arg
             auto v = TAVRIN_TRY(value(a));
             auto n = TAVRIN_TRY(parse_integer(a, v, 0, 65535));
             o.upload_port = static_cast<int>(n);
+        } else if (a == "--upload-certificate") {
+            auto v = TAVRIN_TRY(value(a));
+            if (v.empty()) return bad_request("--upload-certificate needs a file");
+            o.upload_certificate_path = std::string(v);
         } else if (a == "--db") {
             auto v = TAVRIN_TRY(value(a));
             if (v.empty()) return bad_request("--db needs a path");

@@ -152,6 +152,8 @@ Result<int> UploadServer::start() {
     m_server =
         std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
     if (!m_server->is_valid()) return internal_error("cannot set up TLS for the upload listener");
+    if (const auto& path = m_app.options.upload_certificate_path; !path.empty())
+        TAVRIN_TRY(write_certificate_pem(*certificate.certificate, path));
     install_handlers();
     const std::string host = "127.0.0.1";
     int port = m_app.options.upload_port;
