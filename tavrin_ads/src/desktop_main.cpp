@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "window_shell/gtk_backend.hpp"
@@ -40,6 +42,12 @@ int desktop_main(int argc, char** argv, const ContextFactory& make_context, Host
         // for machines where compositing on the GPU pays off.
         if (std::strcmp(argv[i], "--hardware-acceleration=always") == 0) {
             options.acceleration = gtk::HardwareAcceleration::always;
+        }
+        // The local sandbox service's upload endpoint signs its own certificate; demo and test
+        // runs hand it over so uploads to it work. It is trusted for loopback hosts only.
+        constexpr std::string_view trust = "--trust-loopback-certificate=";
+        if (std::string_view(argv[i]).starts_with(trust)) {
+            options.loopback_certificate = std::string(argv[i] + trust.size());
         }
     }
     gtk::Backend backend(std::move(options));

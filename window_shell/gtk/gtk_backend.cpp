@@ -59,6 +59,7 @@ class GtkApp final : public AppCore {
     }
 
     Result<void> create_web_context();
+    void trust_loopback_certificate();
     Result<void> create_window(const WindowConfig& config);
 
     std::shared_ptr<Window> get_window(std::string_view label) override {
@@ -218,7 +219,26 @@ Result<void> GtkApp::create_web_context() {
                                                           std::string(app_scheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 std::string(app_scheme).c_str());
+    trust_loopback_certificate();
     return success();
+}
+
+void GtkApp::trust_loopback_certificate() {
+    const std::string& file = m_options.loopback_certificate;
+    if (file.empty()) return;
+    GError* error = nullptr;
+    GobjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(file.c_str(), &error));
+    if (!certificate) {
+        // Only uploads to the local service need it; the program runs on without.
+        std::fprintf(stderr, "tavrin-ads: cannot read the certificate %s: %s\n", file.c_str(),
+                     error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+        return;
+    }
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        webkit_web_context_allow_tls_certificate_for_host(m_web_context.get(), certificate.get(),
+                                                          host);
+    }
 }
 
 Result<void> GtkApp::create_window(const WindowConfig& config) {

@@ -19,6 +19,9 @@ struct Options {
     // Test hook: a script run in every page of the app origin once its document is parsed, to
     // drive the real UI as a user would. Empty: off.
     std::string test_script;
+    // A PEM certificate the web view accepts for loopback hosts only (127.0.0.1 and localhost):
+    // the self-signed upload endpoint of a local sandbox service in demo and test runs. Empty: off.
+    std::string loopback_certificate;
 };
 
 class Backend : public window_shell::Backend {
