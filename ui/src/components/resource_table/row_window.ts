@@ -29,15 +29,27 @@ export const wholePage = (count: number): RowWindow => ({
 
 /**
  * The window of `count` rows for a body seen as `view`; every row when nothing is measured (no
- * layout, as in tests) or the page is short.
+ * layout, as in tests) or the page is short. A `reach` row outside the window moves the window,
+ * same size, just far enough to draw it: keyboard focus walking past the drawn rows needs its next
+ * row before the scroll that brings it into view has been measured.
  */
-export function rowWindow(count: number, view: BodyView | null): RowWindow {
+export function rowWindow(count: number, view: BodyView | null, reach?: number): RowWindow {
   if (!view || !(view.rowHeight > 0) || count <= WHOLE_PAGE_ROWS) return wholePage(count);
   const { top, viewportHeight, rowHeight } = view;
   const firstSeen = Math.floor(-top / rowHeight);
   const lastSeen = Math.ceil((viewportHeight - top) / rowHeight);
-  const start = Math.min(Math.max(0, firstSeen - OVERSCAN_ROWS), count);
-  const end = Math.max(start, Math.min(count, lastSeen + OVERSCAN_ROWS));
+  let start = Math.min(Math.max(0, firstSeen - OVERSCAN_ROWS), count);
+  let end = Math.max(start, Math.min(count, lastSeen + OVERSCAN_ROWS));
+  if (reach !== undefined && reach >= 0 && reach < count) {
+    const size = Math.max(1, end - start);
+    if (reach >= end) {
+      end = reach + 1;
+      start = Math.max(0, end - size);
+    } else if (reach < start) {
+      start = reach;
+      end = Math.min(count, start + size);
+    }
+  }
   return {
     start,
     end,

@@ -3,6 +3,7 @@ import classes from './resource_table.module.css';
 import type { SelectAllState } from './selection';
 import { TableHead } from './table_head';
 import { useRowWindow } from './use_row_window';
+import { HEAD_ROWS, useTabReach } from './use_tab_reach';
 import { ROW_ID_SLOT, TableRow } from './table_row';
 import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId, SortState } from './types';
@@ -40,10 +41,16 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
   const width = columns.length + (selectAll !== undefined ? 1 : 0) + (rowActions ? 1 : 0);
   const selectLabel = texts('selectRow', { id: ROW_ID_SLOT });
   const editHint = texts('clickEdit');
-  const { bodyRef, window: shown } = useRowWindow(rows.length);
+  const { bodyRef, window: shown, reach } = useRowWindow(rows.length);
+  const onBodyKeyDown = useTabReach(bodyRef, shown, rows.length, reach);
   return (
     <div className={classes.scroll}>
-      <table className={classes.table} aria-labelledby={labelledBy}>
+      <table
+        className={classes.table}
+        aria-labelledby={labelledBy}
+        // Most rows are not drawn: the count tells assistive technology how many there are.
+        aria-rowcount={rows.length + HEAD_ROWS}
+      >
         <TableHead
           columns={columns}
           sortable={sortable}
@@ -54,7 +61,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
           withActions={rowActions !== undefined}
           texts={texts}
         />
-        <tbody ref={bodyRef}>
+        <tbody ref={bodyRef} onKeyDown={onBodyKeyDown}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={width} className={classes.empty}>
@@ -69,6 +76,7 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
                   // Keyed by place: turning a page or sorting updates the drawn rows in place
                   // rather than replacing every element.
                   key={shown.start + offset}
+                  index={shown.start + offset + HEAD_ROWS + 1}
                   row={row}
                   columns={columns}
                   selected={selectAll !== undefined ? isSelected(row.id) : undefined}

@@ -29,7 +29,7 @@ function TableHeadView<T extends ResourceRow>(props: TableHeadProps<T>) {
   const { columns, sortable, sort, onSort, selectAll, onToggleAll, withActions, texts } = props;
   return (
     <thead>
-      <tr>
+      <tr aria-rowindex={1}>
         {selectAll !== undefined && (
           <th className={classes.selectCell}>
             <SelectBox

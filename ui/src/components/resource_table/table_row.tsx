@@ -6,6 +6,8 @@ import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId } from './types';
 
 export interface TableRowProps<T extends ResourceRow> {
+  /** The row's place among all rows of the table, the heading row being 1. */
+  index: number;
   row: T;
   columns: readonly ResourceColumn<T>[];
   /** undefined when the table has no selection column. */
@@ -26,10 +28,20 @@ function cellContent<T extends ResourceRow>(row: T, column: ResourceColumn<T>): 
 }
 
 function TableRowView<T extends ResourceRow>(props: TableRowProps<T>) {
-  const { row, columns, selected, selectLabel, editHint, onToggle, rowActions, context, texts } =
-    props;
+  const {
+    index,
+    row,
+    columns,
+    selected,
+    selectLabel,
+    editHint,
+    onToggle,
+    rowActions,
+    context,
+    texts,
+  } = props;
   return (
-    <tr data-row="">
+    <tr data-row="" aria-rowindex={index}>
       {selected !== undefined && (
         <td>
           <SelectBox

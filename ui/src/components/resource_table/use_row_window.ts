@@ -9,16 +9,25 @@ const sameView = (a: BodyView | null, b: BodyView | null) =>
     a.viewportHeight === b.viewportHeight &&
     a.rowHeight === b.rowHeight);
 
+interface Seen {
+  view: BodyView | null;
+  /** A row asked for by `reach`, drawn until the body is seen to move. */
+  reach: number | undefined;
+}
+
 /**
  * Draws only the rows of a long page that are near the viewport. The body is measured after every
  * render and on any scroll or resize; a changed window re-renders before the browser paints.
+ * `reach(index)` draws that row now, wherever the viewport is; once the scroll that follows is
+ * measured, the viewport alone decides again.
  */
 export function useRowWindow(count: number): {
   bodyRef: React.RefObject<HTMLTableSectionElement | null>;
   window: RowWindow;
+  reach: (index: number) => void;
 } {
   const bodyRef = useRef<HTMLTableSectionElement>(null);
-  const [view, setView] = useState<BodyView | null>(null);
+  const [seen, setSeen] = useState<Seen>({ view: null, reach: undefined });
   // The row height once measured: kept while no row is drawn, so the window can come back.
   const rowHeight = useRef(0);
 
@@ -34,7 +43,13 @@ export function useRowWindow(count: number): {
       viewportHeight: window.innerHeight,
       rowHeight: rowHeight.current,
     };
-    setView((current) => (sameView(current, next) ? current : next));
+    setSeen((current) =>
+      sameView(current.view, next) ? current : { view: next, reach: undefined },
+    );
+  }, []);
+
+  const reach = useCallback((index: number) => {
+    setSeen((current) => (current.reach === index ? current : { ...current, reach: index }));
   }, []);
 
   useLayoutEffect(measure);
@@ -58,5 +73,5 @@ export function useRowWindow(count: number): {
     };
   }, [measure]);
 
-  return { bodyRef, window: rowWindow(count, view) };
+  return { bodyRef, window: rowWindow(count, seen.view, seen.reach), reach };
 }

@@ -29,3 +29,30 @@ describe('row window', () => {
     expect(shown).toEqual({ start, end, before: start * 40, after: (50 - end) * 40 });
   });
 });
+
+describe('row window reaching a row', () => {
+  // Body at the top of a 400 px viewport with 40 px rows: rows 0 to 13 drawn.
+  const top = view(0);
+  const drawn = 10 + OVERSCAN_ROWS;
+
+  it.each([
+    ['inside the window', 5, 0, drawn],
+    ['just after it', drawn, 1, drawn + 1],
+    ['far after it', 40, 40 - drawn + 1, 41],
+    ['the last row', 49, 50 - drawn, 50],
+    ['past the rows (ignored)', 50, 0, drawn],
+  ] as const)('%s (row %i) draws rows %i to %i', (_case, reach, start, end) => {
+    expect(rowWindow(50, top, reach)).toEqual({
+      start,
+      end,
+      before: start * 40,
+      after: (50 - end) * 40,
+    });
+  });
+
+  it('moves back to a row before the window, keeping its size', () => {
+    // Scrolled 20 rows down: rows 17 to 32 drawn.
+    const shown = rowWindow(50, view(-800), 10);
+    expect(shown).toMatchObject({ start: 10, end: 10 + 16 });
+  });
+});
