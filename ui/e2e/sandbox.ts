@@ -178,6 +178,11 @@ export async function advanceClock(ms: number): Promise<void> {
   await control('/clock/advance', { ms });
 }
 
+/** Makes the next upload to the service's storage answer 403, or hold its answer. */
+export async function scriptUpload(outcome: 'forbidden' | 'stall', stallSeconds?: number) {
+  await control('/uploads/outcomes', { outcome, ...(stallSeconds ? { stallSeconds } : {}) });
+}
+
 /** Moves report tasks one stage on (all open ones, or those of an account or one task). */
 export async function advanceReportTasks(target: { accountId?: string; taskId?: string } = {}) {
   await control('/report-tasks/advance', target);
