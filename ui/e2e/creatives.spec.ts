@@ -115,3 +115,17 @@ test('a store page address is looked up for its ASINs, and one without scheme is
   await expect(page.getByText(/^找到 \d+ 个 ASIN$/)).toBeVisible();
   await expect(panel.getByRole('link', { name: /^B0/ }).first()).toBeVisible();
 });
+
+test('a rejected brand video shows its reason in the review history', async ({ page }) => {
+  await openPage(page, 'SB 创意', '品牌推广创意广告');
+  const panel = shownPanel(page);
+  const ad = panel.getByRole('combobox', { name: '关联的品牌推广广告' });
+  await expect(ad).toBeEnabled();
+  await ad.click();
+  await page.getByRole('option').first().click();
+  await panel.getByRole('tab', { name: '审核记录' }).click();
+  const history = panel.getByRole('table', { name: '创意审核记录' });
+  await expect(
+    history.getByRole('row').filter({ hasText: 'Headline makes an unsupported superlative claim' }),
+  ).toBeVisible();
+});
