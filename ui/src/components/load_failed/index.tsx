@@ -1,4 +1,5 @@
-import { Button, Stack, Text } from '@mantine/core';
+import { Button, Skeleton, Stack, Text } from '@mantine/core';
+import type { ReactNode } from 'react';
 
 export interface LoadFailedProps {
   message: string;
@@ -18,4 +19,41 @@ export function LoadFailed({ message, retryLabel, onRetry }: LoadFailedProps) {
       </Button>
     </Stack>
   );
+}
+
+export interface ListStatesProps {
+  /** The read behind the list. */
+  query: { isError: boolean; isPending: boolean; refetch: () => unknown };
+  failedMessage: string;
+  retryLabel: string;
+  empty: boolean;
+  emptyText: string;
+  children: ReactNode;
+}
+
+/** A read list's failure (with a retry), loading and empty states; else the list itself. */
+export function ListStates({
+  query,
+  failedMessage,
+  retryLabel,
+  empty,
+  emptyText,
+  children,
+}: ListStatesProps) {
+  if (query.isError)
+    return (
+      <LoadFailed
+        message={failedMessage}
+        retryLabel={retryLabel}
+        onRetry={() => void query.refetch()}
+      />
+    );
+  if (query.isPending) return <Skeleton h={80} />;
+  if (empty)
+    return (
+      <Text size="sm" c="dimmed">
+        {emptyText}
+      </Text>
+    );
+  return <>{children}</>;
 }

@@ -1,20 +1,9 @@
-import {
-  Badge,
-  Button,
-  Code,
-  Group,
-  Modal,
-  Skeleton,
-  Stack,
-  Table,
-  Text,
-  TextInput,
-} from '@mantine/core';
+import { Badge, Button, Code, Group, Modal, Stack, Table, Text, TextInput } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LoadFailed } from '../../components/load_failed';
+import { ListStates } from '../../components/load_failed';
 import { useAdsScope } from '../../scope';
 import { OutsideLink } from './outside_link';
 import { fetchBrandAssets, shortId, type BrandAsset } from './stores_client';
@@ -77,58 +66,54 @@ export function BrandAssetsDialog({
           <Text size="sm" c="dimmed">
             {t('enter_a_brand_entity_id_or_select_a_brand_from_the_brands_tab')}
           </Text>
-        ) : logos.isError ? (
-          <LoadFailed
-            message={t('could_not_load_brand_logos')}
-            retryLabel={t('retry')}
-            onRetry={() => void logos.refetch()}
-          />
-        ) : logos.isPending ? (
-          <Skeleton h={80} />
-        ) : list.length === 0 ? (
-          <Text size="sm" c="dimmed">
-            {t('no_available_logos_for_this_brand')}
-          </Text>
         ) : (
-          <Table striped aria-label={t('brand_assets')}>
-            <Table.Thead>
-              <Table.Tr>
-                <Table.Th>{t('name')}</Table.Th>
-                <Table.Th>{t('type')}</Table.Th>
-                <Table.Th>{t('asset_id')}</Table.Th>
-                <Table.Th>{t('preview')}</Table.Th>
-                <Table.Th>{t('status')}</Table.Th>
-                <Table.Th>{t('actions')}</Table.Th>
-              </Table.Tr>
-            </Table.Thead>
-            <Table.Tbody>
-              {list.map((asset, index) => (
-                <Table.Tr key={`${asset.assetId}-${index}`}>
-                  <Table.Td>{asset.name ?? ''}</Table.Td>
-                  <Table.Td>
-                    <Badge variant="light">{asset.type ?? 'image'}</Badge>
-                  </Table.Td>
-                  <Table.Td>{shortId(asset.assetId)}</Table.Td>
-                  <Table.Td>
-                    {asset.url ? <OutsideLink href={asset.url}>{t('view')}</OutsideLink> : '—'}
-                  </Table.Td>
-                  <Table.Td>
-                    <Badge
-                      variant="light"
-                      color={asset.status && AVAILABLE.has(asset.status) ? 'green' : 'gray'}
-                    >
-                      {asset.status ?? 'unknown'}
-                    </Badge>
-                  </Table.Td>
-                  <Table.Td>
-                    <Button size="xs" variant="light" onClick={() => setDetails(asset)}>
-                      {t('details')}
-                    </Button>
-                  </Table.Td>
+          <ListStates
+            query={logos}
+            failedMessage={t('could_not_load_brand_logos')}
+            retryLabel={t('retry')}
+            empty={list.length === 0}
+            emptyText={t('no_available_logos_for_this_brand')}
+          >
+            <Table striped aria-label={t('brand_assets')}>
+              <Table.Thead>
+                <Table.Tr>
+                  <Table.Th>{t('name')}</Table.Th>
+                  <Table.Th>{t('type')}</Table.Th>
+                  <Table.Th>{t('asset_id')}</Table.Th>
+                  <Table.Th>{t('preview')}</Table.Th>
+                  <Table.Th>{t('status')}</Table.Th>
+                  <Table.Th>{t('actions')}</Table.Th>
                 </Table.Tr>
-              ))}
-            </Table.Tbody>
-          </Table>
+              </Table.Thead>
+              <Table.Tbody>
+                {list.map((asset, index) => (
+                  <Table.Tr key={`${asset.assetId}-${index}`}>
+                    <Table.Td>{asset.name ?? ''}</Table.Td>
+                    <Table.Td>
+                      <Badge variant="light">{asset.type ?? 'image'}</Badge>
+                    </Table.Td>
+                    <Table.Td>{shortId(asset.assetId)}</Table.Td>
+                    <Table.Td>
+                      {asset.url ? <OutsideLink href={asset.url}>{t('view')}</OutsideLink> : '—'}
+                    </Table.Td>
+                    <Table.Td>
+                      <Badge
+                        variant="light"
+                        color={asset.status && AVAILABLE.has(asset.status) ? 'green' : 'gray'}
+                      >
+                        {asset.status ?? 'unknown'}
+                      </Badge>
+                    </Table.Td>
+                    <Table.Td>
+                      <Button size="xs" variant="light" onClick={() => setDetails(asset)}>
+                        {t('details')}
+                      </Button>
+                    </Table.Td>
+                  </Table.Tr>
+                ))}
+              </Table.Tbody>
+            </Table>
+          </ListStates>
         )}
       </Stack>
       <Modal

@@ -1,8 +1,8 @@
-import { Badge, Button, Group, Skeleton, Stack, Table, Text } from '@mantine/core';
+import { Badge, Button, Group, Stack, Table, Text } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { fetchBrands, fetchStorePages, type BrandRecord } from '../../api';
-import { LoadFailed } from '../../components/load_failed';
+import { ListStates } from '../../components/load_failed';
 import { useAdsScope } from '../../scope';
 import { OutsideLink } from './outside_link';
 
@@ -66,19 +66,13 @@ export function BrandList({
         <Text size="sm">{`${t('total')}${list.length}${t('brands')}`}</Text>
         <LiveToggle live={live} onChange={onLiveChange} />
       </Group>
-      {brands.isError ? (
-        <LoadFailed
-          message={t('could_not_load_brands')}
-          retryLabel={t('retry')}
-          onRetry={() => void brands.refetch()}
-        />
-      ) : brands.isPending ? (
-        <Skeleton h={80} />
-      ) : list.length === 0 ? (
-        <Text size="sm" c="dimmed">
-          {t('no_brands')}
-        </Text>
-      ) : (
+      <ListStates
+        query={brands}
+        failedMessage={t('could_not_load_brands')}
+        retryLabel={t('retry')}
+        empty={list.length === 0}
+        emptyText={t('no_brands')}
+      >
         <Table striped aria-label={t('brands_and_stores')}>
           <Table.Thead>
             <Table.Tr>
@@ -115,7 +109,7 @@ export function BrandList({
             ))}
           </Table.Tbody>
         </Table>
-      )}
+      </ListStates>
     </Stack>
   );
 }
@@ -162,19 +156,13 @@ export function StoreList({ live, onLiveChange }: ListToggle) {
           <LiveToggle live={live} onChange={onLiveChange} />
         </Group>
       </Group>
-      {stores.isError ? (
-        <LoadFailed
-          message={t('could_not_load_stores')}
-          retryLabel={t('retry')}
-          onRetry={() => void stores.refetch()}
-        />
-      ) : stores.isPending ? (
-        <Skeleton h={80} />
-      ) : list.length === 0 ? (
-        <Text size="sm" c="dimmed">
-          {t('no_stores_for_this_profile')}
-        </Text>
-      ) : (
+      <ListStates
+        query={stores}
+        failedMessage={t('could_not_load_stores')}
+        retryLabel={t('retry')}
+        empty={list.length === 0}
+        emptyText={t('no_stores_for_this_profile')}
+      >
         <Table striped aria-label={t('store_pages')}>
           <Table.Thead>
             <Table.Tr>
@@ -209,7 +197,7 @@ export function StoreList({ live, onLiveChange }: ListToggle) {
             ))}
           </Table.Tbody>
         </Table>
-      )}
+      </ListStates>
     </Stack>
   );
 }
