@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import {
   advanceClock,
+  callApiAs,
   openFromRail,
   resetSandbox,
   scriptUpload,
@@ -128,4 +129,66 @@ test('a rejected brand video shows its reason in the review history', async ({ p
   await expect(
     history.getByRole('row').filter({ hasText: 'Headline makes an unsupported superlative claim' }),
   ).toBeVisible();
+});
+
+test('an uploaded video is used by its id in a new brand video creative', async ({ page }) => {
+  await openPage(page, '创意素材', '素材库');
+  const upload = await chooseUpload(page, {
+    name: 'brand-story.mp4',
+    mimeType: 'video/mp4',
+    buffer: Buffer.alloc(64 * 1024, 1),
+  });
+  // A video has no usage to choose; it is registered as a background video.
+  await expect(upload.getByRole('combobox', { name: '素材用途' })).toHaveCount(0);
+  await upload.getByRole('button', { name: '上传文件' }).click();
+  await expect(upload.getByText('平台状态：PROCESSING')).toBeVisible();
+  const idLine = await upload.getByText(/^素材 ID：/).textContent();
+  const videoId = (idLine ?? '').replace('素材 ID：', '');
+  await advanceClock(60_000);
+  await upload.getByRole('button', { name: '刷新状态' }).click();
+  await expect(upload.getByText('平台状态：ACTIVE')).toBeVisible();
+  await upload.getByRole('button', { name: '关闭' }).last().click();
+
+  // The SB creative view starts a brand video from the seeded one, with the new video.
+  await openFromRail(page, '创意与品牌', 'SB 创意');
+  const panel = shownPanel(page);
+  await panel.getByRole('combobox', { name: '广告账户' }).click();
+  await page.getByRole('option', { name: ACCOUNT_NAME, exact: true }).click();
+  const ad = panel.getByRole('combobox', { name: '关联的品牌推广广告' });
+  await expect(ad).toBeEnabled();
+  await ad.click();
+  await page.getByRole('option').first().click();
+  await panel.getByRole('tab', { name: '品牌视频' }).click();
+  const versions = panel.getByRole('table', { name: '品牌视频列表' });
+  await versions.getByRole('button', { name: '基于此版本创建' }).first().click();
+  const dialog = page.getByRole('dialog', { name: '创建品牌视频创意' });
+  await dialog.getByRole('textbox', { name: '视频素材 ID' }).fill(videoId);
+  await dialog.getByRole('button', { name: '创建', exact: true }).click();
+  await expect(page.getByText('已创建')).toBeVisible();
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+
+  // The service holds a brand video built on the uploaded asset.
+  const ads = await callApiAs<{ adId: string }[]>(
+    'operator',
+    'GET',
+    '/ads/creatives/sb-ads?accountId=acct-0001',
+  );
+  const pages = await Promise.all(
+    ads.map((entry) =>
+      callApiAs<{ creatives: { creativeProperties?: { videoAssetIds?: string[] } }[] }>(
+        'operator',
+        'POST',
+        '/ads/creatives/list-amazon',
+        {
+          accountId: 'acct-0001',
+          adId: entry.adId,
+          creativeTypeFilter: { include: ['brandVideo'] },
+        },
+      ),
+    ),
+  );
+  const videos = pages.flatMap((answer) =>
+    answer.creatives.flatMap((creative) => creative.creativeProperties?.videoAssetIds ?? []),
+  );
+  expect(videos).toContain(videoId);
 });
