@@ -1,7 +1,8 @@
 // The real host with a fixture page instead of the UI, for the desktop tests and the benchmark.
 // TAVRIN_TEST_TITLE_LOG names the file that receives every page title, and the line
 // "ui-started:<ms>" when the embedded UI announces that its bundle runs, and
-// "host:close-guard:<payload>" for each declaration of unsaved work the host receives;
+// "host:close-guard:<payload>" for each declaration of unsaved work the host receives, and each
+// step a driver reports with the event "tavrin-test-step";
 // TAVRIN_TEST_FOREIGN_URL is answered by the extra command "fixture_foreign_url";
 // TAVRIN_FIXTURE_PAGE=placeholder serves the product's own embedded files instead of the fixture
 // page; TAVRIN_TEST_SCRIPT names a script file run in every page of the app origin once its
@@ -57,6 +58,15 @@ int main(int argc, char** argv) {
         app.listen("tavrin-ui-started", log_as("ui-started:"));
         // What the page declares about unsaved work, as the host received it.
         app.listen("tavrin-close-guard", log_as("host:close-guard:"));
+        // A driver's steps, also sent as events: WebKit may hand a page title to the host only
+        // with the next painted frame, so a title set just before the window closes can be lost.
+        app.listen("tavrin-test-step", [log](const window_shell::json& payload) {
+            if (!payload.is_string()) return;
+            if (std::FILE* out = std::fopen(log.c_str(), "a")) {
+                std::fprintf(out, "%s\n", payload.get<std::string>().c_str());
+                std::fclose(out);
+            }
+        });
     };
     return tavrin_ads::desktop_main(
         argc, argv,
