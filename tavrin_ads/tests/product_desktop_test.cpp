@@ -170,9 +170,10 @@ class ProductWindow : public ::testing::Test {
             GTEST_SKIP() << "port " << sandbox_port
                          << " is taken (another sandbox or end-to-end run); the UI build needs it";
         }
-        m_sandbox = ChildProcess({TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db",
-                                  ":memory:", "--seed", "demo", "--enable-control"},
-                                 {}, sandbox_log());
+        m_sandbox = ChildProcess(
+            {TAVRIN_SANDBOX, "--port", std::to_string(sandbox_port), "--db", ":memory:", "--seed",
+             "demo", "--enable-control", "--upload-certificate", upload_certificate().string()},
+            {}, sandbox_log());
         const bool listening = wait_until(
             [&] {
                 return !wait_for_line(sandbox_log(), "listening on", 0ms).empty() ||
@@ -190,11 +191,15 @@ class ProductWindow : public ::testing::Test {
 
     fs::path sandbox_log() const { return m_home.root() / "sandbox.log"; }
     fs::path host_log() const { return m_home.root() / "host.log"; }
+    // The certificate of the sandbox's HTTPS upload storage, which the window is told to trust.
+    fs::path upload_certificate() const { return m_home.root() / "uploads.pem"; }
 
     // The product host, or (with a driver script) the test host serving the same built UI.
     ChildProcess start_host(const std::vector<std::string>& args, const fs::path& log,
                             const std::string& driver = {}) {
-        std::vector<std::string> argv{driver.empty() ? TAVRIN_PRODUCT_HOST : TAVRIN_FIXTURE_HOST};
+        std::vector<std::string> argv{
+            driver.empty() ? TAVRIN_PRODUCT_HOST : TAVRIN_FIXTURE_HOST,
+            "--trust-loopback-certificate=" + upload_certificate().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         return ChildProcess(
             argv,
@@ -342,6 +347,22 @@ TEST_F(ProductWindow, ClosingTheWindowWithAnUnsavedCampaignAsksAndDiscardCloses)
                                     "creation\\?)")))
         << page_log();
     EXPECT_TRUE(exited_cleanly(m_host.wait_for_exit(60s))) << page_log();
+}
+
+// An image chosen in the real window goes by PUT to the sandbox's HTTPS storage, whose
+// self-signed certificate the window trusts through the file the sandbox wrote, and is registered.
+TEST_F(ProductWindow, AnUploadedImageReachesTheSandboxStorageOverHttps) {
+    start_signed_in("operator", TAVRIN_DRIVERS_DIR "/upload_asset.js");
+    ASSERT_FALSE(HasFailure());
+    const fs::path titles = m_home.root() / "titles.log";
+    const std::string outcome = wait_for_line(titles, "driver:upload:", 240s);
+    EXPECT_TRUE(std::regex_match(
+        outcome, std::regex("driver:upload:status:(素材已注册，正在处理。广告审核另行"
+                            "进行。|Asset registered and processing\\. Ad "
+                            "moderation is separate\\.)")))
+        << "page:\n"
+        << tail_of(titles) << "host:\n"
+        << tail_of(host_log());
 }
 
 // Business links from the sibling business app, opened by the system with the running program.
