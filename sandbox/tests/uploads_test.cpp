@@ -203,7 +203,7 @@ TEST_F(Uploads, AnUploadedFileIsRegisteredAndProcessesOnTheServiceClock) {
     EXPECT_EQ(message_of(twice), "this upload is already registered as asset " + id);
 }
 
-TEST_F(Uploads, AScriptedRegistrationFailsItsSpecificationCheck) {
+TEST_F(Uploads, AScriptedRegistrationFailsItsFormatCheck) {
     std::string url = upload_url("clip.mp4", "video/mp4");
     auto sent = put(url, "not really a video", "video/mp4");
     ASSERT_TRUE(sent);

@@ -4,8 +4,8 @@
 // library (brand logos among them), and the upload addresses whose files become new assets.
 //
 // A registered asset is processing until `ready_at` on the service clock and then shows the
-// outcome decided at registration (ACTIVE, or FAILED with the failed specification checks); the
-// stored row is not rewritten, the status is worked out when it is read.
+// outcome decided at registration (ACTIVE, or FAILED with the format checks it did not pass);
+// the stored row is not rewritten, the status is worked out when it is read.
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -68,7 +68,7 @@ class UploadScript {
     void clear();
     // Consumes one use of the first rule for an upload (forbidden or stall).
     std::optional<UploadRule> take_upload();
-    // Consumes one use of the first rule for a registration (a failed specification check).
+    // Consumes one use of the first rule for a registration (a failed format check).
     bool take_failed_spec_check();
     nlohmann::json list();
 

@@ -136,7 +136,7 @@ export function AssetGallery({ rows, canManage, onEdit, onDelete }: AssetViewPro
   );
 }
 
-/** Every asset as a table row, with its specification, status and references. */
+/** Every asset as a table row, with its format, size, status and references. */
 export function AssetList({
   rows,
   canManage,
