@@ -1,5 +1,5 @@
-// Screenshots of the overview, report, placement, portfolio, automation rule, dayparting and campaign creation
-// pages against the demo sandbox, in both interface languages and for a euro and a yen account where
+// Screenshots of the overview, report, placement, portfolio, automation rule, dayparting, asset library,
+// brand store and campaign creation pages against the demo sandbox, in both interface languages and for a euro and a yen account where
 // a page is scoped, so texts, money and empty states can be checked by eye.
 // Usage, from ui/ after building the UI (ui/dist) and the sandbox:
 //   node screenshots/take_page_screenshots.mjs [output folder]   (default test-results/screenshots)
@@ -32,6 +32,8 @@ const SCOPED_PAGES = [
   { slug: 'portfolios', group: 'campaignMgmt', item: 'portfolios' },
   { slug: 'automation-rules', group: 'automation', item: 'automationRules' },
   { slug: 'dayparting', group: 'automation', item: 'schedule' },
+  { slug: 'asset-library', group: 'creativeBrand', item: 'creatives' },
+  { slug: 'brand-stores', group: 'creativeBrand', item: 'stores' },
 ];
 
 const texts = (language, namespace) =>

@@ -118,7 +118,8 @@ export function AssetGallery({ rows, canManage, onEdit, onDelete }: AssetViewPro
             <Preview row={row} />
           </Card.Section>
           <Stack gap={4} mt="xs">
-            <Text size="sm" fw={500}>
+            {/* Amazon's asset ids are long unbroken strings; they wrap inside the card. */}
+            <Text size="sm" fw={500} style={{ overflowWrap: 'anywhere' }}>
               {shownId(row)}
             </Text>
             <Group gap="xs">
