@@ -10,6 +10,9 @@
 //   node bench/run_campaign_workbench.mjs
 //   SANDBOX_BIN  the sandbox executable (default ../build-release/sandbox/tavrin-sandbox)
 //   BENCH_QUICK  1: one list load and the campaign table only
+//   BENCH_PROFILE 1: also a script profile by function (with DIST_DIR of an unminified build)
+//   BENCH_METRICS 1: the page's work counters instead of traces
+//   DIST_DIR     the built UI to serve (default dist)
 // Needs ports 4200 and 4173 free. Prints medians and maxima.
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -33,12 +36,17 @@ const sandboxBin = resolve(
   uiDir,
   process.env.SANDBOX_BIN ?? '../build-release/sandbox/tavrin-sandbox',
 );
-const distDir = resolve(uiDir, 'dist');
+const distDir = resolve(uiDir, process.env.DIST_DIR ?? 'dist');
 const api = 'http://127.0.0.1:4200/api/v1';
 const pageUrl = 'http://127.0.0.1:4173/';
 const quietMs = 150;
 // BENCH_QUICK=1: one load and the campaign table only, for trying a change.
 const quick = process.env.BENCH_QUICK === '1';
+// BENCH_PROFILE=1: also a sampled script profile of the campaign table's interactions (its
+// heaviest functions by own time); build the UI unminified for readable names.
+const profile = process.env.BENCH_PROFILE === '1';
+// BENCH_METRICS=1: the page's work counters instead of traces (script, style, layout, all tasks).
+const metricsMode = process.env.BENCH_METRICS === '1';
 const loadSamples = quick ? 1 : 5;
 const company = 'tavrin-demo';
 const password = 'Demo@2026';
@@ -124,13 +132,48 @@ function quiet(page) {
   return () => page.evaluate((ms) => window.benchQuiet(ms), quietMs);
 }
 
+/**
+ * The page's own counters of main-thread work instead of a trace: the same figures without the
+ * cost of tracing, to check that tracing does not inflate them.
+ */
+async function countedWork(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const counters = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return Object.fromEntries(metrics.map((metric) => [metric.name, metric.value]));
+  };
+  return async (action) => {
+    const before = await counters();
+    await action();
+    await quiet(page)();
+    const after = await counters();
+    const ms = (name) => (after[name] - before[name]) * 1000;
+    return {
+      cpuMs: ms('TaskDuration'),
+      phases: {
+        script: ms('ScriptDuration'),
+        style: ms('RecalcStyleDuration'),
+        layout: ms('LayoutDuration'),
+      },
+      selfByName: {},
+    };
+  };
+}
+
 /** Search keystrokes, sorts and page turns on the shown table; samples per kind. */
 async function interactions(browser, page, { query, sortBy }) {
-  const samples = { type: [], sort: [], page: [] };
+  const samples = { idle: [], type: [], sort: [], page: [] };
   const panel = shownPanel(page);
-  const measure = (action) => tracedWork(browser, page, pageUrl, action, quiet(page));
+  const measure = metricsMode
+    ? await countedWork(page)
+    : (action) => tracedWork(browser, page, pageUrl, action, quiet(page));
   const search = panel.getByRole('textbox', { name: '搜索' });
   await search.click();
+  // A key that changes nothing: the floor of this way of measuring (the driver's input, the
+  // probe's polling until quiet), to be read against the other figures.
+  for (let i = 0; i < 6; i += 1)
+    samples.idle.push(await measure(() => page.keyboard.press('Shift')));
   for (let round = 0; round < 2; round += 1) {
     for (const key of query)
       samples.type.push(await measure(() => page.keyboard.press(key === ' ' ? 'Space' : key)));
@@ -157,6 +200,86 @@ async function interactions(browser, page, { query, sortBy }) {
   return samples;
 }
 
+/**
+ * Runs `run` under the script profiler of the page and prints the functions with the most own
+ * time (and their callers' share), so the script part of the figures can be read by function.
+ */
+async function printScriptProfile(page, label, run) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+  await cdp.send('Profiler.start');
+  await run();
+  const { profile: result } = await cdp.send('Profiler.stop');
+  await cdp.detach();
+  const byId = new Map(result.nodes.map((node) => [node.id, node]));
+  // Each sample stands for the time until the next one: samples may come late on a busy machine.
+  const weight = new Map();
+  for (let i = 0; i < result.samples.length; i += 1) {
+    const next = result.timeDeltas[i + 1] ?? 0;
+    weight.set(result.samples[i], (weight.get(result.samples[i]) ?? 0) + next / 1000);
+  }
+  const own = new Map();
+  let total = 0;
+  for (const node of result.nodes) {
+    const { functionName, url, lineNumber } = node.callFrame;
+    if (['(idle)', '(root)'].includes(functionName)) continue;
+    const file = url.split('/').pop() || '';
+    const key = `${functionName || '(anonymous)'} ${file}:${lineNumber + 1}`;
+    own.set(key, (own.get(key) ?? 0) + (weight.get(node.id) ?? 0));
+    total += weight.get(node.id) ?? 0;
+  }
+  const parentOf = new Map();
+  for (const node of result.nodes)
+    for (const child of node.children ?? []) parentOf.set(child, node.id);
+  const frameKey = (node) => {
+    const { functionName, url, lineNumber } = node.callFrame;
+    return `${functionName || '(anonymous)'} ${url.split('/').pop() || ''}:${lineNumber + 1}`;
+  };
+  console.log(`  script profile, ${label}: ${total.toFixed(0)} ms sampled in script`);
+  // Time inside each function, its callees included (each function once per stack).
+  const inclusive = new Map();
+  for (const node of result.nodes) {
+    if (!node.hitCount) continue;
+    const seenKeys = new Set();
+    for (let id = node.id; id !== undefined; id = parentOf.get(id)) {
+      const key = frameKey(byId.get(id));
+      if (seenKeys.has(key)) continue;
+      seenKeys.add(key);
+      inclusive.set(key, (inclusive.get(key) ?? 0) + (weight.get(node.id) ?? 0));
+    }
+  }
+  const ownFiles = /(signed_in_workspace|workbench_page|resource_table|campaign)/;
+  console.log('    inclusive time of our own functions:');
+  for (const [key, ms] of [...inclusive]
+    .filter(([key]) => ownFiles.test(key))
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 30))
+    console.log(`    ${ms.toFixed(1).padStart(8)} ms  ${key}`);
+  const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 25);
+  for (const [key, ms] of top) {
+    console.log(
+      `    ${ms.toFixed(1).padStart(8)} ms  ${((100 * ms) / total).toFixed(1).padStart(5)} %  ${key}`,
+    );
+    if (ms < total * 0.04) continue;
+    // Where the heaviest ones are called from: four frames up, by sampled time.
+    const callers = new Map();
+    for (const node of result.nodes) {
+      if (frameKey(node) !== key || !node.hitCount) continue;
+      const chain = [];
+      let up = parentOf.get(node.id);
+      while (up !== undefined && chain.length < 4) {
+        chain.push(frameKey(byId.get(up)));
+        up = parentOf.get(up);
+      }
+      const chainKey = chain.join(' < ');
+      callers.set(chainKey, (callers.get(chainKey) ?? 0) + (weight.get(node.id) ?? 0));
+    }
+    for (const [chain, cms] of [...callers].sort((a, b) => b[1] - a[1]).slice(0, 4))
+      console.log(`               ${cms.toFixed(1).padStart(6)} ms  from ${chain}`);
+  }
+}
+
 function report(label, values, unit = 'ms') {
   console.log(
     `  ${label.padEnd(44)} median ${median(values).toFixed(1).padStart(7)} ${unit}   max ${max(
@@ -168,16 +291,33 @@ function report(label, values, unit = 'ms') {
 }
 
 function reportWork(prefix, samples) {
-  const names = { type: 'search keystroke', sort: 'sort by a column', page: 'next page' };
+  const names = {
+    idle: 'key that changes nothing',
+    type: 'search keystroke',
+    sort: 'sort by a column',
+    page: 'next page',
+  };
   for (const [kind, list] of Object.entries(samples)) {
     report(
       `${prefix} ${names[kind]} (main-thread work)`,
       list.map((s) => s.cpuMs),
     );
-    const phases = Object.keys(phaseNames)
+    const phases = Object.keys(list[0].phases)
       .map((phase) => `${phase} ${median(list.map((s) => s.phases[phase])).toFixed(1)}`)
       .join(', ');
     console.log(`    of which (medians): ${phases}`);
+    if (profile) {
+      const sums = {};
+      for (const sample of list)
+        for (const [name, ms] of Object.entries(sample.selfByName))
+          sums[name] = (sums[name] ?? 0) + ms / list.length;
+      const top = Object.entries(sums)
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 12);
+      console.log(
+        `    own time by event (means): ${top.map(([n, ms]) => `${n} ${ms.toFixed(1)}`).join(', ')}`,
+      );
+    }
   }
 }
 
@@ -253,6 +393,29 @@ async function main() {
       sortBy: ['每日预算', '花费', '名称'],
     });
 
+    if (profile) {
+      const panel = shownPanel(page);
+      await printScriptProfile(page, 'campaign table keystrokes', async () => {
+        for (const key of [...'auto 12', ...Array(7).fill('Backspace')]) {
+          await page.keyboard.press(key === ' ' ? 'Space' : key);
+          await quiet(page)();
+        }
+      });
+      await printScriptProfile(page, 'campaign table sorts', async () => {
+        const [x, y] = await centre(panel.getByRole('button', { name: '花费', exact: true }));
+        for (let click = 0; click < 6; click += 1) {
+          await page.mouse.click(x, y);
+          await quiet(page)();
+        }
+      });
+      await printScriptProfile(page, 'campaign table pages', async () => {
+        const [x, y] = await centre(panel.getByRole('button', { name: '下一页' }));
+        for (let click = 0; click < 6; click += 1) {
+          await page.mouse.click(x, y);
+          await quiet(page)();
+        }
+      });
+    }
     if (quick) {
       report(`campaigns: list answer -> interactive table`, listLoads);
       reportWork('campaigns:', campaignWork);

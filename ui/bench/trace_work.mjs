@@ -94,6 +94,27 @@ export function mainThreadWork(traceBuffer, pageUrl) {
     }
     end = Math.max(end, task.ts + dur);
   }
+  // Own thread time of every event name inside the tasks (an event's time less its children's).
+  // Script calls are told apart by the function called, events by their type.
+  const nameOf = (event) =>
+    event.name === 'FunctionCall'
+      ? `FunctionCall(${event.args?.data?.functionName || '?'})`
+      : event.name === 'EventDispatch'
+        ? `EventDispatch(${event.args?.data?.type || '?'})`
+        : event.name;
+  const selfByName = {};
+  const nested = ours
+    .filter((event) => event.dur !== undefined)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const open = [];
+  for (const event of nested) {
+    while (open.length && open[open.length - 1].ts + open[open.length - 1].dur <= event.ts)
+      open.pop();
+    const ms = (event.tdur ?? event.dur) / 1000;
+    selfByName[nameOf(event)] = (selfByName[nameOf(event)] ?? 0) + ms;
+    if (open.length) selfByName[nameOf(open[open.length - 1])] -= ms;
+    open.push(event);
+  }
   const phases = {};
   for (const [phase, names] of Object.entries(phaseNames)) {
     phases[phase] =
@@ -101,7 +122,7 @@ export function mainThreadWork(traceBuffer, pageUrl) {
         .filter((event) => names.includes(event.name))
         .reduce((sum, event) => sum + (event.tdur ?? event.dur ?? 0), 0) / 1000;
   }
-  return { cpuMs: cpu / 1000, wallMs: wall / 1000, longestMs: longest / 1000, phases };
+  return { cpuMs: cpu / 1000, wallMs: wall / 1000, longestMs: longest / 1000, phases, selfByName };
 }
 
 export const median = (values) => {
