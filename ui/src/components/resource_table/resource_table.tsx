@@ -131,8 +131,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
       <TableHeader
         title={title}
         headingId={headingId}
-        searchText={searchKeys ? searchText : undefined}
-        onSearch={onSearch}
+        onSearch={searchKeys ? onSearch : undefined}
         filters={filters ?? NO_FILTERS}
         filterValues={filterValues}
         onFilter={onFilter}

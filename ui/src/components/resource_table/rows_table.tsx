@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import classes from './resource_table.module.css';
 import type { SelectAllState } from './selection';
 import { TableHead } from './table_head';
@@ -35,7 +35,7 @@ function Spacer({ height, width }: { height: number; width: number }) {
   );
 }
 
-export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
+function RowsTableView<T extends ResourceRow>(props: RowsTableProps<T>) {
   const { labelledBy, rows, columns, sortable, sort, onSort, selectAll, onToggleAll } = props;
   const { isSelected, onToggle, rowActions, context, emptyContent, texts } = props;
   const width = columns.length + (selectAll !== undefined ? 1 : 0) + (rowActions ? 1 : 0);
@@ -96,3 +96,6 @@ export function RowsTable<T extends ResourceRow>(props: RowsTableProps<T>) {
     </div>
   );
 }
+
+/** Skipped while only the search text changes: the rows follow it in a later, deferred render. */
+export const RowsTable = memo(RowsTableView) as typeof RowsTableView;

@@ -1,4 +1,4 @@
-import { memo, type ReactNode } from 'react';
+import { memo, useState, type ReactNode } from 'react';
 import { Button, Group, Select, TextInput, Title } from '@mantine/core';
 import { IconPlus, IconSearch } from '@tabler/icons-react';
 import { choiceOptions } from './choice_options';
@@ -14,8 +14,7 @@ interface TableHeaderProps<T extends ResourceRow> {
   title: string;
   headingId: string;
   /** undefined when the table has no search box. */
-  searchText: string | undefined;
-  onSearch: (text: string) => void;
+  onSearch: ((text: string) => void) | undefined;
   filters: readonly ResourceFilter[];
   filterValues: Readonly<Record<string, string>>;
   onFilter: (key: string, value: string) => void;
@@ -30,8 +29,28 @@ interface TableHeaderProps<T extends ResourceRow> {
   texts: Texts;
 }
 
+/**
+ * The search box keeps its own text, so a keystroke re-renders the box alone and not the filters,
+ * menus and toolbar beside it.
+ */
+function SearchBox({ label, onSearch }: { label: string; onSearch: (text: string) => void }) {
+  const [text, setText] = useState('');
+  return (
+    <TextInput
+      aria-label={label}
+      placeholder={label}
+      leftSection={<IconSearch size={16} aria-hidden />}
+      value={text}
+      onChange={(event) => {
+        setText(event.currentTarget.value);
+        onSearch(event.currentTarget.value);
+      }}
+    />
+  );
+}
+
 function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
-  const { title, headingId, searchText, onSearch, filters, filterValues, onFilter } = props;
+  const { title, headingId, onSearch, filters, filterValues, onFilter } = props;
   const { toolbar, columns, hiddenColumns, onHiddenColumns, createLabel, onCreate, texts } = props;
   return (
     <Group justify="space-between" align="center" gap="sm" wrap="wrap">
@@ -39,15 +58,7 @@ function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
         {title}
       </Title>
       <Group gap="sm" wrap="wrap">
-        {searchText !== undefined && (
-          <TextInput
-            aria-label={texts('search')}
-            placeholder={texts('search')}
-            leftSection={<IconSearch size={16} aria-hidden />}
-            value={searchText}
-            onChange={(event) => onSearch(event.currentTarget.value)}
-          />
-        )}
+        {onSearch && <SearchBox label={texts('search')} onSearch={onSearch} />}
         {filters.map((filter) => (
           <Select
             key={filter.key}
