@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useId, useMemo, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useId, useMemo, useState } from 'react';
 import { Center, Loader, Pagination, Stack } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { LoadFailed } from '../load_failed';
@@ -17,7 +17,7 @@ import {
   toggleRow,
 } from './selection';
 import { TableHeader } from './table_header';
-import { useTexts } from './texts';
+import { type Texts, useTexts } from './texts';
 import type {
   ResourceFilter,
   ResourceRow,
@@ -39,6 +39,31 @@ function nextSort(current: SortState | null, key: string): SortState | null {
   if (current?.key !== key) return { key, direction: 'ascending' };
   return current.direction === 'ascending' ? { key, direction: 'descending' } : null;
 }
+
+/** The page control; it renders again only when the page or the number of pages changes. */
+const TablePaging = memo(function TablePaging(props: {
+  pages: number;
+  page: number;
+  onPage: (page: number) => void;
+  texts: Texts;
+}) {
+  const { pages, page, onPage, texts } = props;
+  return (
+    <Pagination
+      total={pages}
+      value={page}
+      onChange={onPage}
+      getControlProps={(control) =>
+        control === 'previous'
+          ? { 'aria-label': texts('previousPage') }
+          : control === 'next'
+            ? { 'aria-label': texts('nextPage') }
+            : {}
+      }
+      style={{ alignSelf: 'flex-end' }}
+    />
+  );
+});
 
 /**
  * The list screen section for one kind of record: header tools, bulk-action bar, the current page
@@ -184,19 +209,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
         />
       )}
       {view.pages > 1 && (
-        <Pagination
-          total={view.pages}
-          value={view.page}
-          onChange={setPage}
-          getControlProps={(control) =>
-            control === 'previous'
-              ? { 'aria-label': texts('previousPage') }
-              : control === 'next'
-                ? { 'aria-label': texts('nextPage') }
-                : {}
-          }
-          style={{ alignSelf: 'flex-end' }}
-        />
+        <TablePaging pages={view.pages} page={view.page} onPage={setPage} texts={texts} />
       )}
       {createForm && createOpen && (
         <CreateDialog
