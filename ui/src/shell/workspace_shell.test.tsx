@@ -22,7 +22,7 @@ function Counter() {
 
 function showShell(logout: () => Promise<boolean> = async () => true) {
   const config: ShellConfig = {
-    brand: { productTheme: 'ads', appName: 'Tavrin Ads', logo: '' },
+    brand: { productTheme: 'ads', appName: 'Tavrin Ads', logo: 'logo.svg' },
     navGroups: NAV_GROUPS,
     tabRoutes: TAB_ROUTES.map((route) =>
       route.path === '/sp' ? { ...route, page: Counter } : route,
