@@ -24,7 +24,6 @@ import {
   launchArgs,
   max,
   median,
-  phaseNames,
   serve,
   startSandbox,
   tracedWork,

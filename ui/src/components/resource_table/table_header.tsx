@@ -1,4 +1,4 @@
-import { memo, useState, type ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { Button, Group, Select, TextInput, Title } from '@mantine/core';
 import { IconPlus, IconSearch } from '@tabler/icons-react';
 import { choiceOptions } from './choice_options';
@@ -29,26 +29,6 @@ interface TableHeaderProps<T extends ResourceRow> {
   texts: Texts;
 }
 
-/**
- * The search box keeps its own text, so a keystroke re-renders the box alone and not the filters,
- * menus and toolbar beside it.
- */
-function SearchBox({ label, onSearch }: { label: string; onSearch: (text: string) => void }) {
-  const [text, setText] = useState('');
-  return (
-    <TextInput
-      aria-label={label}
-      placeholder={label}
-      leftSection={<IconSearch size={16} aria-hidden />}
-      value={text}
-      onChange={(event) => {
-        setText(event.currentTarget.value);
-        onSearch(event.currentTarget.value);
-      }}
-    />
-  );
-}
-
 function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
   const { title, headingId, onSearch, filters, filterValues, onFilter } = props;
   const { toolbar, columns, hiddenColumns, onHiddenColumns, createLabel, onCreate, texts } = props;
@@ -58,7 +38,16 @@ function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
         {title}
       </Title>
       <Group gap="sm" wrap="wrap">
-        {onSearch && <SearchBox label={texts('search')} onSearch={onSearch} />}
+        {onSearch && (
+          // The box holds its own text and only reports it: a keystroke then renders neither this
+          // header (its filters, menus and toolbar) nor the rows, which follow the text later.
+          <TextInput
+            aria-label={texts('search')}
+            placeholder={texts('search')}
+            leftSection={<IconSearch size={16} aria-hidden />}
+            onChange={(event) => onSearch(event.currentTarget.value)}
+          />
+        )}
         {filters.map((filter) => (
           <Select
             key={filter.key}
