@@ -125,6 +125,12 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
     page,
   });
 
+  // With rows narrowed away, the page's own empty text (often "none yet — create one") would
+  // mislead: the records exist, they just do not match.
+  const narrowed =
+    listArgument(active) !== undefined ||
+    (searchKeys !== undefined && deferredSearch.trim() !== '');
+
   const selecting = selectionMode === 'multiple';
   const selected = useMemo(
     () => (selecting ? selectedRows(rows, selection) : []),
@@ -192,7 +198,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
         </Center>
       ) : (
         <RowsTable
-          labelledBy={headingId}
+          labelledBy={title ? headingId : undefined}
           rows={view.shown}
           columns={shownColumns}
           sortable={sortable}
@@ -204,7 +210,7 @@ export function ResourceTable<T extends ResourceRow>(props: ResourceTableProps<T
           onToggle={onToggle}
           rowActions={rowActions}
           context={context}
-          emptyContent={emptyContent ?? texts('empty')}
+          emptyContent={narrowed ? texts('noMatches') : (emptyContent ?? texts('empty'))}
           texts={texts}
         />
       )}

@@ -9,7 +9,8 @@ import type { Texts } from './texts';
 import type { ResourceColumn, ResourceRow, RowActionContext, RowId, SortState } from './types';
 
 export interface RowsTableProps<T extends ResourceRow> {
-  labelledBy: string;
+  /** undefined when the table has no title to be named by. */
+  labelledBy: string | undefined;
   rows: readonly T[];
   columns: readonly ResourceColumn<T>[];
   sortable: boolean;

@@ -33,10 +33,13 @@ function TableHeaderView<T extends ResourceRow>(props: TableHeaderProps<T>) {
   const { title, headingId, onSearch, filters, filterValues, onFilter } = props;
   const { toolbar, columns, hiddenColumns, onHiddenColumns, createLabel, onCreate, texts } = props;
   return (
-    <Group justify="space-between" align="center" gap="sm" wrap="wrap">
-      <Title order={4} id={headingId}>
-        {title}
-      </Title>
+    <Group justify={title ? 'space-between' : 'flex-end'} align="center" gap="sm" wrap="wrap">
+      {/* Tables placed under a heading of their page have no title: no empty heading then. */}
+      {title && (
+        <Title order={4} id={headingId}>
+          {title}
+        </Title>
+      )}
       <Group gap="sm" wrap="wrap">
         {onSearch && (
           // The box holds its own text and only reports it: a keystroke then renders neither this

@@ -293,6 +293,39 @@ describe('ResourceTable', { timeout: 15_000 }, () => {
     expect(screen.queryByText('Could not load data')).not.toBeInTheDocument();
   });
 
+  it('says nothing matches, not the page’s empty text, when search or a filter narrows to none', async () => {
+    const user = userEvent.setup();
+    const emptyContent = 'No campaigns yet: create one';
+    const filters = [
+      { key: 'state', label: 'State', options: [{ value: 'archived', label: 'Archived' }] },
+    ];
+    const { list } = await renderTable(
+      { searchKeys: ['name'], filters, emptyContent },
+      { rows: campaigns(3) },
+    );
+    await table();
+    const search = screen.getByRole('textbox', { name: 'Search' });
+    await user.type(search, 'zzz');
+    expect(await screen.findByText('Nothing matches the search or filters')).toBeInTheDocument();
+    await user.clear(search);
+    expect((await firstCells())[0]).toBe('Campaign 1');
+
+    list.mockResolvedValue([]);
+    await user.click(screen.getByRole('combobox', { name: 'State' }));
+    await user.click(await screen.findByRole('option', { name: 'Archived' }));
+    expect(await screen.findByText('Nothing matches the search or filters')).toBeInTheDocument();
+    await user.click(screen.getByRole('combobox', { name: 'State' }));
+    await user.click(await screen.findByRole('option', { name: 'All' }));
+    // Without a filter an empty list is the page's own case again.
+    expect(await screen.findByText(emptyContent)).toBeInTheDocument();
+  });
+
+  it('shows no empty heading for a table placed under its page’s own heading', async () => {
+    await renderTable({ title: '' }, { rows: campaigns(2) });
+    expect(await screen.findByRole('table')).toBeInTheDocument();
+    expect(screen.queryByRole('heading')).not.toBeInTheDocument();
+  });
+
   it('speaks Chinese in a Chinese interface', async () => {
     await renderTable(
       { searchKeys: ['name'], rowActions: () => null },
