@@ -27,17 +27,119 @@ export function compareValues(a: unknown, b: unknown): number {
   return compareKeys(sortKey(a), sortKey(b));
 }
 
+/** Below this many rows a comparison sort is as quick and the radix tables are not worth filling. */
+export const RADIX_MIN_ROWS = 1024;
+
+const floatView = new Float64Array(1);
+const wordView = new Uint32Array(floatView.buffer);
+// Which half of the float's bits holds the sign, on this machine's byte order.
+floatView[0] = -1;
+const HIGH = wordView[1] === 0xbff00000 ? 1 : 0;
+const LOW = 1 - HIGH;
+
+/**
+ * The keys as numbers when every key is a number or missing (counting as 0, as against any
+ * number); undefined when a text or NaN takes part, which only comparisons order as intended.
+ */
+function numericKeys(keys: readonly SortKey[]): Float64Array | undefined {
+  const numbers = new Float64Array(keys.length);
+  for (let i = 0; i < keys.length; i += 1) {
+    const key = keys[i];
+    if (key === '') continue;
+    if (typeof key !== 'number' || Number.isNaN(key)) return undefined;
+    // -0 equals 0 for comparisons; its own bits would order it first.
+    numbers[i] = key === 0 ? 0 : key;
+  }
+  return numbers;
+}
+
+/**
+ * The stable ascending order of `numbers` (indices), by a radix sort over the bits of each float
+ * turned into an unsigned order: with tens of thousands of rows, comparisons are what made a sort
+ * take several frames.
+ */
+function radixOrder(numbers: Float64Array): Uint32Array {
+  const count = numbers.length;
+  const high = new Uint32Array(count);
+  const low = new Uint32Array(count);
+  for (let i = 0; i < count; i += 1) {
+    floatView[0] = numbers[i];
+    const h = wordView[HIGH];
+    const l = wordView[LOW];
+    // Negative floats order backwards by their bits: all flipped. Others: the sign bit set.
+    if (h & 0x80000000) {
+      high[i] = ~h >>> 0;
+      low[i] = ~l >>> 0;
+    } else {
+      high[i] = (h | 0x80000000) >>> 0;
+      low[i] = l;
+    }
+  }
+  let order = new Uint32Array(count);
+  for (let i = 0; i < count; i += 1) order[i] = i;
+  let spare = new Uint32Array(count);
+  const buckets = new Uint32Array(0x10000);
+  for (const [words, shift] of [
+    [low, 0],
+    [low, 16],
+    [high, 0],
+    [high, 16],
+  ] as const) {
+    buckets.fill(0);
+    for (let i = 0; i < count; i += 1) buckets[(words[i] >>> shift) & 0xffff] += 1;
+    // A digit every key shares orders nothing (whole numbers leave the low half all zero).
+    if (buckets[(words[0] >>> shift) & 0xffff] === count) continue;
+    let place = 0;
+    for (let digit = 0; digit < 0x10000; digit += 1) {
+      const size = buckets[digit];
+      buckets[digit] = place;
+      place += size;
+    }
+    for (let i = 0; i < count; i += 1) {
+      const index = order[i];
+      spare[buckets[(words[index] >>> shift) & 0xffff]++] = index;
+    }
+    [order, spare] = [spare, order];
+  }
+  return order;
+}
+
+/** The descending order from the stable ascending one: runs of equal keys keep their own order. */
+function reversedRuns(ascending: Uint32Array, numbers: Float64Array): Uint32Array {
+  const result = new Uint32Array(ascending.length);
+  let out = 0;
+  let end = ascending.length;
+  while (end > 0) {
+    let start = end - 1;
+    const key = numbers[ascending[start]];
+    while (start > 0 && numbers[ascending[start - 1]] === key) start -= 1;
+    for (let i = start; i < end; i += 1) result[out++] = ascending[i];
+    end = start;
+  }
+  return result;
+}
+
 /**
  * A stable sort: rows with equal values keep their loaded order in both directions, so a
- * descending sort is not merely the ascending one reversed.
+ * descending sort is not merely the ascending one reversed. Long lists of numbers are ordered by
+ * radix, anything else by comparison; both give the same order.
  */
 export function sortRows<T extends ResourceRow>(
   rows: readonly T[],
   valueOf: (row: T) => unknown,
   direction: SortDirection,
 ): T[] {
+  const keys = rows.map((row) => sortKey(valueOf(row)));
+  const numbers = rows.length >= RADIX_MIN_ROWS ? numericKeys(keys) : undefined;
+  if (numbers) {
+    const ascending = radixOrder(numbers);
+    const order = direction === 'ascending' ? ascending : reversedRuns(ascending, numbers);
+    const sorted = new Array<T>(order.length);
+    for (let i = 0; i < order.length; i += 1) sorted[i] = rows[order[i]];
+    return sorted;
+  }
   const sign = direction === 'ascending' ? 1 : -1;
-  const keyed = rows.map((row, index) => ({ row, index, key: sortKey(valueOf(row)) }));
-  keyed.sort((a, b) => sign * compareKeys(a.key, b.key) || a.index - b.index);
-  return keyed.map((entry) => entry.row);
+  const order = keys.map((_, index) => index);
+  order.sort((a, b) => sign * compareKeys(keys[a], keys[b]) || a - b);
+  return order.map((index) => rows[index]);
 }

@@ -1,5 +1,5 @@
 import { searchRows } from '../search';
-import { compareValues, sortRows } from '../sort';
+import { compareValues, RADIX_MIN_ROWS, sortRows } from '../sort';
 import { fieldValue } from '../row_fields';
 
 type Row = { id: number; name?: string | null; note?: string | number; spend?: number | null };
@@ -72,5 +72,37 @@ describe('sortRows', () => {
     const byLength = (row: Row) => row.name?.length ?? 0;
     expect(ids(sortRows(rows, byLength, 'descending'))).toEqual([3, 1, 4, 2, 5]);
     expect(ids(rows)).toEqual([1, 2, 3, 4, 5]);
+  });
+});
+
+describe('sortRows on long lists', () => {
+  // The order a comparison sort gives, as the reference for the radix path of long lists.
+  const reference = (values: readonly unknown[], direction: 'ascending' | 'descending') =>
+    values
+      .map((value, index) => ({ value, index }))
+      .sort(
+        (a, b) =>
+          (direction === 'ascending' ? 1 : -1) * compareValues(a.value, b.value) ||
+          a.index - b.index,
+      )
+      .map((entry) => entry.index);
+
+  // Small pools of values make many ties, which is where a stable order shows.
+  const pools: [string, readonly unknown[]][] = [
+    ['whole numbers with missing values', [0, 1, 2, 7, 65536, 1e9, null, undefined]],
+    ['fractions, negatives and zeros', [-0, 0, 0.5, -0.5, 0.1, -1e-300, 1e-300, -12.75, 3.14]],
+    ['infinities and extremes', [Infinity, -Infinity, Number.MAX_VALUE, -Number.MAX_VALUE, 1]],
+    ['money with missing amounts', [12.5, 12.49, 0.02, 1234.5, null, 99999.99]],
+    ['texts mixed with numbers', [5, 'abc', null, '10', 3]],
+  ];
+  it.each(pools)('orders %s as comparison would, both ways', (_case, pool) => {
+    let seed = 7;
+    const next = () => (seed = (seed * 48271) % 2147483647);
+    const values = Array.from({ length: RADIX_MIN_ROWS * 3 }, () => pool[next() % pool.length]);
+    const rows = values.map((value, id) => ({ id, value }));
+    for (const direction of ['ascending', 'descending'] as const) {
+      const sorted = sortRows(rows, (row) => row.value, direction);
+      expect(sorted.map((row) => row.id)).toEqual(reference(values, direction));
+    }
   });
 });
