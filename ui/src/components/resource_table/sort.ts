@@ -104,19 +104,67 @@ function radixOrder(numbers: Float64Array): Uint32Array {
   return order;
 }
 
+/**
+ * The rows' sort keys and their stable ascending order, made once per column and read in both
+ * directions. `same` tells whether two rows' keys are equal; undefined when the keys mix numbers
+ * and texts, whose comparisons do not make equality a clean grouping: such lists are sorted again
+ * for each direction.
+ */
+export interface PreparedSort {
+  ascending: ArrayLike<number>;
+  same: ((a: number, b: number) => boolean) | undefined;
+  keys: readonly SortKey[];
+}
+
+export function prepareSort<T>(rows: readonly T[], valueOf: (row: T) => unknown): PreparedSort {
+  const keys = rows.map((row) => sortKey(valueOf(row)));
+  const numbers = rows.length >= RADIX_MIN_ROWS ? numericKeys(keys) : undefined;
+  if (numbers)
+    return { ascending: radixOrder(numbers), same: (a, b) => numbers[a] === numbers[b], keys };
+  const order = keys.map((_, index) => index);
+  order.sort((a, b) => compareKeys(keys[a], keys[b]) || a - b);
+  const kinds = new Set(keys.map((key) => typeof key));
+  const same =
+    kinds.size === 1 ? (a: number, b: number) => compareKeys(keys[a], keys[b]) === 0 : undefined;
+  return { ascending: order, same, keys };
+}
+
 /** The descending order from the stable ascending one: runs of equal keys keep their own order. */
-function reversedRuns(ascending: Uint32Array, numbers: Float64Array): Uint32Array {
+function reversedRuns(
+  ascending: ArrayLike<number>,
+  same: (a: number, b: number) => boolean,
+): Uint32Array {
   const result = new Uint32Array(ascending.length);
   let out = 0;
   let end = ascending.length;
   while (end > 0) {
     let start = end - 1;
-    const key = numbers[ascending[start]];
-    while (start > 0 && numbers[ascending[start - 1]] === key) start -= 1;
+    while (start > 0 && same(ascending[start - 1], ascending[end - 1])) start -= 1;
     for (let i = start; i < end; i += 1) result[out++] = ascending[i];
     end = start;
   }
   return result;
+}
+
+/** The rows in the prepared order of one direction. */
+export function sortedRows<T>(
+  rows: readonly T[],
+  prepared: PreparedSort,
+  direction: SortDirection,
+): T[] {
+  const { ascending, same, keys } = prepared;
+  let order: ArrayLike<number> = ascending;
+  if (direction !== 'ascending') {
+    if (same) order = reversedRuns(ascending, same);
+    else {
+      const descending = keys.map((_, index) => index);
+      descending.sort((a, b) => -compareKeys(keys[a], keys[b]) || a - b);
+      order = descending;
+    }
+  }
+  const sorted = new Array<T>(order.length);
+  for (let i = 0; i < order.length; i += 1) sorted[i] = rows[order[i]];
+  return sorted;
 }
 
 /**
@@ -129,17 +177,29 @@ export function sortRows<T extends ResourceRow>(
   valueOf: (row: T) => unknown,
   direction: SortDirection,
 ): T[] {
-  const keys = rows.map((row) => sortKey(valueOf(row)));
-  const numbers = rows.length >= RADIX_MIN_ROWS ? numericKeys(keys) : undefined;
-  if (numbers) {
-    const ascending = radixOrder(numbers);
-    const order = direction === 'ascending' ? ascending : reversedRuns(ascending, numbers);
-    const sorted = new Array<T>(order.length);
-    for (let i = 0; i < order.length; i += 1) sorted[i] = rows[order[i]];
-    return sorted;
+  return sortedRows(rows, prepareSort(rows, valueOf), direction);
+}
+
+// Prepared orders by list and column, kept while the list lives: turning a column's sort round
+// (ascending, descending, ascending again) reads its order instead of sorting the list again.
+const preparedOrders = new WeakMap<object, Map<object, PreparedSort>>();
+
+/** `sortRows` for a list and a column seen before: their prepared order is reused. */
+export function sortRowsBy<T>(
+  rows: readonly T[],
+  column: object,
+  valueOf: (row: T) => unknown,
+  direction: SortDirection,
+): T[] {
+  let byColumn = preparedOrders.get(rows);
+  if (!byColumn) {
+    byColumn = new Map();
+    preparedOrders.set(rows, byColumn);
   }
-  const sign = direction === 'ascending' ? 1 : -1;
-  const order = keys.map((_, index) => index);
-  order.sort((a, b) => sign * compareKeys(keys[a], keys[b]) || a - b);
-  return order.map((index) => rows[index]);
+  let prepared = byColumn.get(column);
+  if (!prepared) {
+    prepared = prepareSort(rows, valueOf);
+    byColumn.set(column, prepared);
+  }
+  return sortedRows(rows, prepared, direction);
 }

@@ -2,7 +2,7 @@ import { useEffect, useMemo } from 'react';
 import { clampPage, pageCount, pageRows } from './paging';
 import { fieldValue } from './row_fields';
 import { prepareSearch } from './search';
-import { sortRows } from './sort';
+import { sortRowsBy } from './sort';
 import type { ResourceColumn, ResourceRow, SortState } from './types';
 
 export interface VisibleRowsInput<T extends ResourceRow> {
@@ -48,7 +48,7 @@ export function useVisibleRows<T extends ResourceRow>(input: VisibleRowsInput<T>
     if (!sortColumn || !direction) return searched;
     const key = sortColumn.key;
     const valueOf = sortColumn.sortValue ?? ((row: T) => fieldValue(row, key));
-    return sortRows(searched, valueOf, direction);
+    return sortRowsBy(searched, sortColumn, valueOf, direction);
   }, [searched, sortColumn, direction]);
   const pages = pageSize === undefined ? 1 : pageCount(sorted.length, pageSize);
   const current = clampPage(page, pages);

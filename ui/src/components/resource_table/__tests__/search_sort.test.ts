@@ -1,5 +1,5 @@
 import { searchRows } from '../search';
-import { compareValues, RADIX_MIN_ROWS, sortRows } from '../sort';
+import { compareValues, RADIX_MIN_ROWS, sortRows, sortRowsBy } from '../sort';
 import { fieldValue } from '../row_fields';
 
 type Row = { id: number; name?: string | null; note?: string | number; spend?: number | null };
@@ -93,16 +93,35 @@ describe('sortRows on long lists', () => {
     ['fractions, negatives and zeros', [-0, 0, 0.5, -0.5, 0.1, -1e-300, 1e-300, -12.75, 3.14]],
     ['infinities and extremes', [Infinity, -Infinity, Number.MAX_VALUE, -Number.MAX_VALUE, 1]],
     ['money with missing amounts', [12.5, 12.49, 0.02, 1234.5, null, 99999.99]],
+    ['texts with missing values', ['beta', 'alpha', '', 'Beta', null, 'alpha ', undefined]],
     ['texts mixed with numbers', [5, 'abc', null, '10', 3]],
   ];
-  it.each(pools)('orders %s as comparison would, both ways', (_case, pool) => {
+  const longList = (pool: readonly unknown[]) => {
     let seed = 7;
     const next = () => (seed = (seed * 48271) % 2147483647);
     const values = Array.from({ length: RADIX_MIN_ROWS * 3 }, () => pool[next() % pool.length]);
-    const rows = values.map((value, id) => ({ id, value }));
+    return { values, rows: values.map((value, id) => ({ id, value })) };
+  };
+
+  it.each(pools)('orders %s as comparison would, both ways', (_case, pool) => {
+    const { values, rows } = longList(pool);
     for (const direction of ['ascending', 'descending'] as const) {
       const sorted = sortRows(rows, (row) => row.value, direction);
       expect(sorted.map((row) => row.id)).toEqual(reference(values, direction));
     }
+  });
+
+  it('reads the values of a list and column once while its sort turns round', () => {
+    const { values, rows } = longList(pools[0][1]);
+    const valueOf = vi.fn((row: { value: unknown }) => row.value);
+    const column = {};
+    for (const direction of ['ascending', 'descending', 'ascending'] as const) {
+      const sorted = sortRowsBy(rows, column, valueOf, direction);
+      expect(sorted.map((row) => row.id)).toEqual(reference(values, direction));
+    }
+    expect(valueOf).toHaveBeenCalledTimes(rows.length);
+    // Another list (a new search, a reload) is sorted afresh.
+    sortRowsBy([...rows], column, valueOf, 'descending');
+    expect(valueOf).toHaveBeenCalledTimes(rows.length * 2);
   });
 });
