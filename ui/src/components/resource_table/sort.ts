@@ -110,13 +110,13 @@ function radixOrder(numbers: Float64Array): Uint32Array {
  * and texts, whose comparisons do not make equality a clean grouping: such lists are sorted again
  * for each direction.
  */
-export interface PreparedSort {
+interface PreparedSort {
   ascending: ArrayLike<number>;
   same: ((a: number, b: number) => boolean) | undefined;
   keys: readonly SortKey[];
 }
 
-export function prepareSort<T>(rows: readonly T[], valueOf: (row: T) => unknown): PreparedSort {
+function prepareSort<T>(rows: readonly T[], valueOf: (row: T) => unknown): PreparedSort {
   const keys = rows.map((row) => sortKey(valueOf(row)));
   const numbers = rows.length >= RADIX_MIN_ROWS ? numericKeys(keys) : undefined;
   if (numbers)
@@ -147,7 +147,7 @@ function reversedRuns(
 }
 
 /** The rows in the prepared order of one direction. */
-export function sortedRows<T>(
+function sortedRows<T>(
   rows: readonly T[],
   prepared: PreparedSort,
   direction: SortDirection,
