@@ -147,11 +147,7 @@ function reversedRuns(
 }
 
 /** The rows in the prepared order of one direction. */
-function sortedRows<T>(
-  rows: readonly T[],
-  prepared: PreparedSort,
-  direction: SortDirection,
-): T[] {
+function sortedRows<T>(rows: readonly T[], prepared: PreparedSort, direction: SortDirection): T[] {
   const { ascending, same, keys } = prepared;
   let order: ArrayLike<number> = ascending;
   if (direction !== 'ascending') {
