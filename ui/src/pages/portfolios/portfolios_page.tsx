@@ -1,6 +1,6 @@
 import { Alert, Button, Group, NativeSelect, Stack, Tabs, Text, Title } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorText } from '../../api';
 import { usePermissions } from '../../auth';
@@ -91,9 +91,11 @@ export default function PortfoliosPage() {
     setMoving(null);
     setFailure(null);
   }
-  // Answers are kept only while the account they were sent for is still the shown one.
+  // Answers are kept only while the account they were sent for is still the shown one. Set in the
+  // commit that shows the new account: a passive effect runs later, and an answer arriving in
+  // between was taken as one for the new account.
   const currentAccount = useRef(accountId);
-  useEffect(() => {
+  useLayoutEffect(() => {
     currentAccount.current = accountId;
     return () => {
       currentAccount.current = null;
